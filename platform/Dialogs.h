@@ -1,0 +1,38 @@
+// Modal dialogs: message boxes, the open-files dialog, the folder picker and the
+// input box. The Qt implementation shows Qt's dialogs; tests script the answers.
+#pragma once
+
+#include <string>
+
+namespace deckweld {
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Warning };
+enum class MessageResult { Ok = 1, Yes = 6, No = 7 };
+
+struct OpenFilesRequest {
+  std::string title;
+  std::string filter;   // "Name (*.p*)|*.p*|All Files (*.*)|*.*|"
+  long flags = 0;
+  int maxFileSize = 30000;  // characters the result may take, NULs included
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows text (CR, CR LF and LF each break a line) and waits for the answer.
+  virtual MessageResult messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                   const std::string& caption) = 0;
+  // Empty text when cancelled; one chosen file gives its full path; several give
+  // the folder, then each name, separated by NUL characters. A selection that
+  // does not fit maxFileSize fails with error 20476.
+  virtual std::string openFiles(const OpenFilesRequest& request) = 0;
+  // The chosen folder's full path (the root as "/", others without a trailing
+  // separator), or empty text when cancelled. Opens at startFolder when it exists.
+  virtual std::string pickFolder(const std::string& title, const std::string& startFolder) = 0;
+  // The text entered, or empty text when cancelled.
+  virtual std::string inputBox(const std::string& prompt, const std::string& caption,
+                               const std::string& defaultText) = 0;
+};
+
+}  // namespace deckweld

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test suite twice (plain, and with
+# AddressSanitizer + UndefinedBehaviorSanitizer) and runs it in both builds.
+# The last lines are ctest's summary of the plain build.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --for-tests || exit 1
+
+jobs=$(nproc)
+status=0
+
+echo "== Sanitizer build =="
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDECKWELD_SANITIZE=ON -DDECKWELD_WERROR=ON \
+  -DDECKWELD_BENCHMARKS=OFF >/dev/null || exit 1
+cmake --build build-asan -j"$jobs" || exit 1
+(cd build-asan && \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j"$jobs" --timeout 900 ) || status=1
+
+echo "== Plain build =="
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=ON >/dev/null || exit 1
+cmake --build build -j"$jobs" || exit 1
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 900) || status=1
+exit $status

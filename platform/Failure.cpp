@@ -21,6 +21,7 @@ constexpr NumberText kTexts[] = {
     {ErrorNumber::PermissionDenied, "Permission denied"},
     {ErrorNumber::PathFileAccessError, "Path/File access error"},
     {ErrorNumber::PathNotFound, "Path not found"},
+    {ErrorNumber::ObjectVariableNotSet, "Object variable or With block variable not set"},
     {ErrorNumber::ObjectRequired, "Object required"},
     {ErrorNumber::CannotCreateObject, "ActiveX component can't create object"},
     {ErrorNumber::DialogBufferTooSmall, "The file name buffer is too small to hold the selected names"},

@@ -18,6 +18,7 @@ constexpr long FileAlreadyExists = 58;
 constexpr long PermissionDenied = 70;
 constexpr long PathFileAccessError = 75;
 constexpr long PathNotFound = 76;
+constexpr long ObjectVariableNotSet = 91;  // a reference that holds no object
 constexpr long ObjectRequired = 424;
 constexpr long CannotCreateObject = 429;   // ActiveX component can't create object
 constexpr long DialogBufferTooSmall = 20476;

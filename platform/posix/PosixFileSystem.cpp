@@ -1,0 +1,177 @@
+#include "platform/posix/PosixFileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <cerrno>
+#include <memory>
+
+#include "platform/Failure.h"
+#include "platform/posix/WildcardMatch.h"
+
+namespace deckweld {
+
+namespace {
+
+[[noreturn]] void failFromErrno(const std::string& path) { throw failureFromErrno(errno, path); }
+
+bool isDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// Whether a directory entry is a folder (a symbolic link to a folder counts).
+bool entryIsFolder(int dirFd, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  return fstatat(dirFd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Calls visit(entry, dirFd) for every entry but "." and "..", in listing order.
+// Returns false when the folder cannot be opened; errno tells why. A read
+// error part way through also ends with false.
+template <class Visit>
+bool forEachEntry(const std::string& folder, Visit&& visit) {
+  DirHandle dir(opendir(folder.c_str()));
+  if (!dir) return false;
+  const int fd = dirfd(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (!entry) return errno == 0;
+    if (isDotOrDotDot(entry->d_name)) continue;
+    visit(*entry, fd);
+  }
+}
+
+}  // namespace
+
+std::int64_t PosixFileSystem::modifiedTime(const std::string& path) {
+  struct stat info {};
+  if (path.empty()) throw failureFromErrno(ENOENT, path);
+  if (stat(path.c_str(), &info) != 0) failFromErrno(path);
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+}
+
+int PosixFileSystem::attributes(const std::string& path) {
+  if (path.empty()) throw failureFromErrno(ENOENT, path);
+  // The link bit belongs to the last name itself, so it is read without the
+  // trailing separators (with them, lstat would follow the link).
+  std::string bare = path;
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  const bool trailingSeparator = bare.size() < path.size();
+
+  struct stat info {};
+  if (lstat(bare.c_str(), &info) != 0) failFromErrno(path);
+  int word = 0;
+  if (S_ISLNK(info.st_mode)) {
+    word |= Attribute::Alias;
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0) {
+      info = target;
+    } else if (trailingSeparator) {
+      failFromErrno(path);
+    }
+    // A link to nothing keeps the link's own mode: a writable file.
+  } else if (trailingSeparator && !S_ISDIR(info.st_mode)) {
+    throw failureFromErrno(ENOTDIR, path);
+  }
+  word |= S_ISDIR(info.st_mode) ? Attribute::Directory : Attribute::Archive;
+  if ((info.st_mode & S_IWUSR) == 0) word |= Attribute::ReadOnly;
+  const auto slash = bare.rfind('/');
+  const std::string name = slash == std::string::npos ? bare : bare.substr(slash + 1);
+  if (!name.empty() && name.front() == '.' && name != "." && name != "..") word |= Attribute::Hidden;
+  return word;
+}
+
+bool PosixFileSystem::isRootFolder(const std::string& path) {
+  struct stat info {};
+  struct stat root {};
+  if (path.empty()) throw failureFromErrno(ENOENT, path);
+  if (stat(path.c_str(), &info) != 0) failFromErrno(path);
+  if (stat("/", &root) != 0) failFromErrno("/");
+  return S_ISDIR(info.st_mode) && info.st_dev == root.st_dev && info.st_ino == root.st_ino;
+}
+
+std::vector<std::string> PosixFileSystem::subFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  if (folder.empty()) throw failureFromErrno(ENOENT, folder);
+  const bool complete = forEachEntry(folder, [&](const dirent& entry, int fd) {
+    if (entryIsFolder(fd, entry)) names.emplace_back(entry.d_name);
+  });
+  if (!complete) failFromErrno(folder);
+  return names;
+}
+
+std::vector<std::string> PosixFileSystem::listFiles(const std::string& folder, const std::string& pattern) {
+  std::vector<std::string> names;
+  if (folder.empty()) return names;
+  const WildcardPattern wildcard(pattern);
+  // A folder that cannot be read lists nothing; a read error ends the list.
+  forEachEntry(folder, [&](const dirent& entry, int fd) {
+    if (entry.d_type == DT_DIR || !wildcard.matches(entry.d_name)) return;
+    if (entry.d_type == DT_LNK || entry.d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (fstatat(fd, entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode)) return;
+    }
+    names.emplace_back(entry.d_name);
+  });
+  return names;
+}
+
+bool PosixFileSystem::canOpenFile(const std::string& path) {
+  if (path.empty()) return false;
+  // An open for no data access: it needs the path to resolve, nothing more.
+  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  const bool isFile = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+  close(fd);
+  return isFile;
+}
+
+void PosixFileSystem::deleteFile(const std::string& path) {
+  struct stat info {};
+  if (path.empty()) throw failureFromErrno(ENOENT, path);
+  if (lstat(path.c_str(), &info) != 0) failFromErrno(path);
+  // The ordinary delete refuses a read-only file, as the forced one does not.
+  if ((info.st_mode & S_IWUSR) == 0) throw failureFromErrno(EACCES, path);
+  if (unlink(path.c_str()) != 0) failFromErrno(path);
+}
+
+void PosixFileSystem::forceDeleteFile(const std::string& path) {
+  if (path.empty()) throw failureFromErrno(ENOENT, path);
+  if (unlink(path.c_str()) != 0) failFromErrno(path);
+}
+
+std::string PosixFileSystem::desktopFolder() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  std::string result = folder.toStdString();
+  while (result.size() > 1 && result.back() == '/') result.pop_back();
+  return result;
+}
+
+std::string PosixFileSystem::programFolder() {
+  if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath().toStdString();
+  std::string buffer(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0) return {};
+  buffer.resize(static_cast<std::size_t>(length));
+  const auto slash = buffer.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+}
+
+}  // namespace deckweld

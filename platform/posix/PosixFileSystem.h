@@ -1,0 +1,25 @@
+// The file system as the logic sees it, over POSIX calls. The attribute word is
+// read the way the rules expect it: Directory for a folder, ReadOnly when the
+// owner may not write, Hidden for a name beginning with ".", Archive for every
+// file, Alias for a symbolic link; System is never set.
+#pragma once
+
+#include "platform/FileSystem.h"
+
+namespace deckweld {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::int64_t modifiedTime(const std::string& path) override;
+  int attributes(const std::string& path) override;
+  bool isRootFolder(const std::string& path) override;
+  std::vector<std::string> subFolderNames(const std::string& folder) override;
+  std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern) override;
+  bool canOpenFile(const std::string& path) override;
+  void deleteFile(const std::string& path) override;
+  void forceDeleteFile(const std::string& path) override;
+  std::string desktopFolder() override;
+  std::string programFolder() override;
+};
+
+}  // namespace deckweld

@@ -1,0 +1,28 @@
+// The join's work on presentations: CreateTarget makes the output from the
+// first file, AppendTarget appends each further file to it. Both run their
+// numbered steps through the error report and never fail to their caller.
+#pragma once
+
+#include <string>
+
+#include "join/JoinSteps.h"
+
+namespace deckweld {
+
+struct Platform;
+
+void CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath);
+void AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath);
+
+// The two procedures as the join driver calls them.
+class PowerPointJoinSteps : public JoinSteps {
+ public:
+  explicit PowerPointJoinSteps(Platform& platform) : platform_(platform) {}
+  void CreateTarget(const std::string& source, const std::string& target) override;
+  void AppendTarget(const std::string& source, const std::string& target) override;
+
+ private:
+  Platform& platform_;
+};
+
+}  // namespace deckweld

@@ -1,0 +1,143 @@
+#include "platform/qt/QtDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "platform/Failure.h"
+
+namespace deckweld {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// One Windows pattern list ("*.ppt;*.pps") as a Qt pattern list matching
+// without regard to case ("*.[pP][pP][tT] *.[pP][pP][sS]").
+QString qtPatterns(const QString& patterns) {
+  QStringList result;
+  for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString trimmed = pattern.trimmed();
+    if (trimmed == QLatin1String("*.*") || trimmed == QLatin1String("*")) {
+      result << QStringLiteral("*");
+      continue;
+    }
+    QString folded;
+    for (const QChar c : trimmed) {
+      const QChar lower = c.toLower();
+      const QChar upper = c.toUpper();
+      if (lower != upper) {
+        folded += QLatin1Char('[') + lower + upper + QLatin1Char(']');
+      } else {
+        folded += c;
+      }
+    }
+    result << folded;
+  }
+  return result.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString displayText(const std::string& text) {
+  QString shown = qs(text);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
+QStringList qtNameFilters(const std::string& filter) {
+  QStringList parts = qs(filter).split(QLatin1Char('|'));
+  if (!parts.isEmpty() && parts.back().isEmpty()) parts.removeLast();
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    // The pattern group goes last, where Qt looks for it; the dialog hides it
+    // and shows the description as written.
+    filters << parts[i] + QStringLiteral(" (") + qtPatterns(parts[i + 1]) + QLatin1Char(')');
+  }
+  return filters;
+}
+
+std::string openFilesResult(const QStringList& paths) {
+  if (paths.isEmpty()) return {};
+  if (paths.size() == 1) return QDir::cleanPath(paths.front()).toStdString();
+  const QString folder = QFileInfo(paths.front()).absolutePath();
+  const QDir base(folder);
+  std::string result = folder.toStdString();
+  for (const QString& path : paths) {
+    result += '\0';
+    result += base.relativeFilePath(path).toStdString();
+  }
+  return result;
+}
+
+long openFilesBufferLength(const std::string& result) {
+  long characters = 0;
+  for (const char c : result) {
+    // Continuation bytes of a UTF-8 sequence do not start a character.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  }
+  return characters + 2;
+}
+
+MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                    const std::string& caption) {
+  QMessageBox box(owner_);
+  box.setWindowTitle(qs(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(displayText(text));
+  box.setIcon(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+  if (buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  const int answer = box.exec();
+  if (buttons == MessageButtons::Ok) return MessageResult::Ok;
+  return answer == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+}
+
+std::string QtDialogs::openFiles(const OpenFilesRequest& request) {
+  QFileDialog dialog(owner_, qs(request.title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode((request.flags & kAllowMultiSelect) != 0 ? QFileDialog::ExistingFiles
+                                                              : QFileDialog::ExistingFile);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  const QStringList filters = qtNameFilters(request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::string result = openFilesResult(dialog.selectedFiles());
+  if (openFilesBufferLength(result) > request.maxFileSize) throw Failure(ErrorNumber::DialogBufferTooSmall);
+  return result;
+}
+
+std::string QtDialogs::pickFolder(const std::string& title, const std::string& startFolder) {
+  QFileDialog dialog(owner_, qs(title));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  // Opening in the start folder makes it the folder that OK returns; a start
+  // folder that is gone leaves the dialog's own choice.
+  if (!startFolder.empty() && QFileInfo(qs(startFolder)).isDir()) dialog.setDirectory(qs(startFolder));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
+  return QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()).toStdString();
+}
+
+std::string QtDialogs::inputBox(const std::string& prompt, const std::string& caption,
+                                const std::string& defaultText) {
+  QInputDialog dialog(owner_);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(qs(caption));
+  dialog.setLabelText(displayText(prompt));
+  dialog.setTextValue(qs(defaultText));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.textValue().toStdString();
+}
+
+}  // namespace deckweld

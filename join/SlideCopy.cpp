@@ -99,17 +99,19 @@ void CopyWithSourceFormating(Platform& platform, const std::shared_ptr<Presentat
             bool showedMasterShapes = false;
             trap.step(142, [&] { showedMasterShapes = need(slide)->displayMasterShapes() != 0; });
             trap.step(144, [&] { need(slide)->setDisplayMasterShapes(msoFalse); });
-            std::string image;
+            std::string reserved;  // the name taken for the image, removed at 150
+            std::string image;     // set once the image is really there
             trap.step(146, [&] {
-              image = reserveSlideImagePath(need(source)->path(), need(slide)->slideId());
-              slide->exportImage(image, "PNG", 0, 0);
+              reserved = reserveSlideImagePath(need(source)->path(), need(slide)->slideId());
+              slide->exportImage(reserved, "PNG", 0, 0);
+              image = reserved;
             });
             trap.step(148, [&] {
               if (image.empty()) throw Failure(ErrorNumber::FileNotFound, "The slide image was not made");
               targetFill()->userPicture(image);
             });
             // [150] RemoveFile never fails and tells nothing.
-            if (!image.empty()) RemoveFile(platform.files, platform.events, image);
+            if (!reserved.empty()) RemoveFile(platform.files, platform.events, reserved);
             trap.step(154, [&] { need(slide)->setDisplayMasterShapes(showedMasterShapes ? msoTrue : msoFalse); });
             if (trap.test(156, [&] { return need(slide)->shapesCount() > 0; })) {
               trap.step(156, [&] { need(need(slide)->shapesRange())->setVisible(msoTrue); });

@@ -1,8 +1,17 @@
 #include "filelist/view/FileListView.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <cmath>
+
+#include "filelist/ListEditing.h"
 
 #include "platform/Failure.h"
 #include "platform/WindowControls.h"
@@ -10,7 +19,55 @@
 namespace deckweld {
 
 namespace {
+
 constexpr int kRefRole = Qt::UserRole + 1;
+
+int buttonsOf(Qt::MouseButtons buttons) {
+  int result = 0;
+  if (buttons & Qt::LeftButton) result |= MouseButton::Left;
+  if (buttons & Qt::RightButton) result |= MouseButton::Right;
+  if (buttons & Qt::MiddleButton) result |= MouseButton::Middle;
+  return result;
+}
+
+int shiftOf(Qt::KeyboardModifiers modifiers) {
+  int result = 0;
+  if (modifiers & Qt::ShiftModifier) result |= ShiftState::Shift;
+  if (modifiers & Qt::ControlModifier) result |= ShiftState::Ctrl;
+  if (modifiers & Qt::AltModifier) result |= ShiftState::Alt;
+  return result;
+}
+
+int coordinate(qreal value) { return static_cast<int>(std::floor(value)); }
+
+}  // namespace
+
+int keyCodeFromQt(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+  if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
+  switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return kKeyDelete;
+    default: return 0;
+  }
 }
 
 FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
@@ -18,7 +75,14 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The list takes drops from outside; it never drags its own entries (a
+  // reorder is an exchange of texts driven by press, move and release).
   setDragDropMode(QAbstractItemView::NoDragDrop);
+  setDragEnabled(false);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setMouseTracking(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   header()->setStretchLastSection(false);
 }
@@ -90,6 +154,74 @@ bool FileListView::setListPointerImage(const std::string& file) {
   hasCustomPointer_ = true;
   if (listPointer_ == Pointer::Custom) viewport()->setCursor(customPointer_);
   return true;
+}
+
+void FileListView::dragEnterEvent(QDragEnterEvent* event) {
+  if (events_ && event->mimeData() && events_->dragOver(dropDataFromMime(*event->mimeData()))) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void FileListView::dragMoveEvent(QDragMoveEvent* event) {
+  if (events_ && event->mimeData() && events_->dragOver(dropDataFromMime(*event->mimeData()))) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void FileListView::dragLeaveEvent(QDragLeaveEvent* event) { event->accept(); }
+
+void FileListView::dropEvent(QDropEvent* event) {
+  if (!events_ || !event->mimeData()) {
+    event->ignore();
+    return;
+  }
+  const DropData dropped = dropDataFromMime(*event->mimeData());
+  if (!events_->dragOver(dropped)) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  events_->drop(dropped);
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event) {
+  // The list selects the pressed entry first, so the item click sees it selected.
+  QTreeWidget::mousePressEvent(event);
+  if (!events_) return;
+  const int x = coordinate(event->position().x());
+  const int y = coordinate(event->position().y());
+  events_->mouseDown(buttonsOf(event->button()), shiftOf(event->modifiers()), x, y);
+  if (QTreeWidgetItem* pressed = itemAt(x, y)) events_->itemClick(refOf(pressed));
+}
+
+void FileListView::mouseMoveEvent(QMouseEvent* event) {
+  // With a button held the list's own drag-selection stays out of the way: the
+  // selection follows the reorder only.
+  if (!events_ || event->buttons() == Qt::NoButton) QTreeWidget::mouseMoveEvent(event);
+  if (!events_) return;
+  events_->mouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()), coordinate(event->position().x()),
+                     coordinate(event->position().y()), coordinate(event->globalPosition().y()));
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (!events_) return;
+  events_->mouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), coordinate(event->position().x()),
+                   coordinate(event->position().y()));
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTreeWidget::mouseDoubleClickEvent(event);
+  if (events_) events_->dblClick();
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+  if (events_) events_->keyDown(keyCodeFromQt(event->key()), shiftOf(event->modifiers()));
+  QTreeWidget::keyPressEvent(event);
 }
 
 }  // namespace deckweld

@@ -1,13 +1,37 @@
 // ListView1: the file list as a Qt item view in report mode with one column.
-// It holds the entries (one text each) and gives the logic the list operations
-// it needs through ListControl.
+// It holds the entries (one text each), gives the logic the list operations it
+// needs through ListControl, and hands its drops, mouse and key events to the
+// list's handlers (FileListEvents) in the form the handlers take them.
 #pragma once
 
 #include <QTreeWidget>
 
+#include "filelist/DropHandler.h"
 #include "platform/ListControl.h"
 
 namespace deckweld {
+
+// The list's events as its handlers receive them: buttons, shift state and key
+// codes in the list's own terms (see ListEditing.h), points in the list's
+// coordinates.
+class FileListEvents {
+ public:
+  virtual ~FileListEvents() = default;
+  // Drag entering or moving over the list: true when the data may be dropped.
+  virtual bool dragOver(const DropData& data) = 0;
+  virtual void drop(const DropData& data) = 0;
+  virtual void keyDown(int keyCode, int shift) = 0;
+  virtual void itemClick(ItemRef item) = 0;
+  virtual void dblClick() = 0;
+  virtual void mouseDown(int button, int shift, int x, int y) = 0;
+  // screenY: the pointer's row on the screen.
+  virtual void mouseMove(int button, int shift, int x, int y, int screenY) = 0;
+  virtual void mouseUp(int button, int shift, int x, int y) = 0;
+};
+
+// The key code of a Qt key (Delete 46, Backspace 8, letters and digits their
+// upper-case character codes, ...); 0 for keys without one.
+int keyCodeFromQt(int qtKey);
 
 class FileListView : public QTreeWidget, public ListControl {
   Q_OBJECT
@@ -31,6 +55,20 @@ class FileListView : public QTreeWidget, public ListControl {
   void setListPointer(int value) override;
   bool setListPointerImage(const std::string& file) override;
 
+  // The handlers the events go to; none (the default) leaves the list inert.
+  void setEvents(FileListEvents* events) { events_ = events; }
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   QTreeWidgetItem* at(int index) const;
   static ItemRef refOf(const QTreeWidgetItem* item);
@@ -39,6 +77,7 @@ class FileListView : public QTreeWidget, public ListControl {
   int listPointer_ = 0;
   QCursor customPointer_;
   bool hasCustomPointer_ = false;
+  FileListEvents* events_ = nullptr;
 };
 
 }  // namespace deckweld

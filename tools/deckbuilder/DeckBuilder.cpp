@@ -1,0 +1,608 @@
+// Assembles a presentation package from the deck's description: part names,
+// relationships, content types and the XML of masters, layouts, slides and notes.
+#include "tools/deckbuilder/DeckBuilder.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "tools/deckbuilder/PartXml.h"
+
+namespace deckweld::deckbuilder {
+
+using namespace detail;
+
+namespace {
+
+constexpr const char* kPresentationMl = "application/vnd.openxmlformats-officedocument.presentationml.";
+constexpr std::int64_t kEmuPerPixel = 9525;
+constexpr std::uint32_t kFirstMasterId = 2147483648u;
+constexpr const char* kDefaultTableStyle = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
+
+struct Rect {
+  std::int64_t x, y, cx, cy;
+};
+
+std::string xfrm(const Rect& r, const char* prefix = "a") {
+  const std::string p = prefix;
+  return "<" + p + ":xfrm><a:off x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) +
+         "\"/><a:ext cx=\"" + std::to_string(r.cx) + "\" cy=\"" + std::to_string(r.cy) + "\"/></" + p + ":xfrm>";
+}
+
+const char* kGroupHeader =
+    "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>"
+    "<p:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
+    "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>";
+
+// Where things sit on a slide of the given size.
+struct Geometry {
+  SlideSize size;
+  std::int64_t margin() const { return size.cx / 16; }
+  Rect title() const { return {margin(), size.cy * 8 / 100, size.cx - 2 * margin(), size.cy * 16 / 100}; }
+  Rect body() const { return {margin(), size.cy * 28 / 100, size.cx - 2 * margin(), size.cy * 62 / 100}; }
+  Rect centredTitle() const { return {margin(), size.cy * 30 / 100, size.cx - 2 * margin(), size.cy * 20 / 100}; }
+  Rect subtitle() const { return {margin(), size.cy * 52 / 100, size.cx - 2 * margin(), size.cy * 16 / 100}; }
+  Rect band() const { return {0, 0, size.cx, size.cy * 3 / 100}; }
+  // The left column when the slide also carries a picture, table or chart.
+  Rect narrowBody() const {
+    Rect r = body();
+    r.cx = r.cx * 45 / 100;
+    return r;
+  }
+  // Cell i of n stacked in the right column.
+  Rect contentCell(int i, int n) const {
+    const Rect b = body();
+    const std::int64_t left = b.x + b.cx * 50 / 100;
+    const std::int64_t width = b.x + b.cx - left;
+    const std::int64_t gap = size.cy / 50;
+    const std::int64_t height = (b.cy - gap * (n - 1)) / n;
+    return {left, b.y + i * (height + gap), width, height};
+  }
+};
+
+// The placeholders a layout of a type carries: ph element, shape name, geometry.
+struct Placeholder {
+  std::string ph;
+  std::string name;
+  Rect rect;
+  std::string prompt;
+};
+
+bool isTitleLayout(const std::string& type) { return type == "title"; }
+bool hasTitle(const std::string& type) { return type != "blank"; }
+bool hasBody(const std::string& type) { return type != "blank" && type != "titleOnly"; }
+
+std::vector<Placeholder> layoutPlaceholders(const std::string& type, const Geometry& g) {
+  std::vector<Placeholder> out;
+  if (isTitleLayout(type)) {
+    out.push_back({"<p:ph type=\"ctrTitle\"/>", "Title 1", g.centredTitle(), "Click to edit Master title style"});
+    out.push_back({"<p:ph type=\"subTitle\" idx=\"1\"/>", "Subtitle 2", g.subtitle(),
+                   "Click to edit Master subtitle style"});
+    return out;
+  }
+  if (hasTitle(type)) out.push_back({"<p:ph type=\"title\"/>", "Title 1", g.title(), "Click to edit Master title style"});
+  if (type == "twoObj") {
+    Rect left = g.body();
+    left.cx = left.cx * 48 / 100;
+    Rect right = left;
+    right.x = g.body().x + g.body().cx - left.cx;
+    out.push_back({"<p:ph sz=\"half\" idx=\"1\"/>", "Content Placeholder 2", left, "Click to edit Master text styles"});
+    out.push_back({"<p:ph sz=\"half\" idx=\"2\"/>", "Content Placeholder 3", right, "Click to edit Master text styles"});
+  } else if (type == "secHead" || type == "tx") {
+    out.push_back({"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g.body(), "Click to edit Master text styles"});
+  } else if (hasBody(type)) {
+    out.push_back({"<p:ph idx=\"1\"/>", "Content Placeholder 2", g.body(), "Click to edit Master text styles"});
+  }
+  return out;
+}
+
+std::string placeholderShape(int id, const Placeholder& p, const std::string& text) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + p.name +
+         "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + p.ph + "</p:nvPr></p:nvSpPr><p:spPr>" +
+         xfrm(p.rect) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + paragraphsXml(text) + "</p:txBody></p:sp>";
+}
+
+std::string textBoxShape(int id, const std::string& name, const Rect& r, const std::string& text,
+                         const std::string& runProperties) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+         "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
+         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr wrap=\"square\"/>"
+         "<a:lstStyle/>" + paragraphsXml(text, runProperties) + "</p:txBody></p:sp>";
+}
+
+std::string txStyles() {
+  auto level = [](const char* attrs, const char* bullet, int size, const char* font) {
+    return std::string("<a:lvl1pPr") + attrs + ">" + bullet + "<a:defRPr sz=\"" + std::to_string(size) +
+           "\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin typeface=\"+" + font +
+           "-lt\"/><a:ea typeface=\"+" + font + "-ea\"/><a:cs typeface=\"+" + font + "-cs\"/></a:defRPr></a:lvl1pPr>";
+  };
+  return "<p:txStyles><p:titleStyle>" + level(" algn=\"l\"", "<a:buNone/>", 4000, "mj") +
+         "</p:titleStyle><p:bodyStyle>" +
+         level(" marL=\"228600\" indent=\"-228600\"", "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/>",
+               2400, "mn") +
+         "</p:bodyStyle><p:otherStyle>" + level("", "", 1800, "mn") + "</p:otherStyle></p:txStyles>";
+}
+
+std::string colorMapAttributes(const ColorMap& map) {
+  static const std::array<const char*, 12> kNames = {"bg1",     "tx1",     "bg2",     "tx2",
+                                                     "accent1", "accent2", "accent3", "accent4",
+                                                     "accent5", "accent6", "hlink",   "folHlink"};
+  std::string out;
+  for (std::size_t i = 0; i < kNames.size(); ++i) out += std::string(" ") + kNames[i] + "=\"" + map.slots[i] + "\"";
+  return out;
+}
+
+// Collects the parts and their content types as the deck is written.
+class PackageWriter {
+ public:
+  void add(const std::string& name, std::string bytes, const std::string& contentType = {}) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0) checkWellFormed(name, bytes);
+    if (!contentType.empty()) overrides_.emplace_back("/" + name, contentType);
+    parts_.push_back({name, std::move(bytes)});
+  }
+  void addRels(const std::string& partName, const Relationships& rels) {
+    const auto slash = partName.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : partName.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? partName : partName.substr(slash + 1);
+    add(folder + "_rels/" + file + ".rels", rels.xml());
+  }
+  void useExtension(const std::string& extension, const std::string& contentType) {
+    defaults_.emplace(extension, contentType);
+  }
+
+  // A picture's part: equal bytes are stored once.
+  std::string media(const PictureSpec& picture) {
+    std::string bytes = pictureBytes(picture);
+    auto found = media_.find(bytes);
+    if (found != media_.end()) return found->second;
+    const std::string extension = picture.bytes.empty() ? "png" : picture.extension;
+    const std::string name = "ppt/media/image" + std::to_string(media_.size() + 1) + "." + extension;
+    useExtension(extension, extension == "png"                          ? "image/png"
+                            : extension == "jpeg" || extension == "jpg" ? "image/jpeg"
+                            : extension == "gif"                        ? "image/gif"
+                                                                        : "application/octet-stream");
+    media_.emplace(bytes, name);
+    mediaParts_.push_back({name, std::move(bytes)});
+    return name;
+  }
+
+  std::vector<PackagePart> finish() {
+    std::string types = kXmlDeclaration;
+    types += "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
+    for (const auto& [extension, type] : defaults_) {
+      types += "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>";
+    }
+    for (const auto& [name, type] : overrides_) {
+      types += "<Override PartName=\"" + escapeXml(name) + "\" ContentType=\"" + type + "\"/>";
+    }
+    types += "</Types>";
+    std::vector<PackagePart> out;
+    out.push_back({"[Content_Types].xml", std::move(types)});
+    for (auto& p : parts_) out.push_back(std::move(p));
+    for (auto& p : mediaParts_) out.push_back(std::move(p));
+    return out;
+  }
+
+ private:
+  static void checkWellFormed(const std::string& name, const std::string& bytes) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
+    if (!result) throw std::logic_error("the deck builder wrote malformed XML in " + name + ": " + result.description());
+  }
+
+  std::vector<PackagePart> parts_;
+  std::vector<PackagePart> mediaParts_;
+  std::vector<std::pair<std::string, std::string>> overrides_;
+  std::map<std::string, std::string> defaults_;
+  std::map<std::string, std::string> media_;
+};
+
+// Target of a part from a part in another folder of ppt/.
+std::string fromSibling(const std::string& partName) {
+  return "../" + partName.substr(std::string("ppt/").size());
+}
+
+std::string linkPicture(PackageWriter& writer, Relationships& rels, std::map<std::string, std::string>& linked,
+                        const PictureSpec& picture) {
+  const std::string part = writer.media(picture);
+  auto found = linked.find(part);
+  if (found != linked.end()) return found->second;
+  const std::string id = rels.add(RelType::Image, fromSibling(part));
+  linked.emplace(part, id);
+  return id;
+}
+
+}  // namespace
+
+DeckBuilder::DeckBuilder(std::string deckName) : deckName_(std::move(deckName)), designs_(1) {}
+
+int DeckBuilder::addDesign(DesignSpec design) {
+  designs_.push_back(std::move(design));
+  return static_cast<int>(designs_.size()) - 1;
+}
+
+int DeckBuilder::addSlide(SlideSpec slide) {
+  slides_.push_back(std::move(slide));
+  return static_cast<int>(slides_.size());
+}
+
+std::vector<PackagePart> DeckBuilder::parts() const {
+  for (const SlideSpec& s : slides_) {
+    if (s.design < 0 || s.design >= static_cast<int>(designs_.size())) {
+      throw std::invalid_argument("a slide names a design the deck does not have");
+    }
+    if (s.layout < 0 || s.layout >= static_cast<int>(designs_[static_cast<std::size_t>(s.design)].layouts.size())) {
+      throw std::invalid_argument("a slide names a layout its design does not have");
+    }
+  }
+  const Geometry g{size_};
+  PackageWriter w;
+  w.useExtension("rels", "application/vnd.openxmlformats-package.relationships+xml");
+  w.useExtension("xml", "application/xml");
+  const std::string ns = presentationNamespaces();
+
+  Relationships packageRels;
+  packageRels.add(RelType::OfficeDocument, "ppt/presentation.xml");
+  packageRels.add(RelType::CoreProperties, "docProps/core.xml");
+  packageRels.add(RelType::ExtendedProperties, "docProps/app.xml");
+  w.add("_rels/.rels", packageRels.xml());
+
+  int notesCount = 0;
+  for (const SlideSpec& s : slides_) notesCount += s.notes.empty() ? 0 : 1;
+
+  w.add("docProps/core.xml",
+        std::string(kXmlDeclaration) +
+            "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+            "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+            "<dc:title>" + escapeXml(deckName_) + "</dc:title><dc:creator>Deckweld</dc:creator>"
+            "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:created>"
+            "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:modified>"
+            "</cp:coreProperties>",
+        "application/vnd.openxmlformats-package.core-properties+xml");
+  w.add("docProps/app.xml",
+        std::string(kXmlDeclaration) +
+            "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+            "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+            "<Application>Deckweld</Application><PresentationFormat>On-screen Show</PresentationFormat>"
+            "<Slides>" + std::to_string(slides_.size()) + "</Slides><Notes>" + std::to_string(notesCount) +
+            "</Notes><HiddenSlides>0</HiddenSlides></Properties>",
+        "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+
+  // Part names, fixed before any XML refers to them.
+  std::vector<std::string> masterNames, themeNames;
+  std::vector<std::vector<std::string>> layoutNames(designs_.size());
+  int layoutNumber = 0;
+  for (std::size_t d = 0; d < designs_.size(); ++d) {
+    masterNames.push_back("ppt/slideMasters/slideMaster" + std::to_string(d + 1) + ".xml");
+    themeNames.push_back("ppt/theme/theme" + std::to_string(d + 1) + ".xml");
+    for (std::size_t l = 0; l < designs_[d].layouts.size(); ++l) {
+      layoutNames[d].push_back("ppt/slideLayouts/slideLayout" + std::to_string(++layoutNumber) + ".xml");
+    }
+  }
+  const std::string notesMasterName = "ppt/notesMasters/notesMaster1.xml";
+  const std::string notesThemeName = "ppt/theme/theme" + std::to_string(designs_.size() + 1) + ".xml";
+
+  // presentation.xml and its relationships.
+  Relationships presRels;
+  std::string masterIds, slideIds, notesMasterIds;
+  std::uint32_t nextMasterId = kFirstMasterId;
+  std::vector<std::uint32_t> masterIdValues;
+  for (std::size_t d = 0; d < designs_.size(); ++d) {
+    const std::string id = presRels.add(RelType::SlideMaster, masterNames[d].substr(4));
+    masterIdValues.push_back(nextMasterId);
+    masterIds += "<p:sldMasterId id=\"" + std::to_string(nextMasterId) + "\" r:id=\"" + id + "\"/>";
+    nextMasterId += static_cast<std::uint32_t>(designs_[d].layouts.size()) + 1;
+  }
+  if (notesCount > 0) {
+    notesMasterIds =
+        "<p:notesMasterIdLst><p:notesMasterId r:id=\"" + presRels.add(RelType::NotesMaster, notesMasterName.substr(4)) +
+        "\"/></p:notesMasterIdLst>";
+  }
+  for (std::size_t s = 0; s < slides_.size(); ++s) {
+    const std::string id = presRels.add(RelType::Slide, "slides/slide" + std::to_string(s + 1) + ".xml");
+    slideIds += "<p:sldId id=\"" + std::to_string(256 + s) + "\" r:id=\"" + id + "\"/>";
+  }
+  presRels.add(RelType::PresProps, "presProps.xml");
+  presRels.add(RelType::ViewProps, "viewProps.xml");
+  presRels.add(RelType::Theme, themeNames[0].substr(4));
+  presRels.add(RelType::TableStyles, "tableStyles.xml");
+
+  std::string presentation = std::string(kXmlDeclaration) + "<p:presentation" + ns + " saveSubsetFonts=\"1\">";
+  presentation += "<p:sldMasterIdLst>" + masterIds + "</p:sldMasterIdLst>" + notesMasterIds;
+  if (!slideIds.empty()) presentation += "<p:sldIdLst>" + slideIds + "</p:sldIdLst>";
+  presentation += "<p:sldSz cx=\"" + std::to_string(size_.cx) + "\" cy=\"" + std::to_string(size_.cy) +
+                  "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
+  presentation += "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
+                  "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
+  presentation += "</p:presentation>";
+  w.add("ppt/presentation.xml", presentation, std::string(kPresentationMl) + "presentation.main+xml");
+  w.addRels("ppt/presentation.xml", presRels);
+
+  // Slides.
+  for (std::size_t s = 0; s < slides_.size(); ++s) {
+    const SlideSpec& slide = slides_[s];
+    const auto d = static_cast<std::size_t>(slide.design);
+    const auto l = static_cast<std::size_t>(slide.layout);
+    const std::string& type = designs_[d].layouts[l].type;
+    const std::string name = "ppt/slides/slide" + std::to_string(s + 1) + ".xml";
+    const int number = static_cast<int>(s) + 1;
+    Relationships rels;
+    std::map<std::string, std::string> linked;
+    PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, rels, linked, p); };
+    rels.add(RelType::SlideLayout, fromSibling(layoutNames[d][l]));
+
+    const std::string title = slide.title.empty() ? deckName_ + " slide " + std::to_string(number) : slide.title;
+    const std::string body = slide.body.empty() ? "Slide " + std::to_string(number) + " of " +
+                                                      std::to_string(slides_.size()) + " from " + deckName_
+                                                : slide.body;
+    const int contentCount = (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0);
+
+    std::string tree = std::string("<p:spTree>") + kGroupHeader;
+    int id = 2;
+    const auto placeholders = layoutPlaceholders(type, g);
+    std::size_t used = 0;
+    // Title.
+    if (hasTitle(type)) {
+      tree += placeholderShape(id++, placeholders[used++], title);
+    } else {
+      tree += textBoxShape(id++, "TextBox " + std::to_string(id - 1), g.title(), title, " sz=\"3600\" b=\"1\"");
+    }
+    // Body.
+    Placeholder bodyPh = used < placeholders.size()
+                             ? placeholders[used]
+                             : Placeholder{"", "TextBox " + std::to_string(id), g.body(), ""};
+    if (contentCount > 0 && !isTitleLayout(type)) bodyPh.rect = g.narrowBody();
+    if (!bodyPh.ph.empty()) {
+      tree += placeholderShape(id++, bodyPh, body);
+    } else {
+      tree += textBoxShape(id++, bodyPh.name, bodyPh.rect, body, " sz=\"2000\"");
+    }
+
+    int cell = 0;
+    auto nextCell = [&] {
+      if (isTitleLayout(type)) {
+        // A title layout keeps its centre; content goes in the lower part.
+        const Rect sub = g.subtitle();
+        const std::int64_t top = sub.y + sub.cy;
+        const std::int64_t width = (size_.cx - 2 * g.margin()) / contentCount;
+        return Rect{g.margin() + cell++ * width, top, width * 9 / 10, size_.cy - top - size_.cy / 20};
+      }
+      return g.contentCell(cell++, contentCount);
+    };
+    if (slide.picture) {
+      const PictureSpec& p = *slide.picture;
+      const std::string rid = link(p);
+      Rect r = nextCell();
+      const std::int64_t pw = std::max(1, p.width) * kEmuPerPixel;
+      const std::int64_t phgt = std::max(1, p.height) * kEmuPerPixel;
+      // Fit inside the cell, keeping the picture's proportions.
+      if (pw * r.cy > phgt * r.cx) {
+        r.cy = r.cx * phgt / pw;
+      } else {
+        r.cx = r.cy * pw / phgt;
+      }
+      tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
+              std::to_string(id) + "\" descr=\"Picture made by Deckweld\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
+              "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + rid +
+              "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(r) +
+              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+      ++id;
+    }
+    if (slide.table) {
+      const auto& rows = slide.table->rows;
+      std::size_t columns = 0;
+      for (const auto& row : rows) columns = std::max(columns, row.size());
+      if (rows.empty() || columns == 0) throw std::invalid_argument("a table needs at least one cell");
+      const Rect r = nextCell();
+      const std::int64_t colWidth = r.cx / static_cast<std::int64_t>(columns);
+      const std::int64_t rowHeight = std::min<std::int64_t>(370840, r.cy / static_cast<std::int64_t>(rows.size()));
+      tree += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Table " +
+              std::to_string(id) + "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr>"
+              "<p:nvPr/></p:nvGraphicFramePr>" +
+              xfrm({r.x, r.y, colWidth * static_cast<std::int64_t>(columns),
+                    rowHeight * static_cast<std::int64_t>(rows.size())},
+                   "p") +
+              "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"
+              "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>" + kDefaultTableStyle +
+              "</a:tableStyleId></a:tblPr><a:tblGrid>";
+      for (std::size_t c = 0; c < columns; ++c) tree += "<a:gridCol w=\"" + std::to_string(colWidth) + "\"/>";
+      tree += "</a:tblGrid>";
+      for (const auto& row : rows) {
+        tree += "<a:tr h=\"" + std::to_string(rowHeight) + "\">";
+        for (std::size_t c = 0; c < columns; ++c) {
+          tree += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paragraphsXml(c < row.size() ? row[c] : "") +
+                  "</a:txBody><a:tcPr/></a:tc>";
+        }
+        tree += "</a:tr>";
+      }
+      tree += "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+      ++id;
+    }
+    if (slide.chart) {
+      // The chart and its workbook belong to this slide alone.
+      const std::string chartName = "ppt/charts/chart" + std::to_string(s + 1) + ".xml";
+      const std::string bookName = "ppt/embeddings/Microsoft_Excel_Worksheet" + std::to_string(s + 1) + ".xlsx";
+      Relationships chartRels;
+      const std::string bookId = chartRels.add(RelType::Package, fromSibling(bookName));
+      w.add(chartName, chartXml(*slide.chart, bookId),
+            "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+      w.addRels(chartName, chartRels);
+      w.add(bookName, workbookBytes(*slide.chart));
+      w.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+      const std::string rid = rels.add(RelType::Chart, fromSibling(chartName));
+      tree += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " +
+              std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" + xfrm(nextCell(), "p") +
+              "<a:graphic><a:graphicData uri=\"" + kNsC + "\"><c:chart xmlns:c=\"" + kNsC + "\" r:id=\"" + rid +
+              "\"/></a:graphicData></a:graphic></p:graphicFrame>";
+      ++id;
+    }
+    for (int h = 0; h < slide.hiddenShapes; ++h) {
+      const Rect r{g.margin() + h * size_.cx / 20, size_.cy * 80 / 100, size_.cx / 6, size_.cy / 12};
+      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Hidden Shape " +
+              std::to_string(h + 1) + "\" hidden=\"1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
+              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent2\"/>"
+              "</a:solidFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
+              paragraphsXml("Hidden shape " + std::to_string(h + 1)) + "</p:txBody></p:sp>";
+      ++id;
+    }
+    tree += "</p:spTree>";
+
+    std::string xml = std::string(kXmlDeclaration) + "<p:sld" + ns + (slide.showMasterShapes ? "" : " showMasterSp=\"0\"") +
+                      "><p:cSld>" + backgroundXml(slide.background, link) + tree + "</p:cSld><p:clrMapOvr>";
+    xml += slide.colorMap ? "<a:overrideClrMapping" + colorMapAttributes(*slide.colorMap) + "/>"
+                          : std::string("<a:masterClrMapping/>");
+    xml += "</p:clrMapOvr></p:sld>";
+
+    if (!slide.notes.empty()) {
+      const std::string notesName = "ppt/notesSlides/notesSlide" + std::to_string(s + 1) + ".xml";
+      rels.add(RelType::NotesSlide, fromSibling(notesName));
+      Relationships notesRels;
+      notesRels.add(RelType::NotesMaster, fromSibling(notesMasterName));
+      notesRels.add(RelType::Slide, fromSibling(name));
+      std::string notes = std::string(kXmlDeclaration) + "<p:notes" + ns + "><p:cSld><p:spTree>" + kGroupHeader +
+                          "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr>"
+                          "<a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr>"
+                          "<p:ph type=\"sldImg\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>"
+                          "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr>"
+                          "<a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>"
+                          "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/>" +
+                          paragraphsXml(slide.notes) +
+                          "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
+                          "</p:notes>";
+      w.add(notesName, notes, std::string(kPresentationMl) + "notesSlide+xml");
+      w.addRels(notesName, notesRels);
+    }
+    w.add(name, xml, std::string(kPresentationMl) + "slide+xml");
+    w.addRels(name, rels);
+  }
+
+  // Designs: layouts, master and theme of each.
+  for (std::size_t d = 0; d < designs_.size(); ++d) {
+    const DesignSpec& design = designs_[d];
+    std::string layoutIds;
+    Relationships masterRels;
+    for (std::size_t l = 0; l < design.layouts.size(); ++l) {
+      const LayoutSpec& layout = design.layouts[l];
+      Relationships rels;
+      std::map<std::string, std::string> linked;
+      PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, rels, linked, p); };
+      rels.add(RelType::SlideMaster, fromSibling(masterNames[d]));
+      std::string tree = std::string("<p:spTree>") + kGroupHeader;
+      int id = 2;
+      for (const Placeholder& p : layoutPlaceholders(layout.type, g)) tree += placeholderShape(id++, p, p.prompt);
+      tree += "</p:spTree>";
+      const std::string xml = std::string(kXmlDeclaration) + "<p:sldLayout" + ns + " type=\"" +
+                              escapeXml(layout.type) + "\" preserve=\"1\"><p:cSld name=\"" + escapeXml(layout.name) +
+                              "\">" + backgroundXml(layout.background, link) + tree +
+                              "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+      w.add(layoutNames[d][l], xml, std::string(kPresentationMl) + "slideLayout+xml");
+      w.addRels(layoutNames[d][l], rels);
+      const std::string rid = masterRels.add(RelType::SlideLayout, fromSibling(layoutNames[d][l]));
+      layoutIds += "<p:sldLayoutId id=\"" + std::to_string(masterIdValues[d] + l + 1) + "\" r:id=\"" + rid + "\"/>";
+    }
+    masterRels.add(RelType::Theme, fromSibling(themeNames[d]));
+    std::map<std::string, std::string> linked;
+    PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, masterRels, linked, p); };
+
+    std::string tree = std::string("<p:spTree>") + kGroupHeader;
+    tree += placeholderShape(2, {"<p:ph type=\"title\"/>", "Title Placeholder 1", g.title(), ""},
+                             "Click to edit Master title style");
+    tree += placeholderShape(3, {"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g.body(), ""},
+                             "Click to edit Master text styles");
+    if (design.accentBand) {
+      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Accent Band\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+              "</p:nvSpPr><p:spPr>" + xfrm(g.band()) +
+              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/>"
+              "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    }
+    tree += "</p:spTree>";
+    const std::string master = std::string(kXmlDeclaration) + "<p:sldMaster" + ns + "><p:cSld>" +
+                               backgroundXml(design.background, link) + tree + "</p:cSld><p:clrMap" +
+                               colorMapAttributes(ColorMap{}) + "/><p:sldLayoutIdLst>" + layoutIds +
+                               "</p:sldLayoutIdLst>" + txStyles() + "</p:sldMaster>";
+    w.add(masterNames[d], master, std::string(kPresentationMl) + "slideMaster+xml");
+    w.addRels(masterNames[d], masterRels);
+
+    Relationships themeRels;
+    std::map<std::string, std::string> themeLinked;
+    PictureLink themeLink = [&](const PictureSpec& p) { return linkPicture(w, themeRels, themeLinked, p); };
+    w.add(themeNames[d], themeXml(design, themeLink), "application/vnd.openxmlformats-officedocument.theme+xml");
+    if (!themeRels.empty()) w.addRels(themeNames[d], themeRels);
+  }
+
+  // The one notes master, with a theme of its own.
+  if (notesCount > 0) {
+    Relationships rels;
+    rels.add(RelType::Theme, fromSibling(notesThemeName));
+    const Rect image{1143000, 685800, 4572000, 4572000 * size_.cy / size_.cx};
+    const Rect text{685800, 5486400, 5486400, 2743200};
+    const std::string xml =
+        std::string(kXmlDeclaration) + "<p:notesMaster" + ns +
+        "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" + kGroupHeader +
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks noGrp=\"1\" "
+        "noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\" idx=\"2\"/></p:nvPr></p:nvSpPr>"
+        "<p:spPr>" + xfrm(image) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"12700\"><a:solidFill>"
+        "<a:prstClr val=\"black\"/></a:solidFill></a:ln></p:spPr></p:sp>"
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/>"
+        "</p:cNvSpPr><p:nvPr><p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/></p:nvPr></p:nvSpPr><p:spPr>" + xfrm(text) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
+        paragraphsXml("Click to edit Master text styles") + "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMap" +
+        colorMapAttributes(ColorMap{}) +
+        "/><p:notesStyle><a:lvl1pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
+        "<a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:notesStyle></p:notesMaster>";
+    w.add(notesMasterName, xml, std::string(kPresentationMl) + "notesMaster+xml");
+    w.addRels(notesMasterName, rels);
+    DesignSpec notesDesign = designs_[0];
+    notesDesign.name = "Notes Theme";
+    notesDesign.backgroundStyles.clear();
+    w.add(notesThemeName, themeXml(notesDesign, [](const PictureSpec&) -> std::string {
+            throw std::logic_error("the notes theme has no pictures");
+          }),
+          "application/vnd.openxmlformats-officedocument.theme+xml");
+  }
+
+  w.add("ppt/presProps.xml", std::string(kXmlDeclaration) + "<p:presentationPr" + ns + "/>",
+        std::string(kPresentationMl) + "presProps+xml");
+  w.add("ppt/viewProps.xml",
+        std::string(kXmlDeclaration) + "<p:viewPr" + ns +
+            "><p:normalViewPr><p:restoredLeft sz=\"15620\"/><p:restoredTop sz=\"94660\"/></p:normalViewPr>"
+            "<p:gridSpacing cx=\"76200\" cy=\"76200\"/></p:viewPr>",
+        std::string(kPresentationMl) + "viewProps+xml");
+  w.add("ppt/tableStyles.xml",
+        std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" + kDefaultTableStyle + "\"/>",
+        std::string(kPresentationMl) + "tableStyles+xml");
+  return w.finish();
+}
+
+std::string DeckBuilder::bytes() const { return zipParts(parts()); }
+
+void DeckBuilder::save(const std::string& path) const {
+  const std::string data = bytes();
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + temporary);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) {
+      std::remove(temporary.c_str());
+      throw std::runtime_error("cannot write " + temporary);
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) {
+    std::remove(temporary.c_str());
+    throw std::runtime_error("cannot write " + path + ": " + error.message());
+  }
+}
+
+}  // namespace deckweld::deckbuilder

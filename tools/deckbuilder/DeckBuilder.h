@@ -1,0 +1,217 @@
+// Writes small, valid, deterministic Open XML presentations (.pptx) in code:
+// the fixtures of the engine and join tests, the benchmark inputs and the
+// sample presentations that come with the program. The same description gives
+// the same bytes (fixed zip timestamps, stable part order, ids in order).
+//
+// Example: a two-design deck whose second slide has a gradient background,
+// a picture, a table and speaker notes.
+//
+//   using namespace deckweld::deckbuilder;
+//   DeckBuilder deck("Harbour");
+//   deck.setSlideSize(SlideSize::widescreen());
+//   int dark = deck.addDesign({.name = "Night", .colors = ColorScheme::named("Night", {...12 colours})});
+//   deck.addSlide({});  // design 0 (the default design), layout 0, title "Harbour slide 1"
+//   deck.addSlide({.design = dark,
+//                  .layout = 1,
+//                  .background = Background::linearGradient({{0, Colour::rgbValue(0x102040)},
+//                                                            {100000, Colour::rgbValue(0x3060C0)}}, 90),
+//                  .picture = PictureSpec{.width = 320, .height = 200},
+//                  .table = TableSpec{{{"Port", "Ships"}, {"North", "12"}}},
+//                  .notes = "Say hello."});
+//   deck.save("/tmp/harbour.pptx");
+//
+// Every slide's title and body name the deck and the slide unless given
+// ("Harbour slide 2", "Slide 2 of 2 from Harbour").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace deckweld::deckbuilder {
+
+// A DrawingML colour: an explicit sRGB value or a scheme colour name ("accent1",
+// "bg1", "tx2", "phClr", ...), with an optional alpha (0..100000, 100000 opaque).
+struct Colour {
+  std::string scheme;  // empty for an sRGB colour
+  std::uint32_t rgb = 0;
+  int alpha = 100000;
+
+  static Colour rgbValue(std::uint32_t value, int alphaValue = 100000) { return {"", value, alphaValue}; }
+  static Colour schemeColour(std::string name, int alphaValue = 100000) {
+    return {std::move(name), 0, alphaValue};
+  }
+};
+
+// The twelve colours of a theme's colour scheme, in the order dk1, lt1, dk2,
+// lt2, accent1..accent6, hlink, folHlink (0xRRGGBB).
+struct ColorScheme {
+  std::string name = "Office";
+  std::array<std::uint32_t, 12> colors = {0x000000, 0xFFFFFF, 0x44546A, 0xE7E6E6, 0x4472C4, 0xED7D31,
+                                          0xA5A5A5, 0xFFC000, 0x5B9BD5, 0x70AD47, 0x0563C1, 0x954F72};
+};
+
+// The slot names of ColorScheme::colors, in order.
+extern const std::array<const char*, 12> kSchemeSlots;
+
+// A picture made in code (a PNG of the given pixel size) or given as bytes.
+struct PictureSpec {
+  enum class Style { Checker, Stripes, Rings, Noise };
+  int width = 64;
+  int height = 64;
+  Style style = Style::Checker;
+  std::uint32_t first = 0x2F5597;   // 0xRRGGBB
+  std::uint32_t second = 0xF4B183;
+  std::string bytes;                // when not empty: used as is, instead of drawing
+  std::string extension = "png";    // of the bytes
+};
+
+// A fill as PresentationML writes it for a background. Kind None on a slide means
+// "follow the master background" (no p:bg at all).
+struct Background {
+  enum class Kind { None, Solid, LinearGradient, PathGradient, Pattern, TiledPicture, StretchedPicture,
+                    ThemeReference };
+  struct Stop {
+    int position = 0;  // 0..100000
+    Colour colour;
+  };
+  Kind kind = Kind::None;
+  Colour colour;                 // Solid; ThemeReference (replaces phClr); Pattern foreground
+  Colour second;                 // Pattern background
+  std::vector<Stop> stops;       // gradients
+  int angleDegrees = 0;          // LinearGradient
+  std::string path = "circle";   // PathGradient: circle, rect or shape
+  std::string pattern = "dkDnDiag";  // Pattern: one of the 54 preset names
+  PictureSpec picture;           // TiledPicture, StretchedPicture
+  int themeIndex = 1001;         // ThemeReference: 1001..1003 pick bgFillStyleLst
+
+  static Background none() { return {}; }
+  static Background solid(Colour c);
+  static Background linearGradient(std::vector<Stop> stops, int angleDegrees);
+  static Background pathGradient(std::vector<Stop> stops, std::string path = "circle");
+  static Background patterned(std::string preset, Colour foreground, Colour background);
+  static Background tiledPicture(PictureSpec picture);
+  static Background stretchedPicture(PictureSpec picture);
+  static Background themeReference(int index, Colour colour = Colour::schemeColour("bg1"));
+};
+
+// A slide layout of a design. Types are PresentationML layout types: "title"
+// (centred title and subtitle), "obj" (title and content), "titleOnly",
+// "secHead", "twoObj", "blank", ...
+struct LayoutSpec {
+  std::string type = "obj";
+  std::string name = "Title and Content";
+  Background background;  // None: the layout follows the master
+};
+
+// A design: one slide master, its layouts and its theme.
+struct DesignSpec {
+  std::string name = "Office Theme";  // the theme's name
+  ColorScheme colors;
+  std::string majorFont = "Calibri Light";
+  std::string minorFont = "Calibri";
+  // The master's own background; a theme reference to the first background
+  // fill style in bg1 unless set.
+  Background background = Background::themeReference(1001);
+  // The theme's three background fill styles (bgFillStyleLst, indexes 1001..1003).
+  // Empty: solid phClr, a linear phClr tint-to-shade gradient, a path gradient.
+  std::vector<Background> backgroundStyles;
+  // A band in accent1 along the master's top edge, so designs tell apart at a glance.
+  bool accentBand = true;
+  std::vector<LayoutSpec> layouts = {{"title", "Title Slide", {}},
+                                     {"obj", "Title and Content", {}},
+                                     {"blank", "Blank", {}}};
+};
+
+// A table of text: rows of cells; the first row is the heading row.
+struct TableSpec {
+  std::vector<std::vector<std::string>> rows;
+};
+
+// A clustered column chart with one series; its data lives in an embedded workbook.
+struct ChartSpec {
+  std::string seriesName = "Sales";
+  std::vector<std::string> categories = {"North", "South", "East", "West"};
+  std::vector<double> values = {12, 7, 9, 15};
+};
+
+// A slide's colour mapping override (p:clrMapOvr). Unset: follow the master.
+struct ColorMap {
+  std::array<std::string, 12> slots = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
+                                       "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+  // The usual dark-slide mapping: bg1 and tx1 (and bg2, tx2) swapped.
+  static ColorMap inverted();
+};
+
+struct SlideSpec {
+  int design = 0;            // index returned by addDesign (0 = the default design)
+  int layout = 0;            // index into that design's layouts
+  std::string title;         // empty: "<deck> slide <n>"
+  std::string body;          // empty: "Slide <n> of <count> from <deck>"
+  Background background;     // None: follow the master
+  std::optional<PictureSpec> picture;
+  std::optional<TableSpec> table;
+  std::optional<ChartSpec> chart;
+  std::string notes;         // empty: no notes page
+  int hiddenShapes = 0;      // extra shapes marked hidden
+  bool showMasterShapes = true;
+  std::optional<ColorMap> colorMap;
+};
+
+struct SlideSize {
+  std::int64_t cx = 12192000;  // EMU
+  std::int64_t cy = 6858000;
+  static SlideSize widescreen() { return {12192000, 6858000}; }
+  static SlideSize standard() { return {9144000, 6858000}; }
+};
+
+// One part of a written package: its name (no leading "/") and its bytes.
+struct PackagePart {
+  std::string name;
+  std::string bytes;
+};
+
+class DeckBuilder {
+ public:
+  // The deck starts with one design (index 0) made from DesignSpec's defaults.
+  explicit DeckBuilder(std::string deckName);
+
+  const std::string& deckName() const { return deckName_; }
+  void setSlideSize(SlideSize size) { size_ = size; }
+  // Replaces the default design.
+  void setDefaultDesign(DesignSpec design) { designs_.at(0) = std::move(design); }
+  // Adds a design; returns its index for SlideSpec::design.
+  int addDesign(DesignSpec design);
+  // Adds a slide at the end; returns its number (from 1).
+  int addSlide(SlideSpec slide);
+
+  int slideCount() const { return static_cast<int>(slides_.size()); }
+
+  // The package's parts in the order they are stored ([Content_Types].xml first).
+  // Fails with std::invalid_argument for a slide naming a missing design or layout.
+  std::vector<PackagePart> parts() const;
+  // The package as zip bytes.
+  std::string bytes() const;
+  // Writes the package; the file appears complete or not at all. Fails with
+  // std::runtime_error when it cannot be written.
+  void save(const std::string& path) const;
+
+ private:
+  std::string deckName_;
+  SlideSize size_;
+  std::vector<DesignSpec> designs_;
+  std::vector<SlideSpec> slides_;
+};
+
+// Draws a picture as PNG bytes (or returns its given bytes).
+std::string pictureBytes(const PictureSpec& picture);
+
+// Zips parts in the given order with fixed timestamps.
+std::string zipParts(const std::vector<PackagePart>& parts);
+// Reads every member of a zip file, in stored order. Fails with std::runtime_error.
+std::vector<PackagePart> readZip(const std::string& path);
+std::vector<PackagePart> readZipBytes(const std::string& bytes);
+
+}  // namespace deckweld::deckbuilder

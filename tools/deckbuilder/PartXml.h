@@ -1,0 +1,60 @@
+// Inside the deck builder: the XML text of the package parts. Each function
+// returns one part's XML (or a piece of it); the builder checks every part is
+// well-formed before it stores it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/deckbuilder/DeckBuilder.h"
+
+namespace deckweld::deckbuilder::detail {
+
+inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+inline constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr const char* kNsP = "http://schemas.openxmlformats.org/presentationml/2006/main";
+inline constexpr const char* kNsC = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+// The three namespace declarations every PresentationML part opens with.
+std::string presentationNamespaces();
+
+// Relationship types, one table.
+enum class RelType { OfficeDocument, CoreProperties, ExtendedProperties, Slide, SlideMaster, SlideLayout, Theme,
+                     NotesMaster, NotesSlide, PresProps, ViewProps, TableStyles, Image, Chart, Package };
+std::string relTypeUri(RelType type);
+
+// The relationships of one part; ids are rId1, rId2, ... in the order added.
+class Relationships {
+ public:
+  std::string add(RelType type, const std::string& target);
+  bool empty() const { return entries_.empty(); }
+  std::string xml() const;
+
+ private:
+  struct Entry {
+    std::string id, type, target;
+  };
+  std::vector<Entry> entries_;
+};
+
+// Gives the relationship id through which the part being written reaches a picture.
+using PictureLink = std::function<std::string(const PictureSpec&)>;
+
+std::string escapeXml(const std::string& text);
+std::string hexColour(std::uint32_t rgb);
+std::string colourXml(const Colour& colour);
+// One DrawingML fill element (solidFill, gradFill, pattFill, blipFill).
+std::string fillXml(const Background& fill, const PictureLink& link);
+// The p:bg element for a slide, layout or master; empty for Kind::None.
+std::string backgroundXml(const Background& background, const PictureLink& link);
+// Paragraphs of text, one a:p per line.
+std::string paragraphsXml(const std::string& text, const std::string& runProperties = "");
+
+std::string themeXml(const DesignSpec& design, const PictureLink& link);
+std::string chartXml(const ChartSpec& chart, const std::string& workbookRelId);
+// A minimal spreadsheet package holding the chart's data.
+std::string workbookBytes(const ChartSpec& chart);
+
+}  // namespace deckweld::deckbuilder::detail

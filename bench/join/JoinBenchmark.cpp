@@ -1,0 +1,210 @@
+// Join throughput, memory and the floor, measured side by side in one run.
+//
+// For each workload, deckweld-join joins the decks into an Open XML joined.ppt
+// (LibreOffice kept off the PATH) several times; the table shows the median
+// wall time, slides per second, peak resident memory and output size, and the
+// floor: the time to write, by plain copying, the bytes of every save the join
+// makes (the output is saved once per input file, growing each time).
+//
+// Usage: deckweld-join-bench [--runs N] [--heavy-mb N] [--keep DIR]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Workloads.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct RunResult {
+  double seconds = 0;
+  long peakKilobytes = 0;
+  int status = -1;
+};
+
+// Runs a program with arguments and an environment; measures its wall time and
+// peak resident memory.
+RunResult runProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+  std::vector<char*> argv;
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  RunResult result;
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.peakKilobytes = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return result;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Time to copy each file to a fresh name with plain reads and writes.
+double copySeconds(const std::vector<std::string>& files, const fs::path& scratch) {
+  std::vector<char> buffer(1 << 20);
+  const auto start = Clock::now();
+  for (const auto& file : files) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    std::FILE* out = std::fopen((scratch / "copy.ppt").c_str(), "wb");
+    if (!in || !out) std::abort();
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string program(const char* argv0, const char* name) {
+  return (fs::absolute(fs::path(argv0)).parent_path() / name).string();
+}
+
+struct Row {
+  std::string name;
+  int slides = 0;
+  double megabytesIn = 0;
+  double medianSeconds = 0;
+  long peakKilobytes = 0;
+  std::uintmax_t outputBytes = 0;
+  double floorSeconds = 0;
+};
+
+void printTable(const std::vector<Row>& rows) {
+  std::printf("\n%-8s %7s %8s %10s %10s %10s %10s %10s %8s\n", "workload", "slides", "input", "median", "slides/s",
+              "peak RSS", "output", "floor", "x floor");
+  for (const auto& r : rows) {
+    std::printf("%-8s %7d %6.1fMB %9.3fs %10.0f %8.1fMB %8.1fMB %9.3fs %8.1f\n", r.name.c_str(), r.slides,
+                r.megabytesIn, r.medianSeconds, r.slides / r.medianSeconds, r.peakKilobytes / 1024.0,
+                static_cast<double>(r.outputBytes) / (1 << 20), r.floorSeconds,
+                r.floorSeconds > 0 ? r.medianSeconds / r.floorSeconds : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  int heavyMegabytes = 300;
+  std::string keep;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--heavy-mb" && i + 1 < argc) heavyMegabytes = std::atoi(argv[++i]);
+    else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--runs N] [--heavy-mb N] [--keep DIR]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::string join = program(argv[0], "deckweld-join");
+  if (!fs::exists(join)) {
+    std::fprintf(stderr, "deckweld-join not found beside the benchmark (%s)\n", join.c_str());
+    return 1;
+  }
+  const fs::path root = keep.empty() ? fs::temp_directory_path() / ("deckweld-bench-" + std::to_string(getpid()))
+                                     : fs::path(keep);
+  fs::create_directories(root);
+  // An empty PATH keeps LibreOffice out of the way: joined.ppt is written in
+  // the Open XML format.
+  const fs::path emptyBin = root / "no-libreoffice";
+  fs::create_directories(emptyBin);
+  const std::vector<std::string> environment = {"PATH=" + emptyBin.string(), "HOME=" + root.string()};
+
+  std::vector<Row> rows;
+  auto measure = [&](const std::string& name, const std::vector<std::string>& decks, int slides) {
+    const fs::path out = root / (name + "-out");
+    fs::create_directories(out);
+    Row row;
+    row.name = name;
+    row.slides = slides;
+    for (const auto& d : decks) row.megabytesIn += static_cast<double>(fs::file_size(d)) / (1 << 20);
+
+    // The saves the join makes: the output after each input file.
+    std::vector<std::string> saves;
+    const fs::path prefixes = root / (name + "-saves");
+    fs::create_directories(prefixes);
+    for (std::size_t i = 1; i <= decks.size(); ++i) {
+      std::vector<std::string> arguments = {join, "--out", out.string()};
+      arguments.insert(arguments.end(), decks.begin(), decks.begin() + static_cast<long>(i));
+      if (runProgram(arguments, environment).status != 0) {
+        std::fprintf(stderr, "%s: the join of the first %zu files failed\n", name.c_str(), i);
+        std::exit(1);
+      }
+      const fs::path save = prefixes / ("save" + std::to_string(i) + ".ppt");
+      fs::copy_file(out / "joined.ppt", save, fs::copy_options::overwrite_existing);
+      saves.push_back(save.string());
+    }
+    std::vector<double> floors;
+    for (int r = 0; r < runs; ++r) floors.push_back(copySeconds(saves, root));
+    row.floorSeconds = median(floors);
+
+    std::vector<double> times;
+    std::vector<std::string> arguments = {join, "--out", out.string()};
+    arguments.insert(arguments.end(), decks.begin(), decks.end());
+    for (int r = 0; r < runs; ++r) {
+      const RunResult result = runProgram(arguments, environment);
+      if (result.status != 0) {
+        std::fprintf(stderr, "%s: the join failed (status %d)\n", name.c_str(), result.status);
+        std::exit(1);
+      }
+      times.push_back(result.seconds);
+      row.peakKilobytes = std::max(row.peakKilobytes, result.peakKilobytes);
+    }
+    row.medianSeconds = median(times);
+    row.outputBytes = fs::file_size(out / "joined.ppt");
+    rows.push_back(row);
+    std::fprintf(stderr, "%s measured\n", name.c_str());
+  };
+
+  for (const auto& workload : deckweld::bench::standardWorkloads()) {
+    const fs::path folder = root / workload.name;
+    fs::create_directories(folder);
+    const auto decks = deckweld::bench::writeWorkload(workload, folder.string());
+    measure(workload.name, decks, workload.decks * workload.slidesPerDeck);
+  }
+  if (heavyMegabytes > 0) {
+    const fs::path folder = root / "memory";
+    fs::create_directories(folder);
+    const std::string heavy = deckweld::bench::writeHeavyDeck(folder.string(), heavyMegabytes);
+    const auto small = deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string());
+    measure("memory", {heavy, small.front()}, heavyMegabytes / 10 + 3);
+  }
+  printTable(rows);
+
+  if (keep.empty()) fs::remove_all(root);
+  return 0;
+}

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FakeAutomation.h"
+#include "TestPlatform.h"
+#include "join/JoinDriver.h"
+#include "join/PowerPointGuard.h"
+#include "platform/Failure.h"
+
+namespace deckweld {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PercentCase {
+  int i;
+  int c;
+  int percent;
+};
+
+class ProgressPercent : public ::testing::TestWithParam<PercentCase> {};
+
+TEST_P(ProgressPercent, DividesFirstThenMultipliesThenRoundsDown) {
+  EXPECT_EQ(progressPercent(GetParam().i, GetParam().c), GetParam().percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ProgressPercent,
+                         ::testing::Values(PercentCase{1, 3, 33}, PercentCase{2, 3, 66}, PercentCase{3, 3, 100},
+                                           PercentCase{1, 1, 100}, PercentCase{1, 7, 14},
+                                           // 29 / 100 is a hair below 0.29 in double precision.
+                                           PercentCase{29, 100, 28}, PercentCase{2, 3 + 1, 50}));
+
+TEST(ProgressPercentOfNoEntries, FailsWithDivisionByZero) {
+  try {
+    progressPercent(1, 0);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), 11);
+  }
+}
+
+// The join's two operations, recording what the window showed when each ran.
+// CreateTarget writes the output file unless told otherwise.
+class RecordingSteps : public JoinSteps {
+ public:
+  explicit RecordingSteps(test::TestPlatform& rig) : rig_(rig) {}
+  struct Call {
+    std::string kind, source, target;
+    int pointer, progress;
+    std::string progressText;
+    bool targetExisted;
+  };
+  void CreateTarget(const std::string& source, const std::string& target) override {
+    record("Create", source, target);
+    if (createFails) throw Failure(ErrorNumber::AutomationUnspecified);
+    if (createWrites) std::ofstream(target) << "deck";
+  }
+  void AppendTarget(const std::string& source, const std::string& target) override {
+    record("Append", source, target);
+  }
+  std::vector<std::string> kinds() const {
+    std::vector<std::string> result;
+    for (const auto& call : calls) result.push_back(call.kind + " " + fs::path(call.source).filename().string());
+    return result;
+  }
+  std::vector<Call> calls;
+  bool createWrites = true;
+  bool createFails = false;
+
+ private:
+  void record(const std::string& kind, const std::string& source, const std::string& target) {
+    calls.push_back({kind, source, target, rig_.window.pointer(), rig_.window.value(), rig_.window.text(),
+                     fs::exists(target)});
+  }
+  test::TestPlatform& rig_;
+};
+
+class StartJoining : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("deckweld-join-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    rig.text1.setText(folder.string() + "/");
+  }
+  void TearDown() override {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder);
+  }
+  void addEntries(const std::vector<std::string>& names) {
+    for (const auto& name : names) rig.list.addItem("/decks/" + name);
+  }
+  std::string output() const { return (folder / "joined.ppt").string(); }
+
+  fs::path folder;
+  test::TestPlatform rig;
+  RecordingSteps steps{rig};
+  JoinDriver driver{rig.platform, &steps};
+};
+
+TEST_F(StartJoining, AnEmptyListIsRefusedWithoutTheHourglass) {
+  driver.PushButton2_Click();
+  ASSERT_EQ(rig.dialogs.messages.size(), 1u);
+  EXPECT_EQ(rig.dialogs.messages[0].text, "No files added.");
+  EXPECT_EQ(rig.dialogs.messages[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(rig.dialogs.messages[0].icon, MessageIcon::None);
+  EXPECT_EQ(rig.dialogs.messages[0].caption, "Deckweld");
+  EXPECT_TRUE(rig.window.pointerHistory.empty());
+  EXPECT_TRUE(steps.calls.empty());
+  EXPECT_FALSE(driver.joinRunning());
+}
+
+class StartJoiningWithoutFolder : public StartJoining, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(StartJoiningWithoutFolder, IsRefused) {
+  std::ofstream(folder / "a-file") << "x";
+  rig.text1.setText(GetParam() == "file" ? (folder / "a-file").string()
+                    : GetParam() == "missing" ? (folder / "gone" / "").string()
+                                              : std::string());
+  addEntries({"a.pptx"});
+  driver.PushButton2_Click();
+  EXPECT_EQ(rig.dialogs.messageTexts(),
+            std::vector<std::string>{"Folder does not exist. Please select another folder."});
+  EXPECT_TRUE(rig.window.pointerHistory.empty());
+  EXPECT_TRUE(steps.calls.empty());
+  EXPECT_FALSE(driver.joinRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputTexts, StartJoiningWithoutFolder, ::testing::Values("file", "missing", "empty"));
+
+TEST_F(StartJoining, ThreeEntriesShowProgressAndGoToCreateThenAppend) {
+  addEntries({"a.pptx", "b.ppt", "c.odp"});
+  driver.PushButton2_Click();
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.ppt", "Append c.odp"}));
+  const std::vector<int> shownPercent{33, 66, 100};
+  const std::vector<std::string> shownText{"Processing: a.pptx", "Processing: b.ppt", "Processing: c.odp"};
+  for (std::size_t k = 0; k < steps.calls.size(); ++k) {
+    EXPECT_EQ(steps.calls[k].source, "/decks/" + shownText[k].substr(12));
+    EXPECT_EQ(steps.calls[k].target, output());
+    EXPECT_EQ(steps.calls[k].pointer, 11);
+    EXPECT_EQ(steps.calls[k].progress, shownPercent[k]);
+    EXPECT_EQ(steps.calls[k].progressText, shownText[k]);
+  }
+  EXPECT_EQ(rig.window.progressHistory, (std::vector<int>{33, 66, 100, 0}));
+  EXPECT_EQ(rig.window.progressTextHistory.back(), "Progress Bar");
+  EXPECT_EQ(rig.window.pointer(), 0);
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+  EXPECT_FALSE(driver.joinRunning());
+}
+
+TEST_F(StartJoining, TheOutputPathHasOneSeparatorBeforeTheName) {
+  addEntries({"a.pptx"});
+  for (const std::string& text : {folder.string() + "/", "//" + folder.string() + "/", folder.string()}) {
+    steps.calls.clear();
+    rig.text1.setText(text);
+    driver.PushButton2_Click();
+    ASSERT_EQ(steps.calls.size(), 1u);
+    EXPECT_EQ(steps.calls[0].target, output()) << text;
+  }
+}
+
+TEST_F(StartJoining, AnOldReadOnlyOutputIsRemovedBeforeTheJoin) {
+  std::ofstream(output()) << "old";
+  fs::permissions(output(), fs::perms::owner_read | fs::perms::group_read);
+  addEntries({"a.pptx"});
+  steps.createWrites = false;
+  driver.PushButton2_Click();
+  ASSERT_EQ(steps.calls.size(), 1u);
+  EXPECT_FALSE(steps.calls[0].targetExisted);
+  EXPECT_FALSE(fs::exists(output()));
+}
+
+TEST_F(StartJoining, AnOutputThatCannotBeRemovedIsLeftAndTheJoinGoesOn) {
+  if (::geteuid() == 0) GTEST_SKIP() << "a locked folder does not stop root";
+  std::ofstream(output()) << "old";
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  addEntries({"a.pptx"});
+  steps.createWrites = false;
+  driver.PushButton2_Click();
+  ASSERT_EQ(steps.calls.size(), 1u);
+  EXPECT_TRUE(steps.calls[0].targetExisted);
+  // The old file still exists, so the join counts as done.
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+}
+
+TEST_F(StartJoining, WithoutAnOutputFileTheJoinFailedMessageShows) {
+  addEntries({"a.pptx", "b.pptx"});
+  steps.createWrites = false;
+  driver.PushButton2_Click();
+  EXPECT_EQ(rig.dialogs.messageTexts(),
+            std::vector<std::string>{"Join failed. Please email support@deckweld.example a screenshot of this "
+                                     "message if you have any questions."});
+}
+
+TEST_F(StartJoining, ASecondClickWhileTheJoinPumpsEventsDoesNothing) {
+  addEntries({"a.pptx", "b.pptx"});
+  int reentered = 0;
+  rig.window.onPump = [&] {
+    if (!driver.joinRunning()) return;
+    ++reentered;
+    driver.PushButton2_Click();
+  };
+  driver.PushButton2_Click();
+  EXPECT_GE(reentered, 2);
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+  EXPECT_FALSE(driver.joinRunning());
+}
+
+TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined) {
+  addEntries({"a.pptx", "b.pptx"});
+  // Dropped while the first entry is being processed.
+  rig.window.onPump = [&] {
+    if (rig.window.text() == "Processing: a.pptx" && rig.list.count() == 2) rig.list.addItem("/decks/late.pptx");
+  };
+  driver.PushButton2_Click();
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
+  // The bar then ends below 100.
+  EXPECT_EQ(rig.window.progressHistory, (std::vector<int>{50, 66, 0}));
+}
+
+TEST_F(StartJoining, AFailingCallIsReportedAndTheNextEntryStillRuns) {
+  addEntries({"a.pptx", "b.pptx"});
+  steps.createFails = true;
+  driver.PushButton2_Click();
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 132\r\r"), std::string::npos);
+  EXPECT_EQ(texts[1].rfind("Join failed.", 0), 0u);
+  EXPECT_EQ(rig.window.pointer(), 0);
+  EXPECT_FALSE(driver.joinRunning());
+}
+
+TEST_F(StartJoining, WithoutJoinOperationsEachEntryIsReported) {
+  JoinDriver bare(rig.platform);
+  addEntries({"a.pptx", "b.pptx"});
+  bare.PushButton2_Click();
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_NE(texts[0].find("ActiveX component can't create object\r\n"), std::string::npos);
+  EXPECT_NE(texts[0].find("at line 132"), std::string::npos);
+  EXPECT_NE(texts[1].find("at line 134"), std::string::npos);
+  EXPECT_EQ(texts[2].rfind("Join failed.", 0), 0u);
+}
+
+// A list whose count fails once, as a list gone away would.
+class ListFailingOnce : public MemoryListControl {
+ public:
+  int count() const override {
+    if (failNext) {
+      failNext = false;
+      throw Failure(ErrorNumber::ObjectRequired);
+    }
+    return MemoryListControl::count();
+  }
+  mutable bool failNext = true;
+};
+
+TEST_F(StartJoining, AFailedEntryCountGoesOnWithTheFolderTest) {
+  ListFailingOnce list;
+  list.addItem("/decks/a.pptx");
+  Platform platform{rig.dialogs, rig.settings, rig.files, rig.shell, rig.registry, rig.window, rig.window,
+                    rig.window, rig.text1, list};
+  JoinDriver failing(platform, &steps);
+  failing.PushButton2_Click();
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[0].find("at line 104"), std::string::npos);
+  EXPECT_EQ(texts[1], "Done.");
+  EXPECT_EQ(steps.kinds(), std::vector<std::string>{"Create a.pptx"});
+}
+
+class StartJoiningWithServerRunning : public StartJoining {
+ protected:
+  void SetUp() override {
+    StartJoining::SetUp();
+    server.registerIn(rig.registry);
+    rig.registry.createObject("PowerPoint.Application");
+    addEntries({"a.pptx"});
+  }
+  test::FakeAutomationServer server;
+};
+
+TEST_F(StartJoiningWithServerRunning, NoEndsTheCommandWithoutTouchingTheWindow) {
+  rig.dialogs.messageAnswers = {MessageResult::No};
+  driver.PushButton2_Click();
+  ASSERT_EQ(rig.dialogs.messages.size(), 1u);
+  EXPECT_EQ(rig.dialogs.messages[0].text, kPowerPointOpenQuestion);
+  EXPECT_TRUE(steps.calls.empty());
+  EXPECT_TRUE(rig.window.pointerHistory.empty());
+  EXPECT_TRUE(rig.window.progressHistory.empty());
+  EXPECT_FALSE(driver.joinRunning());
+}
+
+TEST_F(StartJoiningWithServerRunning, YesGoesOn) {
+  rig.dialogs.messageAnswers = {MessageResult::Yes};
+  driver.PushButton2_Click();
+  EXPECT_EQ(steps.kinds(), std::vector<std::string>{"Create a.pptx"});
+  EXPECT_EQ(rig.dialogs.messageTexts(), (std::vector<std::string>{kPowerPointOpenQuestion, "Done."}));
+}
+
+}  // namespace
+}  // namespace deckweld

@@ -134,7 +134,7 @@ std::string colorMapAttributes(const ColorMap& map) {
                                                      "accent1", "accent2", "accent3", "accent4",
                                                      "accent5", "accent6", "hlink",   "folHlink"};
   std::string out;
-  for (std::size_t i = 0; i < kNames.size(); ++i) out += std::string(" ") + kNames[i] + "=\"" + map.slots[i] + "\"";
+  for (std::size_t i = 0; i < kNames.size(); ++i) out += std::string(" ") + kNames[i] + "=\"" + map.targets[i] + "\"";
   return out;
 }
 
@@ -352,7 +352,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     if (hasTitle(type)) {
       tree += placeholderShape(id++, placeholders[used++], title);
     } else {
-      tree += textBoxShape(id++, "TextBox " + std::to_string(id - 1), g.title(), title, " sz=\"3600\" b=\"1\"");
+      tree += textBoxShape(id, "TextBox " + std::to_string(id), g.title(), title, " sz=\"3600\" b=\"1\"");
+      ++id;
     }
     // Body.
     Placeholder bodyPh = used < placeholders.size()

@@ -9,15 +9,19 @@
 //   using namespace deckweld::deckbuilder;
 //   DeckBuilder deck("Harbour");
 //   deck.setSlideSize(SlideSize::widescreen());
-//   int dark = deck.addDesign({.name = "Night", .colors = ColorScheme::named("Night", {...12 colours})});
-//   deck.addSlide({});  // design 0 (the default design), layout 0, title "Harbour slide 1"
-//   deck.addSlide({.design = dark,
-//                  .layout = 1,
-//                  .background = Background::linearGradient({{0, Colour::rgbValue(0x102040)},
-//                                                            {100000, Colour::rgbValue(0x3060C0)}}, 90),
-//                  .picture = PictureSpec{.width = 320, .height = 200},
-//                  .table = TableSpec{{{"Port", "Ships"}, {"North", "12"}}},
-//                  .notes = "Say hello."});
+//   DesignSpec night;
+//   night.name = "Night";
+//   night.colors = {"Night", {0x0B0B1A, 0xF0F0FF, ...12 colours}};
+//   const int dark = deck.addDesign(night);
+//   deck.addSlide(SlideSpec());  // design 0 (the default design), layout 0
+//   deck.addSlide(SlideSpec()
+//                     .onDesign(dark)
+//                     .withLayout(1)
+//                     .withBackground(Background::linearGradient(
+//                         {{0, Colour::rgbValue(0x102040)}, {100000, Colour::rgbValue(0x3060C0)}}, 90))
+//                     .withPicture(PictureSpec::drawn(320, 200))
+//                     .withTable({{{"Port", "Ships"}, {"North", "12"}}})
+//                     .withNotes("Say hello."));
 //   deck.save("/tmp/harbour.pptx");
 //
 // Every slide's title and body name the deck and the slide unless given
@@ -66,6 +70,26 @@ struct PictureSpec {
   std::uint32_t second = 0xF4B183;
   std::string bytes;                // when not empty: used as is, instead of drawing
   std::string extension = "png";    // of the bytes
+
+  static PictureSpec drawn(int w, int h, Style s = Style::Checker) {
+    PictureSpec p;
+    p.width = w;
+    p.height = h;
+    p.style = s;
+    return p;
+  }
+  // A picture file's bytes; width and height give its size on the slide in pixels.
+  static PictureSpec fromBytes(std::string data, std::string ext, int w, int h) {
+    PictureSpec p = drawn(w, h);
+    p.bytes = std::move(data);
+    p.extension = std::move(ext);
+    return p;
+  }
+  PictureSpec& withColours(std::uint32_t a, std::uint32_t b) {
+    first = a;
+    second = b;
+    return *this;
+  }
 };
 
 // A fill as PresentationML writes it for a background. Kind None on a slide means
@@ -139,7 +163,7 @@ struct ChartSpec {
 
 // A slide's colour mapping override (p:clrMapOvr). Unset: follow the master.
 struct ColorMap {
-  std::array<std::string, 12> slots = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
+  std::array<std::string, 12> targets = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
                                        "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
   // The usual dark-slide mapping: bg1 and tx1 (and bg2, tx2) swapped.
   static ColorMap inverted();
@@ -158,6 +182,20 @@ struct SlideSpec {
   int hiddenShapes = 0;      // extra shapes marked hidden
   bool showMasterShapes = true;
   std::optional<ColorMap> colorMap;
+
+  // Chainable setters: SlideSpec().onDesign(1).withLayout(2).withNotes("...").
+  SlideSpec& onDesign(int index) { design = index; return *this; }
+  SlideSpec& withLayout(int index) { layout = index; return *this; }
+  SlideSpec& withTitle(std::string text) { title = std::move(text); return *this; }
+  SlideSpec& withBody(std::string text) { body = std::move(text); return *this; }
+  SlideSpec& withBackground(Background fill) { background = std::move(fill); return *this; }
+  SlideSpec& withPicture(PictureSpec p) { picture = std::move(p); return *this; }
+  SlideSpec& withTable(TableSpec t) { table = std::move(t); return *this; }
+  SlideSpec& withChart(ChartSpec c = {}) { chart = std::move(c); return *this; }
+  SlideSpec& withNotes(std::string text) { notes = std::move(text); return *this; }
+  SlideSpec& withHiddenShapes(int count) { hiddenShapes = count; return *this; }
+  SlideSpec& withoutMasterShapes() { showMasterShapes = false; return *this; }
+  SlideSpec& withColorMap(ColorMap map) { colorMap = std::move(map); return *this; }
 };
 
 struct SlideSize {

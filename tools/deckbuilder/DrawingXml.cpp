@@ -67,10 +67,10 @@ Background Background::themeReference(int index, Colour c) {
 
 ColorMap ColorMap::inverted() {
   ColorMap map;
-  map.slots[0] = "dk1";
-  map.slots[1] = "lt1";
-  map.slots[2] = "dk2";
-  map.slots[3] = "lt2";
+  map.targets[0] = "dk1";
+  map.targets[1] = "lt1";
+  map.targets[2] = "dk2";
+  map.targets[3] = "lt2";
   return map;
 }
 

@@ -1,0 +1,79 @@
+// The legacy converter over LibreOffice Impress run headless ("soffice"). It
+// runs with a user profile of its own in a private temporary folder, so a
+// LibreOffice the user has open is neither used nor disturbed; every call has
+// a time limit, after which LibreOffice is ended. By default one LibreOffice
+// instance is kept running and every conversion is handed to it, which spares
+// the start of a new LibreOffice per conversion.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/legacy/LegacyConverter.h"
+#include "engine/legacy/PackageCache.h"
+
+namespace deckweld::engine {
+
+class SharedOffice;
+
+struct LibreOfficeOptions {
+  // The program to run: a path, or a name looked up on the PATH at each call.
+  std::string program = "soffice";
+  // The longest one conversion (including the start of LibreOffice) may take.
+  std::chrono::milliseconds timeLimit = std::chrono::seconds(120);
+  // Keep one LibreOffice running and hand every conversion to it; when false,
+  // every conversion starts (and ends) a LibreOffice of its own.
+  bool sharedInstance = true;
+};
+
+class LibreOfficeConverter : public LegacyConverter {
+ public:
+  explicit LibreOfficeConverter(LibreOfficeOptions options = {});
+  ~LibreOfficeConverter() override;
+  LibreOfficeConverter(const LibreOfficeConverter&) = delete;
+  LibreOfficeConverter& operator=(const LibreOfficeConverter&) = delete;
+
+  std::string toOpenXml(const std::string& sourceFile) override;
+  void toLegacy(const std::string& openXmlFile, const std::string& targetFile) override;
+  // Ends the LibreOffice instance and removes the private folder. The
+  // converter stays usable (a later call makes them anew) and keeps the
+  // packages it remembers.
+  void shutdown() override;
+
+  // The private folder of this converter (empty until the first conversion).
+  std::string privateFolder() const;
+  // How many LibreOffice processes this converter started (conversions handed
+  // to a running instance start only a short-lived messenger, not counted).
+  int officeStarts() const;
+
+ private:
+  struct Run;
+  std::string resolveProgram(const std::string& purpose) const;
+  void ensureFolder();
+  void removeFolder();
+  std::string newWorkFolder();
+  // Converts input (a file in a work folder) with the given --convert-to
+  // argument; returns the path of the output LibreOffice wrote.
+  std::string convert(const std::string& program, const std::string& input, const std::string& target,
+                      const std::string& outputExtension, const std::string& what);
+  std::string runSeparately(const Run& run);
+  std::string runShared(const Run& run);
+
+  LibreOfficeOptions options_;
+  mutable std::mutex mutex_;
+  std::string root_;
+  int counter_ = 0;
+  int officeStarts_ = 0;
+  bool sharedBroken_ = false;
+  std::unique_ptr<SharedOffice> shared_;
+  PackageCache cache_;
+};
+
+// The converter the program uses: LibreOffice found on the PATH, default time
+// limit, one shared instance.
+std::shared_ptr<LegacyConverter> makeLibreOfficeConverter();
+
+}  // namespace deckweld::engine

@@ -1,0 +1,35 @@
+// A real folder tree in a fresh temporary folder, removed again (read-only and
+// unreadable parts included) when the test ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace deckweld::test {
+
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+
+  // The tree's folder, without a trailing "/".
+  const std::string& root() const { return root_; }
+  // root() + "/" + relative
+  std::string path(const std::string& relative) const;
+
+  void folder(const std::string& relative) const;
+  void file(const std::string& relative, const std::string& content = "x") const;
+  void link(const std::string& relative, const std::string& target) const;
+  // Takes the owner's write permission away (mode 0444 / 0555 for folders).
+  void readOnly(const std::string& relative) const;
+
+  // The entries of a folder in the order the directory listing gives them.
+  std::vector<std::string> listingOrder(const std::string& relative) const;
+
+ private:
+  std::string root_;
+};
+
+}  // namespace deckweld::test

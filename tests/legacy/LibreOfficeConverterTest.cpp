@@ -1,0 +1,520 @@
+// The LibreOffice converter against the real LibreOffice: corpus decks in both
+// directions, missing and hung LibreOffice, a LibreOffice the user runs with
+// their own profile, awkward file names, and the memory of written packages.
+#include "engine/legacy/LibreOfficeConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pugixml.hpp>
+#include <sys/stat.h>
+
+#include "engine/legacy/ChildProcess.h"
+#include "platform/Failure.h"
+#include "tools/deckbuilder/DeckBuilder.h"
+
+namespace deckweld::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using deckbuilder::DeckBuilder;
+using Clock = std::chrono::steady_clock;
+
+const std::string kCorpus = DECKWELD_CORPUS_DIR;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool isOle2(const std::string& path) {
+  return readAll(path).rfind(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), 0) == 0;
+}
+
+// A private folder for one test, removed at its end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "legacy-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// The slides of an Open XML package in presentation order, each as the texts
+// of its runs joined by spaces. Fails the test when the package is not one.
+std::vector<std::string> slideTexts(const std::string& packagePath) {
+  std::map<std::string, std::string> parts;
+  for (auto& part : deckbuilder::readZip(packagePath)) parts[part.name] = std::move(part.bytes);
+  std::vector<std::string> slides;
+  if (!parts.count("ppt/presentation.xml")) {
+    ADD_FAILURE() << packagePath << " has no ppt/presentation.xml";
+    return slides;
+  }
+  pugi::xml_document presentation;
+  presentation.load_string(parts["ppt/presentation.xml"].c_str());
+  pugi::xml_document rels;
+  rels.load_string(parts["ppt/_rels/presentation.xml.rels"].c_str());
+  for (const auto& node : presentation.select_nodes("//*[local-name()='sldIdLst']/*[local-name()='sldId']")) {
+    std::string id;
+    for (const auto& attribute : node.node().attributes()) {
+      const std::string name = attribute.name();
+      if (name.size() > 3 && name.substr(name.size() - 3) == ":id") id = attribute.value();
+    }
+    const auto rel = rels.select_node(("//*[@Id='" + id + "']").c_str());
+    const std::string target = rel ? rel.node().attribute("Target").value() : "";
+    pugi::xml_document slide;
+    slide.load_string(parts["ppt/" + target].c_str());
+    std::string text;
+    for (const auto& run : slide.select_nodes("//*[local-name()='t']")) {
+      if (!text.empty()) text += ' ';
+      text += run.node().text().get();
+    }
+    slides.push_back(text);
+  }
+  return slides;
+}
+
+std::string sofficeOnPath() {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string candidate = folders.substr(start, end - start) + "/soffice";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// Processes whose command line names text (our private folder, say).
+std::vector<int> processesNaming(const std::string& text) {
+  std::vector<int> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+    std::string commandLine = readAll(entry.path().string() + "/cmdline");
+    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
+    const std::string stat = readAll(entry.path().string() + "/stat");
+    const auto close = stat.rfind(')');
+    const bool zombie = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    if (!zombie && commandLine.find(text) != std::string::npos) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+bool processGone(int pid) {
+  const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+  if (stat.empty()) return true;
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(10)) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+DeckBuilder threeSlideDeck() {
+  DeckBuilder deck("Harbour");
+  deck.addSlide({.title = "Alpha harbour", .body = "Quay one"});
+  deck.addSlide({.layout = 1, .title = "Βήτα λιμάνι", .body = "Second quay"});
+  deck.addSlide({.layout = 1, .title = "Gamma 港", .body = "Third quay"});
+  return deck;
+}
+
+void expectHarbourSlides(const std::vector<std::string>& slides) {
+  ASSERT_EQ(slides.size(), 3u);
+  EXPECT_NE(slides[0].find("Alpha harbour"), std::string::npos) << slides[0];
+  EXPECT_NE(slides[0].find("Quay one"), std::string::npos) << slides[0];
+  EXPECT_NE(slides[1].find("Βήτα λιμάνι"), std::string::npos) << slides[1];
+  EXPECT_NE(slides[2].find("Gamma 港"), std::string::npos) << slides[2];
+  EXPECT_NE(slides[2].find("Third quay"), std::string::npos) << slides[2];
+}
+
+// --- corpus decks into Open XML ---------------------------------------------
+
+struct CorpusCase {
+  const char* file;
+  std::size_t slides;
+};
+
+class CorpusToOpenXml : public ::testing::TestWithParam<CorpusCase> {};
+
+TEST_P(CorpusToOpenXml, GivesAPackageWithEverySlide) {
+  const std::string source = kCorpus + "/" + GetParam().file;
+  if (!fs::exists(source)) GTEST_SKIP() << "corpus not present: " << source;
+  const std::string before = readAll(source);
+  LibreOfficeConverter converter;
+  const std::string package = converter.toOpenXml(source);
+  EXPECT_EQ(fs::path(package).parent_path().parent_path().string(), converter.privateFolder());
+  EXPECT_EQ(slideTexts(package).size(), GetParam().slides);
+  EXPECT_EQ(readAll(source), before);
+  // LibreOffice worked on a private copy: no lock file beside the source.
+  for (const auto& entry : fs::directory_iterator(fs::path(source).parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".~lock", 0), std::string::npos) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, CorpusToOpenXml,
+                         ::testing::Values(CorpusCase{"ppt/slide_master.ppt", 3}, CorpusCase{"ppt/42520.ppt", 19},
+                                           CorpusCase{"ppt/ecdl paris.ppt", 16},
+                                           CorpusCase{"ppt/br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt", 14},
+                                           CorpusCase{"odp/LibreOfficeImpress_odp_1.3.odp", 2}));
+
+// --- inputs LibreOffice cannot read ------------------------------------------
+
+struct BadCase {
+  const char* name;
+  const char* corpusFile;  // empty: made in the test
+  std::string bytes;
+  const char* saying;
+};
+
+class UnreadableInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(UnreadableInput, FailsWithWhatLibreOfficeSaidAndTheConverterGoesOn) {
+  TempFolder folder;
+  std::string source;
+  if (*GetParam().corpusFile) {
+    source = kCorpus + "/" + GetParam().corpusFile;
+    if (!fs::exists(source)) GTEST_SKIP() << "corpus not present: " << source;
+  } else {
+    source = folder / "input.ppt";
+    writeAll(source, GetParam().bytes);
+  }
+  LibreOfficeConverter converter;
+  try {
+    converter.toOpenXml(source);
+    FAIL() << "no failure for " << GetParam().name;
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), -2147467259);
+    EXPECT_NE(failure.description().find(GetParam().saying), std::string::npos) << failure.description();
+    EXPECT_NE(failure.description().find(source), std::string::npos) << failure.description();
+  }
+  // The same converter still converts a good deck afterwards.
+  const std::string pptx = folder / "good.pptx";
+  threeSlideDeck().save(pptx);
+  converter.toLegacy(pptx, folder / "good.ppt");
+  EXPECT_TRUE(isOle2(folder / "good.ppt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UnreadableInput,
+    ::testing::Values(BadCase{"empty", "", "", "the file is empty"},
+                      BadCase{"plain text", "", "These are not slides.\n", "could not be loaded"},
+                      BadCase{"encrypted", "bad/Password_Protected-hello.ppt", "", "could not be loaded"},
+                      BadCase{"truncated", "bad/basic_test_ppt_file-truncated-7680.ppt", "", "could not be loaded"}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+// --- Open XML into 97-2003 and back, in both ways of running LibreOffice ----
+
+class RoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoundTrip, LegacyFileKeepsEverySlideAndItsText) {
+  TempFolder folder;
+  const std::string pptx = folder / "harbour.pptx";
+  threeSlideDeck().save(pptx);
+  const std::string target = folder / "joined.ppt";
+  writeAll(target, "the old output");
+
+  LibreOfficeConverter writer({.sharedInstance = GetParam()});
+  writer.toLegacy(pptx, target);
+  EXPECT_TRUE(isOle2(target));
+  // Nothing but the target appeared beside it (no half-written leftovers).
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"harbour.pptx", "joined.ppt"}));
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IRGRP, 0u) << "written with the usual permissions, not a private temporary's";
+
+  // A second converter knows nothing of the package: the file itself is read.
+  LibreOfficeConverter reader({.sharedInstance = GetParam()});
+  expectHarbourSlides(slideTexts(reader.toOpenXml(target)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedInstance" : "InstancePerConversion"; });
+
+// --- the memory of packages --------------------------------------------------
+
+TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown) {
+  TempFolder folder;
+  const std::string pptx = folder / "harbour.pptx";
+  threeSlideDeck().save(pptx);
+  const std::string target = folder / "joined.ppt";
+  LibreOfficeConverter converter;
+  converter.toLegacy(pptx, target);
+  const int starts = converter.officeStarts();
+
+  const std::string first = converter.toOpenXml(target);
+  EXPECT_EQ(readAll(first), readAll(pptx)) << "the package written from, byte for byte";
+  EXPECT_EQ(converter.officeStarts(), starts);
+
+  const std::string privateFolder = converter.privateFolder();
+  converter.shutdown();
+  EXPECT_FALSE(fs::exists(privateFolder));
+  const std::string second = converter.toOpenXml(target);
+  EXPECT_EQ(readAll(second), readAll(pptx));
+  EXPECT_EQ(converter.officeStarts(), starts);
+
+  // A changed file is converted anew, and that conversion is remembered too.
+  const std::string copy = folder / "copy.ppt";
+  fs::copy_file(target, copy);
+  const std::string converted = converter.toOpenXml(copy);
+  EXPECT_NE(readAll(converted), readAll(pptx));
+  EXPECT_EQ(converter.officeStarts(), starts + 1);
+  expectHarbourSlides(slideTexts(converted));
+  converter.toOpenXml(copy);
+  EXPECT_EQ(converter.officeStarts(), starts + 1);
+}
+
+// --- the private folder and the instance end with the converter -------------
+
+struct EndCase {
+  const char* name;
+  bool byShutdown;
+};
+
+class ConverterEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
+  TempFolder folder;
+  const std::string pptx = folder / "harbour.pptx";
+  threeSlideDeck().save(pptx);
+  std::string privateFolder;
+  {
+    LibreOfficeConverter converter;
+    converter.toLegacy(pptx, folder / "out.ppt");
+    privateFolder = converter.privateFolder();
+    ASSERT_FALSE(privateFolder.empty());
+    EXPECT_FALSE(processesNaming(privateFolder).empty()) << "the shared instance runs between calls";
+    if (GetParam().byShutdown) {
+      converter.shutdown();
+      EXPECT_FALSE(fs::exists(privateFolder));
+      EXPECT_TRUE(processesNaming(privateFolder).empty());
+      // Usable again afterwards.
+      converter.toLegacy(pptx, folder / "again.ppt");
+      EXPECT_TRUE(isOle2(folder / "again.ppt"));
+      privateFolder = converter.privateFolder();
+    }
+  }
+  EXPECT_FALSE(fs::exists(privateFolder));
+  EXPECT_TRUE(processesNaming(privateFolder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,
+                         ::testing::Values(EndCase{"Shutdown", true}, EndCase{"Destructor", false}),
+                         [](const auto& info) { return info.param.name; });
+
+// --- awkward names -------------------------------------------------------------
+
+class AwkwardNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AwkwardNames, ReachLibreOfficeIntact) {
+  TempFolder folder;
+  const std::string subfolder = folder / "Vorträge und Folien 東京";
+  fs::create_directories(subfolder);
+  const std::string pptx = subfolder + "/" + GetParam() + ".pptx";
+  threeSlideDeck().save(pptx);
+  const std::string target = subfolder + "/" + GetParam() + ".ppt";
+  LibreOfficeConverter writer;
+  writer.toLegacy(pptx, target);
+  ASSERT_TRUE(isOle2(target));
+  // The same bytes under a .pps name, read by a converter that has not seen them.
+  const std::string slideShow = subfolder + "/" + GetParam() + ".pps";
+  fs::copy_file(target, slideShow);
+  LibreOfficeConverter reader;
+  expectHarbourSlides(slideTexts(reader.toOpenXml(slideShow)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AwkwardNames,
+                         ::testing::Values("deck with spaces", "Präsentation ΑΒΓ 東京", "it's \"odd\" $(name) & -x",
+                                           "-leading dash"));
+
+// --- LibreOffice missing -------------------------------------------------------
+
+struct MissingCase {
+  const char* name;
+  const char* program;  // empty: "soffice" on a PATH without it
+};
+
+class MissingLibreOffice : public ::testing::TestWithParam<MissingCase> {
+ protected:
+  void SetUp() override {
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", folder_.path().c_str(), 1);
+  }
+  void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
+
+  TempFolder folder_;
+  std::string savedPath_;
+};
+
+TEST_P(MissingLibreOffice, OpeningSaysLibreOfficeIsNeeded) {
+  const std::string source = folder_ / "old deck.ppt";
+  writeAll(source, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+  LibreOfficeOptions options;
+  if (*GetParam().program) options.program = GetParam().program;
+  LibreOfficeConverter converter(options);
+  try {
+    converter.toOpenXml(source);
+    FAIL() << "opened without LibreOffice";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), -2147467259);
+    EXPECT_NE(failure.description().find("LibreOffice is needed to open \"" + source + "\""), std::string::npos)
+        << failure.description();
+    EXPECT_NE(failure.description().find("not installed"), std::string::npos) << failure.description();
+  }
+}
+
+TEST_P(MissingLibreOffice, SavingFailsWithTheUnspecifiedErrorAndWritesNothing) {
+  const std::string pptx = folder_ / "deck.pptx";
+  threeSlideDeck().save(pptx);
+  const std::string target = folder_ / "joined.ppt";
+  LibreOfficeOptions options;
+  if (*GetParam().program) options.program = GetParam().program;
+  LibreOfficeConverter converter(options);
+  try {
+    converter.toLegacy(pptx, target);
+    FAIL() << "saved without LibreOffice";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), -2147467259);
+    EXPECT_NE(failure.description().find("LibreOffice is needed to save"), std::string::npos)
+        << failure.description();
+    EXPECT_NE(failure.description().find(*GetParam().program ? GetParam().program : "on the PATH"),
+              std::string::npos)
+        << failure.description();
+  }
+  EXPECT_FALSE(fs::exists(target));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MissingLibreOffice,
+                         ::testing::Values(MissingCase{"NotOnPath", ""},
+                                           MissingCase{"BogusPath", "/nonexistent/libreoffice/soffice"}),
+                         [](const auto& info) { return info.param.name; });
+
+// --- a LibreOffice that hangs ---------------------------------------------------
+
+class HungLibreOffice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HungLibreOffice, IsEndedAtTheTimeLimitWithEverythingItStarted) {
+  TempFolder folder;
+  const std::string fake = folder / "soffice";
+  const std::string pidFile = folder / "sleeper.pid";
+  writeAll(fake, "#!/bin/sh\necho fake office waiting\nsleep 600 &\necho $! > '" + pidFile + "'\nwait\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  const std::string pptx = folder / "deck.pptx";
+  threeSlideDeck().save(pptx);
+  const std::string target = folder / "joined.ppt";
+
+  LibreOfficeConverter converter({.program = fake, .timeLimit = std::chrono::milliseconds(1500),
+                                  .sharedInstance = GetParam()});
+  const auto started = Clock::now();
+  try {
+    converter.toLegacy(pptx, target);
+    FAIL() << "the hung conversion returned";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), -2147467259);
+    EXPECT_NE(failure.description().find("did not finish"), std::string::npos) << failure.description();
+    EXPECT_NE(failure.description().find("1.5 seconds"), std::string::npos) << failure.description();
+    EXPECT_NE(failure.description().find("fake office waiting"), std::string::npos) << failure.description();
+  }
+  EXPECT_LT(Clock::now() - started, std::chrono::seconds(60)) << "the sleeper would have taken 600 s";
+  EXPECT_FALSE(fs::exists(target));
+  const std::string pid = readAll(pidFile);
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(eventually([&] { return processGone(std::stoi(pid)); })) << "the sleeper it started still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HungLibreOffice, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "SharedInstance" : "InstancePerConversion"; });
+
+// --- the user's own LibreOffice ------------------------------------------------
+
+std::map<std::string, std::uintmax_t> folderSnapshot(const std::string& folder) {
+  std::map<std::string, std::uintmax_t> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    files[entry.path().string()] = entry.is_regular_file() ? entry.file_size() : 0;
+  }
+  return files;
+}
+
+TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
+  const std::string soffice = sofficeOnPath();
+  if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  TempFolder user;
+  const std::string profile = user / "profile";
+  const std::string document = user / "my talk.fodp";
+  writeAll(document,
+           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+           " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+           " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
+           "<office:body><office:presentation><draw:page draw:name=\"p1\"/></office:presentation></office:body>"
+           "</office:document>\n");
+  const std::string log = user / "user-office.log";
+  ChildProcess usersOffice = ChildProcess::start(
+      soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document}, log);
+  ASSERT_TRUE(eventually([&] { return fs::exists(user / ".~lock.my talk.fodp#"); }, std::chrono::seconds(60)))
+      << readAll(log);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const auto before = folderSnapshot(profile);
+
+  TempFolder work;
+  const std::string pptx = work / "deck.pptx";
+  threeSlideDeck().save(pptx);
+  {
+    LibreOfficeConverter converter;
+    converter.toLegacy(pptx, work / "joined.ppt");
+    expectHarbourSlides(slideTexts(LibreOfficeConverter().toOpenXml(work / "joined.ppt")));
+  }
+  EXPECT_TRUE(isOle2(work / "joined.ppt"));
+  EXPECT_TRUE(usersOffice.running()) << readAll(log);
+  EXPECT_EQ(readAll(log).find("convert"), std::string::npos) << "the user's LibreOffice did our work";
+  EXPECT_EQ(folderSnapshot(profile), before);
+  usersOffice.endGroup(std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace deckweld::engine

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringDecoder>
 #include <QVariant>
@@ -13,6 +14,12 @@ namespace deckweld {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The file of one application name in the user's configuration folder.
+QString storeFile(const std::string& app) {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + qs(app) +
+         QStringLiteral(".conf");
+}
 
 // Text that is not valid UTF-8 (the scrambled sample list may hold any byte)
 // is kept as bytes, so that it reads back exactly as written.
@@ -35,7 +42,7 @@ std::string textOf(const QVariant& stored) {
 
 std::string QtSettingsStore::read(const std::string& app, const std::string& section, const std::string& key,
                                   const std::string& defaultValue) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, qs(app));
+  QSettings settings(storeFile(app), QSettings::IniFormat);
   settings.beginGroup(qs(section));
   if (!settings.contains(qs(key))) return defaultValue;
   return textOf(settings.value(qs(key)));
@@ -43,7 +50,7 @@ std::string QtSettingsStore::read(const std::string& app, const std::string& sec
 
 void QtSettingsStore::write(const std::string& app, const std::string& section, const std::string& key,
                             const std::string& value) {
-  QSettings settings(QSettings::IniFormat, QSettings::UserScope, qs(app));
+  QSettings settings(storeFile(app), QSettings::IniFormat);
   settings.beginGroup(qs(section));
   settings.setValue(qs(key), storedForm(value));
   settings.sync();

@@ -1,0 +1,197 @@
+#include "app/window/Form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cstdlib>
+
+#include "app/ErrorReport.h"
+#include "app/OutputFolder.h"
+#include "app/PointerRules.h"
+#include "app/window/Twips.h"
+#include "filelist/view/FileListView.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+
+namespace deckweld {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QFont arialBold(double points) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(points);
+  font.setBold(true);
+  return font;
+}
+
+}  // namespace
+
+Form1::Form1(Form1Services services, QWidget* parent)
+    : QWidget(parent),
+      pushButton3_(new QPushButton(this)),
+      listView1_(new FileListView(this)),
+      pushButton1_(new QPushButton(this)),
+      pushButton4_(new QPushButton(this)),
+      pushButton6_(new QPushButton(this)),
+      pushButton7_(new QPushButton(this)),
+      frame1_(new QGroupBox(this)),
+      text1_(new QLineEdit(frame1_)),
+      pushButton12_(new QPushButton(frame1_)),
+      pushButton2_(new QPushButton(this)),
+      progressBar1_(new LabelledProgressBar(this)),
+      services_(services),
+      pointer_(*this),
+      progress_(*progressBar1_),
+      outputFolder_(*text1_),
+      platform_{services_.dialogs, services_.settings, services_.files, services_.shell, services_.automation,
+                events_,           pointer_,           progress_,        outputFolder_,   *listView1_},
+      joinDriver_(platform_),
+      endProgram_([] { std::_Exit(0); }) {
+  layOut();
+  wire();
+}
+
+Form1::~Form1() = default;
+
+void Form1::layOut() {
+  setFixedSize(twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips));
+
+  struct Placement {
+    QWidget* control;
+    const char* name;
+    const char* caption;
+    int left, top, width, height;  // twips; Text1 and PushButton12 within Frame1
+  };
+  const Placement placements[] = {
+      {pushButton3_, "PushButton3", "Help", 120, 120, 7800, 405},
+      {listView1_, "ListView1", nullptr, 120, 630, 7800, 2535},
+      {pushButton1_, "PushButton1", "Add PowerPoint File(s)", 120, 3250, 3840, 405},
+      {pushButton4_, "PushButton4", "Add All PowerPoint File(s) In Folder", 4080, 3250, 3840, 405},
+      {pushButton6_, "PushButton6", "Clear List", 120, 3760, 3840, 405},
+      {pushButton7_, "PushButton7", "Load Sample/Example Files", 4080, 3760, 3840, 405},
+      {frame1_, "Frame1", nullptr, 120, 4200, 7800, 810},
+      {text1_, "Text1", nullptr, 240, 300, 6630, 345},
+      {pushButton12_, "PushButton12", "...", 6960, 300, 600, 345},
+      {pushButton2_, "PushButton2", "Start Joining", 120, 5130, 7800, 405},
+      {progressBar1_, "ProgressBar1", nullptr, 120, 5650, 7800, 405},
+  };
+  const QFont buttonFont = arialBold(11.25);
+  const QFont smallFont = arialBold(9);
+  for (const Placement& p : placements) {
+    p.control->setObjectName(QLatin1String(p.name));
+    p.control->setGeometry(twipsRect(p.left, p.top, p.width, p.height));
+    if (auto* button = qobject_cast<QPushButton*>(p.control)) {
+      button->setText(QLatin1String(p.caption));
+      button->setFont(buttonFont);
+    }
+  }
+  frame1_->setTitle(QStringLiteral("Save Results To This Folder"));
+  frame1_->setFont(smallFont);
+  listView1_->setFont(smallFont);
+  listView1_->setToolTip(QLatin1String(kListHoverText));
+  progressBar1_->setLine(QLatin1String(kProgressIdleText));
+}
+
+void Form1::wire() {
+  connect(pushButton2_, &QPushButton::clicked, this, [this] { run([this] { joinDriver_.PushButton2_Click(); }); });
+  connect(pushButton12_, &QPushButton::clicked, this, [this] { run([this] { PushButton12_Click(platform_); }); });
+  outputFolder_.setChangeHandler([this] { Text1_Change(platform_); });
+  outputFolder_.setUntrappedHandler([this] { reportUntrapped(); });
+
+  for (QWidget* w : std::initializer_list<QWidget*>{this, frame1_, text1_, pushButton1_, pushButton2_, pushButton3_,
+                                                     pushButton4_, pushButton6_, pushButton7_, pushButton12_}) {
+    w->setMouseTracking(true);
+    w->installEventFilter(this);
+  }
+}
+
+QPushButton& Form1::pushButton(int number) {
+  switch (number) {
+    case 1: return *pushButton1_;
+    case 2: return *pushButton2_;
+    case 3: return *pushButton3_;
+    case 4: return *pushButton4_;
+    case 6: return *pushButton6_;
+    case 7: return *pushButton7_;
+    case 12: return *pushButton12_;
+    default: throw Failure(ErrorNumber::SubscriptOutOfRange);
+  }
+}
+
+template <class Procedure>
+void Form1::run(Procedure&& procedure) noexcept {
+  try {
+    std::forward<Procedure>(procedure)();
+  } catch (...) {
+    reportUntrapped();
+  }
+}
+
+void Form1::reportUntrapped() noexcept {
+  try {
+    services_.dialogs.messageBox(currentFailureDescription(), MessageButtons::Ok, MessageIcon::Warning,
+                                 "Application Error");
+  } catch (...) {
+  }
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove) {
+    auto* over = static_cast<QWidget*>(watched);
+    if (qobject_cast<QPushButton*>(over) != nullptr) {
+      run([this] { PushButton_MouseMove(pointer_); });
+    } else if (over == text1_) {
+      run([this] { Background_MouseMove(pointer_); });
+    } else if (over == this || over == frame1_) {
+      // A move a child let through arrives here too; only the bare surface counts.
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (over->childAt(at) == nullptr) run([this] { Background_MouseMove(pointer_); });
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  // Form_Unload: the program ends here, also in the middle of a join.
+  if (endProgram_) endProgram_();
+}
+
+StartupOutcome Form1::Form_Load() { return deckweld::Form_Load(platform_, *this, startupSteps_); }
+
+void Form1::applySkin(const std::string& skinFile) {
+  QFile file(qs(skinFile));
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Failure(file.exists() ? ErrorNumber::PermissionDenied : ErrorNumber::FileNotFound);
+  }
+  setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void Form1::loadPointerImage(const std::string& file) { pointer_.loadImage(file); }
+
+void Form1::setCaption(const std::string& caption) {
+  setWindowTitle(qs(caption));
+  setWindowIcon(QGuiApplication::windowIcon());
+}
+
+void Form1::setApplicationTitle(const std::string& title) { QCoreApplication::setApplicationName(qs(title)); }
+
+void Form1::addListColumn(const std::string& heading) {
+  const int column = listView1_->columnCount();
+  listView1_->setColumnCount(column + 1);
+  listView1_->headerItem()->setText(column, qs(heading));
+}
+
+void Form1::setListColumnWidth(int column, int twips) {
+  if (column < 1 || column > listView1_->columnCount()) throw Failure(ErrorNumber::SubscriptOutOfRange);
+  listView1_->setColumnWidth(column - 1, twipsToPixels(twips));
+}
+
+}  // namespace deckweld

@@ -526,7 +526,7 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     tree += "</p:spTree>";
     const std::string master = std::string(kXmlDeclaration) + "<p:sldMaster" + ns + "><p:cSld>" +
                                backgroundXml(design.background, link) + tree + "</p:cSld><p:clrMap" +
-                               colorMapAttributes(ColorMap{}) + "/><p:sldLayoutIdLst>" + layoutIds +
+                               colorMapAttributes(design.colorMap) + "/><p:sldLayoutIdLst>" + layoutIds +
                                "</p:sldLayoutIdLst>" + txStyles() + "</p:sldMaster>";
     w.add(masterNames[d], master, std::string(kPresentationMl) + "slideMaster+xml");
     w.addRels(masterNames[d], masterRels);

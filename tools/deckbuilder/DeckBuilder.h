@@ -130,6 +130,15 @@ struct LayoutSpec {
   Background background;  // None: the layout follows the master
 };
 
+// A colour mapping: bg1, tx1, bg2, tx2, accent1..6, hlink, folHlink onto scheme
+// slots. A master's p:clrMap, or a slide's override (p:clrMapOvr).
+struct ColorMap {
+  std::array<std::string, 12> targets = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
+                                       "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+  // The usual dark-slide mapping: bg1 and tx1 (and bg2, tx2) swapped.
+  static ColorMap inverted();
+};
+
 // A design: one slide master, its layouts and its theme.
 struct DesignSpec {
   std::string name = "Office Theme";  // the theme's name
@@ -144,6 +153,8 @@ struct DesignSpec {
   std::vector<Background> backgroundStyles;
   // A band in accent1 along the master's top edge, so designs tell apart at a glance.
   bool accentBand = true;
+  // The master's colour mapping; ColorMap::inverted() makes a dark design.
+  ColorMap colorMap;
   std::vector<LayoutSpec> layouts = {{"title", "Title Slide", {}},
                                      {"obj", "Title and Content", {}},
                                      {"blank", "Blank", {}}};
@@ -159,14 +170,6 @@ struct ChartSpec {
   std::string seriesName = "Sales";
   std::vector<std::string> categories = {"North", "South", "East", "West"};
   std::vector<double> values = {12, 7, 9, 15};
-};
-
-// A slide's colour mapping override (p:clrMapOvr). Unset: follow the master.
-struct ColorMap {
-  std::array<std::string, 12> targets = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
-                                       "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
-  // The usual dark-slide mapping: bg1 and tx1 (and bg2, tx2) swapped.
-  static ColorMap inverted();
 };
 
 struct SlideSpec {

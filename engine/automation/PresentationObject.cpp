@@ -1,14 +1,81 @@
 #include "engine/automation/PresentationObject.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
 #include "engine/EngineFailure.h"
 #include "engine/automation/EngineInstance.h"
+#include "engine/automation/SlideObjects.h"
+#include "engine/legacy/LegacyConverter.h"
+#include "engine/model/PresentationDocument.h"
+#include "engine/package/FileFormat.h"
 
 namespace deckweld::engine {
 
-std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<EngineInstance> /*instance*/,
-                                                             const std::string& fileName, bool /*readOnly*/,
+namespace {
+
+std::string absolutePath(const std::string& fileName) {
+  if (fileName.empty()) failAutomation("No file name was given.");
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(fileName, error);
+  if (error) failAutomation(fileName + ": " + error.message());
+  return path.lexically_normal().string();
+}
+
+// A private folder for a file that is converted after it is written; removed
+// with its content when the object goes.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "deckweld-save-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) failAutomation(std::string("No temporary folder can be made: ") + std::strerror(errno));
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  std::string file(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace
+
+std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<EngineInstance> instance,
+                                                             const std::string& fileName, bool readOnly,
                                                              bool /*untitled*/) {
-  failAutomation("Opening presentations is not available yet: " + fileName);
+  const std::string path = absolutePath(fileName);
+  std::shared_ptr<PresentationDocument> document;
+  switch (detectFileFormat(path)) {
+    case FileFormat::OpenXml:
+      document = PresentationDocument::open(path);
+      break;
+    case FileFormat::EncryptedOpenXml:
+      failAutomation(path + ": the presentation is password protected (encrypted) and cannot be opened.");
+    case FileFormat::OpenDocument:
+    case FileFormat::LegacyBinary:
+    case FileFormat::DamagedCompound: {
+      const auto& converter = instance->legacyConverter();
+      if (!converter) {
+        failAutomation(path +
+                       ": this is a PowerPoint 97-2003 or OpenDocument presentation; LibreOffice is needed to "
+                       "open it, and it was not found.");
+      }
+      document = PresentationDocument::open(converter->toOpenXml(path));
+      break;
+    }
+    case FileFormat::Unknown:
+      failAutomation(path + ": the file is not a presentation.");
+  }
+  return std::make_shared<PresentationObject>(std::move(instance), std::move(document), path, readOnly);
 }
 
 PresentationObject::PresentationObject(std::shared_ptr<EngineInstance> instance,
@@ -24,7 +91,7 @@ void PresentationObject::requireOpen() const {
 
 std::shared_ptr<automation::Slides> PresentationObject::slides() {
   requireOpen();
-  failAutomation("Slides are not available yet.");
+  return std::make_shared<SlidesObject>(shared_from_this());
 }
 
 std::string PresentationObject::path() {
@@ -46,9 +113,25 @@ std::string PresentationObject::name() {
   return slash == std::string::npos ? fullName_ : fullName_.substr(slash + 1);
 }
 
-void PresentationObject::saveAs(const std::string& fileName, int /*fileFormat*/, int /*embedTrueTypeFonts*/) {
+void PresentationObject::saveAs(const std::string& fileName, int fileFormat, int /*embedTrueTypeFonts*/) {
   requireOpen();
-  failAutomation("Saving presentations is not available yet: " + fileName);
+  const std::string path = absolutePath(fileName);
+  if (fileFormat == automation::ppSaveAsOpenXMLPresentation) {
+    document_->save(path, true);
+  } else if (fileFormat == automation::ppSaveAsPresentation) {
+    const auto& converter = instance_->legacyConverter();
+    if (!converter) {
+      failAutomation(path +
+                     ": LibreOffice is needed to save in the PowerPoint 97-2003 format, and it was not found.");
+    }
+    PrivateFolder folder;
+    const std::string written = folder.file("presentation.pptx");
+    document_->save(written, true);
+    converter->toLegacy(written, path);
+  } else {
+    failAutomation(path + ": saving in file format " + std::to_string(fileFormat) + " is not supported.");
+  }
+  fullName_ = path;
 }
 
 void PresentationObject::close() {
@@ -59,7 +142,7 @@ void PresentationObject::close() {
 
 void PresentationObject::discard() {
   open_ = false;
-  document_.reset();
+  if (document_) document_->close();
 }
 
 }  // namespace deckweld::engine

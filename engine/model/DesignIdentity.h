@@ -1,0 +1,23 @@
+// Content identity of designs: a fingerprint of a master with its layouts,
+// its theme and their pictures, independent of part names, relationship ids
+// and master/layout ids. Two designs with equal fingerprints are the same
+// design, so a join stores each design once however many inputs carry it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace deckweld::engine {
+
+class Part;
+class PresentationDocument;
+
+// The fingerprint of the design headed by `master`. With `schemeOverride`,
+// the fingerprint the design would have with that colour scheme in its theme.
+std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
+                                std::optional<std::uint64_t> schemeOverride = std::nullopt);
+
+// The fingerprint of the colour scheme (a:clrScheme) of a theme part.
+std::uint64_t schemeFingerprint(PresentationDocument& document, Part& theme);
+
+}  // namespace deckweld::engine

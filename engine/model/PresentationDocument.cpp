@@ -1,0 +1,328 @@
+#include "engine/model/PresentationDocument.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+#include "engine/EngineFailure.h"
+#include "engine/package/PartName.h"
+#include "engine/package/RelationshipTypes.h"
+#include "engine/package/Xml.h"
+#include "engine/model/XmlHelpers.h"
+
+namespace deckweld::engine {
+
+namespace {
+
+constexpr const char* kSectionsUri = "{521415D9-36F7-43E2-AB2F-B90AF26B5E84}";
+
+// The children of p:presentation in schema order.
+constexpr const char* kPresentationOrder[] = {
+    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",    "sldSz",
+    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst", "photoAlbum",
+    "custDataLst",    "kinsoku",          "defaultTextStyle",   "modifyVerifier", "extLst"};
+
+int orderOf(std::string_view local) {
+  int position = 0;
+  for (const char* name : kPresentationOrder) {
+    if (local == name) return position;
+    ++position;
+  }
+  return -1;
+}
+
+long parseLong(const char* text) { return std::strtol(text, nullptr, 10); }
+
+}  // namespace
+
+std::shared_ptr<PresentationDocument> PresentationDocument::open(const std::string& path) {
+  return std::make_shared<PresentationDocument>(Package::open(path));
+}
+
+PresentationDocument::PresentationDocument(std::shared_ptr<Package> package) : package_(std::move(package)) {
+  load();
+}
+
+pugi::xml_node PresentationDocument::presentationElement() const {
+  return presentation_->xml().document_element();
+}
+
+void PresentationDocument::load() {
+  presentation_ = &package_->mainPart();
+  const pugi::xml_node root = presentationElement();
+  if (localName(root) != "presentation" || namespaceOf(root) != ns::kPresentation) {
+    package_->fail("the main part is not a presentation");
+  }
+  prefix_ = std::string(prefixOf(root.name()));
+  Relationships& rels = presentation_->relationships();
+
+  std::uint32_t highest = 0;
+  for (pugi::xml_node entry : childElements(childNamed(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+    const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
+    Part* master = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
+    if (!master || master->contentType() != contenttype::kSlideMaster) {
+      package_->fail("the master list names a slide master that is missing");
+    }
+    highest = std::max(highest, static_cast<std::uint32_t>(std::strtoul(entry.attribute("id").value(), nullptr, 10)));
+    validateMaster(*master);
+    for (pugi::xml_node layout :
+         childElements(childNamed(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+                       "sldLayoutId")) {
+      highest =
+          std::max(highest, static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
+    }
+  }
+  nextMasterId_ = std::max<std::uint32_t>(2147483648u, highest + 1);
+
+  long highestSlide = 255;
+  std::unordered_set<std::string> seenParts;
+  for (pugi::xml_node entry : childElements(childNamed(root, ns::kPresentation, "sldIdLst"), "sldId")) {
+    const std::string relId = relationshipAttribute(entry, "id");
+    const Relationship* rel = rels.find(relId);
+    Part* slide = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
+    if (!slide || slide->contentType() != contenttype::kSlide) {
+      package_->fail("the slide list names a slide that is missing (relationship " + relId + ")");
+    }
+    if (!seenParts.insert(partKey(slide->name())).second) {
+      package_->fail("the slide list names the slide " + slide->name() + " twice");
+    }
+    SlideEntry slideEntry;
+    slideEntry.id = parseLong(entry.attribute("id").value());
+    slideEntry.relationshipId = relId;
+    slideEntry.part = slide->name();
+    highestSlide = std::max(highestSlide, slideEntry.id);
+    slideIndex_.emplace(partKey(slide->name()), slides_.size());
+    slides_.push_back(std::move(slideEntry));
+  }
+  nextSlideId_ = highestSlide + 1;
+
+  if (pugi::xml_node size = childNamed(root, ns::kPresentation, "sldSz")) {
+    slideWidth_ = std::strtoll(size.attribute("cx").value(), nullptr, 10);
+    slideHeight_ = std::strtoll(size.attribute("cy").value(), nullptr, 10);
+  }
+}
+
+void PresentationDocument::validateMaster(Part& master) {
+  themeOf(master);
+  for (Part* layout : layoutsOf(master)) {
+    if (&masterOf(*layout) != &master) {
+      package_->fail("the slide layout " + layout->name() + " does not belong to the master that lists it");
+    }
+  }
+}
+
+int PresentationDocument::indexOfSlide(const std::string& slidePart) const {
+  auto found = slideIndex_.find(partKey(slidePart));
+  return found == slideIndex_.end() ? 0 : static_cast<int>(found->second) + 1;
+}
+
+long PresentationDocument::slideIdOf(const std::string& slidePart) const {
+  const int index = indexOfSlide(slidePart);
+  return index == 0 ? 0 : slides_[static_cast<std::size_t>(index) - 1].id;
+}
+
+std::vector<Part*> PresentationDocument::masters() const {
+  std::vector<Part*> list;
+  Relationships& rels = presentation_->relationships();
+  for (pugi::xml_node entry :
+       childElements(childNamed(presentationElement(), ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+    const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
+    if (rel && !rel->external) {
+      if (Part* master = package_->find(rel->targetPart)) list.push_back(master);
+    }
+  }
+  return list;
+}
+
+Part* PresentationDocument::notesMaster() const {
+  const Relationship* rel = presentation_->relationships().firstOf(RelType::NotesMaster);
+  return rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
+}
+
+namespace {
+
+Part& chainStep(const Package& package, Part& from, RelType kind, const char* contentType, const char* what) {
+  const Relationship* rel = from.relationships().firstOf(kind);
+  Part* target = rel && !rel->external ? package.find(rel->targetPart) : nullptr;
+  if (!target || target->contentType() != contentType || target == &from) {
+    package.fail("the part " + from.name() + " has no " + what);
+  }
+  return *target;
+}
+
+}  // namespace
+
+Part& PresentationDocument::layoutOf(Part& slide) const {
+  return chainStep(*package_, slide, RelType::SlideLayout, contenttype::kSlideLayout, "slide layout");
+}
+
+Part& PresentationDocument::masterOf(Part& layout) const {
+  return chainStep(*package_, layout, RelType::SlideMaster, contenttype::kSlideMaster, "slide master");
+}
+
+Part& PresentationDocument::themeOf(Part& master) const {
+  return chainStep(*package_, master, RelType::Theme, contenttype::kTheme, "theme");
+}
+
+std::vector<Part*> PresentationDocument::layoutsOf(Part& master) const {
+  std::vector<Part*> list;
+  Relationships& rels = master.relationships();
+  for (pugi::xml_node entry :
+       childElements(childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+                     "sldLayoutId")) {
+    const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
+    Part* layout = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
+    if (!layout || layout->contentType() != contenttype::kSlideLayout) {
+      package_->fail("the master " + master.name() + " lists a slide layout that is missing");
+    }
+    list.push_back(layout);
+  }
+  return list;
+}
+
+pugi::xml_node PresentationDocument::ensureList(const char* local) {
+  pugi::xml_node root = presentationElement();
+  if (pugi::xml_node found = childNamed(root, ns::kPresentation, local)) return found;
+  const std::string name = prefix_.empty() ? std::string(local) : prefix_ + ":" + local;
+  const int position = orderOf(local);
+  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element) continue;
+    const int order = orderOf(localName(child));
+    if (order > position) return root.insert_child_before(name.c_str(), child);
+  }
+  return root.append_child(name.c_str());
+}
+
+long PresentationDocument::appendSlide(Part& slide) {
+  if (nextSlideId_ >= 2147483647L) package_->fail("no free slide id is left");
+  const long id = nextSlideId_++;
+  const std::string relId = presentation_->relationships().add(RelType::Slide, slide.name());
+  pugi::xml_node list = ensureList("sldIdLst");
+  pugi::xml_node entry = list.append_child(qualified(prefix_, "sldId").c_str());
+  entry.append_attribute("id") = std::to_string(id).c_str();
+  entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
+
+  // Sections: a slide outside every section is not allowed once there are
+  // sections, so an appended slide joins the last one.
+  if (pugi::xml_node extLst = childNamed(presentationElement(), ns::kPresentation, "extLst")) {
+    for (pugi::xml_node ext : childElements(extLst, "ext")) {
+      if (std::string_view(ext.attribute("uri").value()) != kSectionsUri) continue;
+      pugi::xml_node sectionList = childNamed(ext, ns::kP14, "sectionLst");
+      pugi::xml_node last;
+      for (pugi::xml_node section : childElements(sectionList, "section")) last = section;
+      if (!last) break;
+      pugi::xml_node ids = childNamed(last, ns::kP14, "sldIdLst");
+      const std::string p14 = std::string(prefixOf(last.name()));
+      if (!ids) ids = last.append_child(qualified(p14, "sldIdLst").c_str());
+      ids.append_child(qualified(p14, "sldId").c_str()).append_attribute("id") = std::to_string(id).c_str();
+    }
+  }
+  presentation_->markChanged();
+
+  SlideEntry slideEntry{id, relId, slide.name()};
+  slideIndex_.emplace(partKey(slide.name()), slides_.size());
+  slides_.push_back(std::move(slideEntry));
+  ++addedSlides_;
+  return id;
+}
+
+void PresentationDocument::addMaster(Part& master) {
+  const std::string relId = presentation_->relationships().add(RelType::SlideMaster, master.name());
+  const std::uint32_t masterId = nextMasterId_++;
+  for (pugi::xml_node layout :
+       childElements(childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+                     "sldLayoutId")) {
+    layout.attribute("id").set_value(std::to_string(nextMasterId_++).c_str());
+  }
+  master.markChanged();
+  pugi::xml_node list = ensureList("sldMasterIdLst");
+  pugi::xml_node entry = list.append_child(qualified(prefix_, "sldMasterId").c_str());
+  entry.append_attribute("id") = std::to_string(masterId).c_str();
+  entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
+  presentation_->markChanged();
+}
+
+void PresentationDocument::setNotesMaster(Part& notesMaster) {
+  const std::string relId = presentation_->relationships().add(RelType::NotesMaster, notesMaster.name());
+  pugi::xml_node list = ensureList("notesMasterIdLst");
+  while (list.first_child()) list.remove_child(list.first_child());
+  pugi::xml_node entry = list.append_child(qualified(prefix_, "notesMasterId").c_str());
+  entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
+  presentation_->markChanged();
+}
+
+Part& PresentationDocument::presentationLevelPart(RelType kind, const std::string& name,
+                                                  const std::string& contentType) {
+  Relationships& rels = presentation_->relationships();
+  if (const Relationship* rel = rels.firstOf(kind); rel && !rel->external) {
+    if (Part* part = package_->find(rel->targetPart)) return *part;
+  }
+  std::string partName = name;
+  if (package_->find(partName)) {
+    partName = package_->freeName(folderOf(name), fileNameOf(name).substr(0, fileNameOf(name).rfind('.')),
+                                  extensionOf(name));
+  }
+  Part& part = package_->addPart(partName, contentType);
+  rels.add(kind, part.name());
+  return part;
+}
+
+std::unordered_multimap<std::uint64_t, std::string>& PresentationDocument::mediaIndex() {
+  if (!mediaIndexed_) {
+    for (Part* part : package_->parts()) {
+      if (partKey(folderOf(part->name())) == "/ppt/media") mediaIndex_.emplace(quickContentKey(*part), part->name());
+    }
+    mediaIndexed_ = true;
+  }
+  return mediaIndex_;
+}
+
+void PresentationDocument::updateDocumentProperties() {
+  const Relationship* rel = package_->relationships().firstOf(RelType::ExtendedProperties);
+  Part* app = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
+  if (!app || !isParsableXml(app->contentType())) return;
+  pugi::xml_node root = app->xml().document_element();
+  if (pugi::xml_node slides = childNamed(root, ns::kExtendedProperties, "Slides")) {
+    slides.text().set(std::to_string(slides_.size()).c_str());
+  }
+  if (pugi::xml_node notes = childNamed(root, ns::kExtendedProperties, "Notes")) {
+    notes.text().set(std::to_string(std::strtol(notes.text().get(), nullptr, 10) + addedNotes_).c_str());
+  }
+  app->markChanged();
+}
+
+void PresentationDocument::makePlainPresentation() {
+  if (presentation_->contentType() == contenttype::kPresentation) return;
+  presentation_->setContentType(contenttype::kPresentation);
+  Relationships& rels = presentation_->relationships();
+  std::vector<std::string> dropped;
+  for (const Relationship& rel : rels.all()) {
+    if (rel.kind == RelType::VbaProject) dropped.push_back(rel.id);
+  }
+  for (const std::string& id : dropped) {
+    const Relationship* rel = rels.find(id);
+    if (!rel->external) {
+      if (Part* vba = package_->find(rel->targetPart)) {
+        std::vector<std::string> inner;
+        for (const Relationship& innerRel : vba->relationships().all()) {
+          if (!innerRel.external) inner.push_back(innerRel.targetPart);
+        }
+        for (const std::string& name : inner) package_->removePart(name);
+        package_->removePart(vba->name());
+      }
+    }
+    rels.remove(id);
+  }
+}
+
+void PresentationDocument::save(const std::string& path, bool plain) {
+  if (plain) makePlainPresentation();
+  if (addedSlides_ > 0 || addedNotes_ > 0) {
+    updateDocumentProperties();
+    addedSlides_ = 0;
+    addedNotes_ = 0;
+  }
+  package_->save(path);
+}
+
+}  // namespace deckweld::engine

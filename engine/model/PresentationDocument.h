@@ -1,0 +1,101 @@
+// A presentation over an Open XML package: the slide list in show order, the
+// masters and the notes master, slide and master ids, the slide size, and the
+// presentation-level bookkeeping a join needs (sections, document
+// properties, the plain-presentation form when saving).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/package/Package.h"
+
+namespace deckweld::engine {
+
+class PresentationDocument {
+ public:
+  // Opens the Open XML presentation at `path` (an automation error names the
+  // file and the fault).
+  static std::shared_ptr<PresentationDocument> open(const std::string& path);
+  explicit PresentationDocument(std::shared_ptr<Package> package);
+
+  Package& package() const { return *package_; }
+  Part& presentationPart() const { return *presentation_; }
+  pugi::xml_node presentationElement() const;
+
+  struct SlideEntry {
+    long id = 0;
+    std::string relationshipId;
+    std::string part;
+  };
+  const std::vector<SlideEntry>& slides() const { return slides_; }
+  // 1-based position of a slide part in show order; 0 when it is not a slide.
+  int indexOfSlide(const std::string& slidePart) const;
+  long slideIdOf(const std::string& slidePart) const;
+
+  std::int64_t slideWidth() const { return slideWidth_; }
+  std::int64_t slideHeight() const { return slideHeight_; }
+
+  // The masters in sldMasterIdLst order.
+  std::vector<Part*> masters() const;
+  Part* notesMaster() const;
+  // The design chain, each checked for its content type; an automation error
+  // names a slide without a layout, a layout without a master, and so on.
+  Part& layoutOf(Part& slide) const;
+  Part& masterOf(Part& layout) const;
+  Part& themeOf(Part& master) const;
+  // The layouts of a master in sldLayoutIdLst order.
+  std::vector<Part*> layoutsOf(Part& master) const;
+
+  // Bookkeeping for parts the transfer adds.
+  long appendSlide(Part& slide);  // the new slide id
+  void addMaster(Part& master);   // also numbers its layouts
+  void setNotesMaster(Part& notesMaster);
+  // Adds a presentation-level part (comment authors, authors) related from
+  // the presentation.
+  Part& presentationLevelPart(RelType kind, const std::string& name, const std::string& contentType);
+  void addedNotesSlide() { ++addedNotes_; }
+
+  // Whether the presentation is closed: then every slide handle refuses work.
+  bool closed() const { return closed_; }
+  void close() { closed_ = true; }
+
+  // Writes the presentation. `plain` turns a show, template or macro-enabled
+  // package into a plain presentation (no macros) first.
+  void save(const std::string& path, bool plain);
+
+  // Per-document caches of the transfer code (design fingerprints and the
+  // like), keyed by part name.
+  std::unordered_map<std::string, std::uint64_t>& fingerprints() { return fingerprints_; }
+  // Media parts by content, for storing identical media once.
+  std::unordered_multimap<std::uint64_t, std::string>& mediaIndex();
+
+ private:
+  void load();
+  void validateMaster(Part& master);
+  pugi::xml_node ensureList(const char* localName);
+  void updateDocumentProperties();
+  void makePlainPresentation();
+
+  std::shared_ptr<Package> package_;
+  Part* presentation_ = nullptr;
+  std::string prefix_;  // the presentation namespace prefix of presentation.xml ("p")
+  std::vector<SlideEntry> slides_;
+  std::unordered_map<std::string, std::size_t> slideIndex_;
+  std::int64_t slideWidth_ = 9144000;
+  std::int64_t slideHeight_ = 6858000;
+  long nextSlideId_ = 256;
+  std::uint32_t nextMasterId_ = 2147483648u;
+  int addedSlides_ = 0;
+  int addedNotes_ = 0;
+  bool closed_ = false;
+  std::unordered_map<std::string, std::uint64_t> fingerprints_;
+  std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
+  bool mediaIndexed_ = false;
+};
+
+}  // namespace deckweld::engine

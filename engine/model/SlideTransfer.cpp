@@ -1,0 +1,435 @@
+#include "engine/model/SlideTransfer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/model/DesignIdentity.h"
+#include "engine/model/PresentationDocument.h"
+#include "engine/model/XmlHelpers.h"
+#include "engine/package/PartName.h"
+#include "engine/package/RelationshipTypes.h"
+#include "engine/package/Xml.h"
+
+namespace deckweld::engine {
+
+namespace {
+
+constexpr const char* kModernCommentsNs = "http://schemas.microsoft.com/office/powerpoint/2018/8/main";
+
+// "slide" of "slide12.xml": the name a copy is numbered under.
+std::string stemOf(const std::string& partName) {
+  std::string file = fileNameOf(partName);
+  const std::size_t dot = file.rfind('.');
+  if (dot != std::string::npos) file.resize(dot);
+  while (!file.empty() && file.back() >= '0' && file.back() <= '9') file.pop_back();
+  return file.empty() ? "part" : file;
+}
+
+bool isPresentationLevel(const std::string& contentType) {
+  return isPresentationMainType(contentType) || contentType == contenttype::kCommentAuthors ||
+         contentType == contenttype::kAuthors || contentType == contenttype::kExtendedProperties ||
+         contentType.find("presentationml.presProps") != std::string::npos ||
+         contentType.find("presentationml.viewProps") != std::string::npos ||
+         contentType.find("presentationml.tableStyles") != std::string::npos ||
+         contentType.find("presentationml.handoutMaster") != std::string::npos ||
+         contentType.find("core-properties") != std::string::npos;
+}
+
+struct SchemeOverride {
+  pugi::xml_node scheme;  // a:clrScheme of another theme
+  std::uint64_t fingerprint = 0;
+};
+
+// Copies parts of one presentation into another, each part at most once per
+// copier, with their relationships; relationship ids stay as they are.
+class Copier {
+ public:
+  Copier(PresentationDocument& source, PresentationDocument& target) : source_(source), target_(target) {}
+
+  // Source slides of the batch and the target slides they become.
+  std::unordered_map<std::string, std::string> slides;
+  // The target layout a slide being pasted binds to.
+  std::string layoutTarget;
+  // Whether a master and its layouts are being copied as a design.
+  bool importingDesign = false;
+  // The new id of the slide being pasted (modern comments name it).
+  long slideId = 0;
+
+  void remember(Part& from, const std::string& to) { copied_[partKey(from.name())] = to; }
+
+  // Copies a part that a slide (or a part of a slide) depends on.
+  std::string copy(Part& part) {
+    const std::string key = partKey(part.name());
+    if (auto found = copied_.find(key); found != copied_.end()) return found->second;
+    const std::string folder = folderOf(part.name());
+    const bool media = partKey(folder) == "/ppt/media" && !part.hasRelationships();
+    if (media) {
+      auto& index = target_.mediaIndex();
+      const std::uint64_t quick = quickContentKey(part);
+      auto [first, last] = index.equal_range(quick);
+      for (auto it = first; it != last; ++it) {
+        Part* existing = target_.package().find(it->second);
+        if (existing && sameContent(*existing, part)) {
+          copied_[key] = existing->name();
+          return existing->name();
+        }
+      }
+    }
+    const std::string name =
+        target_.package().freeName(folder.empty() ? std::string("/ppt") : folder, stemOf(part.name()),
+                                   extensionOf(part.name()));
+    Part& copy = target_.package().addPart(name, part.contentType());
+    copy.copyContentFrom(part);
+    copied_[key] = name;
+    if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
+    if (part.hasRelationships()) copyRelationships(part, copy);
+    if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
+    if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
+    return name;
+  }
+
+  // Writes the relationships of `from` onto its copy `to`, each pointing at the
+  // copy of its target. Returns the ids of slide jumps that were dropped.
+  std::vector<std::string> copyRelationships(Part& from, Part& to) {
+    std::vector<std::string> dropped;
+    Relationships& out = to.relationships();
+    out.markChanged();
+    const std::vector<Relationship> list = from.relationships().all();
+    for (const Relationship& rel : list) {
+      Relationship copy = rel;
+      Part* target = rel.external || rel.targetPart.empty() ? nullptr : source_.package().find(rel.targetPart);
+      if (!target) {
+        out.addAsIs(copy);  // external, or an input's own dangling target: carried as it is
+        continue;
+      }
+      const std::string& type = target->contentType();
+      const std::string key = partKey(target->name());
+      if (auto done = copied_.find(key); done != copied_.end()) {
+        copy.targetPart = done->second;
+      } else if (type == contenttype::kSlide) {
+        auto mapped = slides.find(key);
+        if (mapped == slides.end()) {
+          dropped.push_back(rel.id);  // a jump to a slide that did not come along
+          continue;
+        }
+        copy.targetPart = mapped->second;
+      } else if (type == contenttype::kSlideLayout) {
+        if (importingDesign) {
+          copy.targetPart = this->copy(*target);
+        } else if (!layoutTarget.empty()) {
+          copy.targetPart = layoutTarget;
+        } else {
+          dropped.push_back(rel.id);
+          continue;
+        }
+      } else if (type == contenttype::kSlideMaster) {
+        if (!importingDesign) {
+          dropped.push_back(rel.id);
+          continue;
+        }
+        copy.targetPart = this->copy(*target);
+      } else if (type == contenttype::kNotesMaster) {
+        copy.targetPart = notesMaster(*target);
+      } else if (isPresentationLevel(type)) {
+        dropped.push_back(rel.id);
+        continue;
+      } else if (rel.kind == RelType::Comments) {
+        copy.targetPart = copyLegacyComments(*target);
+      } else if (rel.kind == RelType::ModernComments) {
+        copy.targetPart = copyModernComments(*target);
+      } else {
+        copy.targetPart = this->copy(*target);
+      }
+      out.addAsIs(copy);
+    }
+    return dropped;
+  }
+
+  void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
+
+ private:
+  std::string notesMaster(Part& sourceNotesMaster) {
+    if (Part* existing = target_.notesMaster()) return existing->name();
+    const std::string name = copy(sourceNotesMaster);
+    target_.setNotesMaster(target_.package().part(name));
+    return name;
+  }
+
+  void replaceScheme(Part& theme) {
+    pugi::xml_node elements = childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements");
+    pugi::xml_node old = childNamed(elements, ns::kDrawing, "clrScheme");
+    if (!old) return;
+    elements.insert_copy_before(scheme_->scheme, old);
+    elements.remove_child(old);
+    theme.markChanged();
+  }
+
+  std::string copyLegacyComments(Part& comments) {
+    const std::string name = copy(comments);
+    Part& copied = target_.package().part(name);
+    struct Author {
+      std::string name;
+      std::string initials;
+    };
+    std::unordered_map<std::string, Author> sourceAuthors;
+    if (const Relationship* rel = source_.presentationPart().relationships().firstOf(RelType::CommentAuthors)) {
+      if (Part* list = rel->external ? nullptr : source_.package().find(rel->targetPart)) {
+        for (pugi::xml_node author : childElements(list->xml().document_element(), "cmAuthor")) {
+          sourceAuthors[author.attribute("id").value()] = {author.attribute("name").value(),
+                                                           author.attribute("initials").value()};
+        }
+      }
+    }
+    Part& authors = target_.presentationLevelPart(RelType::CommentAuthors, "/ppt/commentAuthors.xml",
+                                                  contenttype::kCommentAuthors);
+    if (!authors.stored() && !authors.changed()) {
+      authors.setBytes(std::string("<p:cmAuthorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
+                       ns::kRelationships + "\" xmlns:p=\"" + ns::kPresentation + "\"/>");
+    }
+    pugi::xml_node authorList = authors.xml().document_element();
+    const std::string prefix(prefixOf(authorList.name()));
+    for (pugi::xml_node comment : childElements(copied.xml().document_element(), "cm")) {
+      const Author& from = sourceAuthors[comment.attribute("authorId").value()];
+      pugi::xml_node match;
+      long highest = -1;
+      long colour = -1;
+      for (pugi::xml_node author : childElements(authorList, "cmAuthor")) {
+        highest = std::max(highest, std::strtol(author.attribute("id").value(), nullptr, 10));
+        colour = std::max(colour, std::strtol(author.attribute("clrIdx").value(), nullptr, 10));
+        if (from.name == author.attribute("name").value() && from.initials == author.attribute("initials").value()) {
+          match = author;
+        }
+      }
+      if (!match) {
+        match = authorList.append_child(qualified(prefix, "cmAuthor").c_str());
+        match.append_attribute("id") = std::to_string(highest + 1).c_str();
+        match.append_attribute("name") = from.name.c_str();
+        match.append_attribute("initials") = from.initials.c_str();
+        match.append_attribute("lastIdx") = "0";
+        match.append_attribute("clrIdx") = std::to_string(colour + 1).c_str();
+      }
+      pugi::xml_attribute last = match.attribute("lastIdx");
+      if (!last) last = match.append_attribute("lastIdx");
+      const long index = std::strtol(last.value(), nullptr, 10) + 1;
+      last.set_value(std::to_string(index).c_str());
+      comment.attribute("authorId").set_value(match.attribute("id").value());
+      if (pugi::xml_attribute idx = comment.attribute("idx")) idx.set_value(std::to_string(index).c_str());
+    }
+    copied.markChanged();
+    authors.markChanged();
+    return name;
+  }
+
+  std::string copyModernComments(Part& comments) {
+    const std::string name = copy(comments);
+    Part& copied = target_.package().part(name);
+    std::vector<pugi::xml_node> stack{copied.xml().document_element()};
+    while (!stack.empty()) {
+      pugi::xml_node node = stack.back();
+      stack.pop_back();
+      if (localName(node) == "sldMk") {
+        if (pugi::xml_attribute id = node.attribute("sldId")) id.set_value(std::to_string(slideId).c_str());
+      }
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) stack.push_back(child);
+      }
+    }
+    copied.markChanged();
+
+    const Relationship* rel = source_.presentationPart().relationships().firstOf(RelType::Authors);
+    Part* sourceAuthors = rel && !rel->external ? source_.package().find(rel->targetPart) : nullptr;
+    if (!sourceAuthors) return name;
+    Part& authors = target_.presentationLevelPart(RelType::Authors, "/ppt/authors.xml", contenttype::kAuthors);
+    if (!authors.stored() && !authors.changed()) {
+      authors.setBytes(std::string("<p188:authorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
+                       ns::kRelationships + "\" xmlns:p188=\"" + kModernCommentsNs + "\"/>");
+    }
+    pugi::xml_node list = authors.xml().document_element();
+    std::unordered_set<std::string> known;
+    for (pugi::xml_node author : childElements(list, "author")) known.insert(author.attribute("id").value());
+    bool added = false;
+    for (pugi::xml_node author : childElements(sourceAuthors->xml().document_element(), "author")) {
+      if (known.insert(author.attribute("id").value()).second) {
+        list.append_copy(author);
+        added = true;
+      }
+    }
+    if (added) authors.markChanged();
+    return name;
+  }
+
+  PresentationDocument& source_;
+  PresentationDocument& target_;
+  std::unordered_map<std::string, std::string> copied_;
+  std::optional<SchemeOverride> scheme_;
+};
+
+std::string layoutType(Part& layout) {
+  const char* type = layout.xml().document_element().attribute("type").value();
+  return *type ? type : "cust";
+}
+
+std::string layoutName(Part& layout) {
+  return childNamed(layout.xml().document_element(), ns::kPresentation, "cSld").attribute("name").value();
+}
+
+// The layout of `master` that fits `wanted` best: same type and name, then
+// same name, then same type, then the first.
+Part* matchingLayout(PresentationDocument& target, Part& master, Part& wanted) {
+  const std::vector<Part*> layouts = target.layoutsOf(master);
+  if (layouts.empty()) return nullptr;
+  const std::string type = layoutType(wanted);
+  const std::string name = layoutName(wanted);
+  Part* sameName = nullptr;
+  Part* sameType = nullptr;
+  for (Part* layout : layouts) {
+    const bool typeMatches = layoutType(*layout) == type;
+    const bool nameMatches = layoutName(*layout) == name;
+    if (typeMatches && nameMatches) return layout;
+    if (nameMatches && !sameName) sameName = layout;
+    if (typeMatches && !sameType) sameType = layout;
+  }
+  if (sameName) return sameName;
+  if (sameType) return sameType;
+  return layouts.front();
+}
+
+int positionOf(const std::vector<Part*>& list, const Part& part) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == &part) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The target master of the design `sourceMaster` heads in `source`: an
+// identical one already in the target, or a copy.
+Part& importDesign(PresentationDocument& target, PresentationDocument& source, Part& sourceMaster,
+                   std::optional<SchemeOverride> scheme) {
+  const std::uint64_t wanted =
+      designFingerprint(source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt);
+  for (Part* master : target.masters()) {
+    if (designFingerprint(target, *master) == wanted) return *master;
+  }
+  Copier copier(source, target);
+  copier.importingDesign = true;
+  if (scheme) copier.setScheme(*scheme);
+  const std::string name = copier.copy(sourceMaster);
+  Part& master = target.package().part(name);
+  target.addMaster(master);
+  return master;
+}
+
+void rebind(PresentationDocument& target, Part& slide, Part& master, int position, Part& wanted) {
+  const std::vector<Part*> layouts = target.layoutsOf(master);
+  Part* layout = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
+                     ? layouts[static_cast<std::size_t>(position)]
+                     : matchingLayout(target, master, wanted);
+  if (!layout) target.package().fail("the slide master " + master.name() + " has no layouts");
+  Relationships& rels = slide.relationships();
+  const Relationship* current = rels.firstOf(RelType::SlideLayout);
+  if (!current) target.package().fail("the slide " + slide.name() + " has no slide layout");
+  if (partKey(current->targetPart) != partKey(layout->name())) rels.retarget(current->id, layout->name());
+}
+
+void removeReferences(Part& slide, const std::vector<std::string>& ids) {
+  std::unordered_set<std::string> wanted(ids.begin(), ids.end());
+  std::vector<pugi::xml_node> doomed;
+  std::vector<pugi::xml_node> stack{slide.xml().document_element()};
+  while (!stack.empty()) {
+    pugi::xml_node node = stack.back();
+    stack.pop_back();
+    bool refers = false;
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !refers;
+         attribute = attribute.next_attribute()) {
+      const std::string_view prefix = prefixOf(attribute.name());
+      refers = !prefix.empty() && prefix != "xmlns" && wanted.count(attribute.value()) != 0 &&
+               namespaceForPrefix(node, prefix) == ns::kRelationships;
+    }
+    if (refers) {
+      doomed.push_back(node);
+      continue;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) stack.push_back(child);
+    }
+  }
+  for (pugi::xml_node node : doomed) node.parent().remove_child(node);
+  slide.markChanged();
+}
+
+}  // namespace
+
+std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides) {
+  // The design a pasted slide takes: that of the last slide, else the first.
+  Part* referenceMaster = nullptr;
+  if (!target.slides().empty()) {
+    Part& last = target.package().part(target.slides().back().part);
+    referenceMaster = &target.masterOf(target.layoutOf(last));
+  } else if (!target.masters().empty()) {
+    referenceMaster = target.masters().front();
+  }
+
+  std::unordered_map<PresentationDocument*, std::unique_ptr<Copier>> copiers;
+  std::vector<std::string> names;
+  for (const SlideSource& source : slides) {
+    auto& copier = copiers[source.document.get()];
+    if (!copier) copier = std::make_unique<Copier>(*source.document, target);
+    Part& slide = source.document->package().part(source.slidePart);
+    const std::string name = target.package().freeName("/ppt/slides", "slide", "xml");
+    target.package().addPart(name, slide.contentType());
+    copier->slides[partKey(slide.name())] = name;
+    names.push_back(name);
+  }
+
+  for (std::size_t i = 0; i < slides.size(); ++i) {
+    PresentationDocument& source = *slides[i].document;
+    Copier& copier = *copiers[&source];
+    Part& from = source.package().part(slides[i].slidePart);
+    Part& to = target.package().part(names[i]);
+    Part& sourceLayout = source.layoutOf(from);
+    to.copyContentFrom(from);
+    copier.slideId = target.appendSlide(to);
+    if (referenceMaster) {
+      copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();
+    } else {
+      // A target without any design takes the slide's own.
+      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt);
+      const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
+      const std::vector<Part*> layouts = target.layoutsOf(master);
+      copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
+                                ? layouts[static_cast<std::size_t>(position)]->name()
+                                : matchingLayout(target, master, sourceLayout)->name();
+      referenceMaster = &master;
+    }
+    const std::vector<std::string> dropped = copier.copyRelationships(from, to);
+    if (!dropped.empty()) removeReferences(to, dropped);
+  }
+  return names;
+}
+
+void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout) {
+  Part& sourceMaster = source.masterOf(sourceLayout);
+  const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
+  Part& master = importDesign(target, source, sourceMaster, std::nullopt);
+  rebind(target, slide, master, position, sourceLayout);
+}
+
+void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme) {
+  Part& layout = target.layoutOf(slide);
+  Part& master = target.masterOf(layout);
+  Part& theme = target.themeOf(master);
+  const std::uint64_t wanted = schemeFingerprint(source, sourceTheme);
+  if (schemeFingerprint(target, theme) == wanted) return;
+  pugi::xml_node elements = childNamed(sourceTheme.xml().document_element(), ns::kDrawing, "themeElements");
+  pugi::xml_node scheme = childNamed(elements, ns::kDrawing, "clrScheme");
+  if (!scheme) source.package().fail("the theme " + sourceTheme.name() + " has no colour scheme");
+  const int position = positionOf(target.layoutsOf(master), layout);
+  Part& recoloured = importDesign(target, target, master, SchemeOverride{scheme, wanted});
+  rebind(target, slide, recoloured, position, layout);
+}
+
+}  // namespace deckweld::engine

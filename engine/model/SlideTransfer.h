@@ -1,0 +1,36 @@
+// Moving slides between presentations: the default paste (the slide with
+// everything it refers to, bound to a layout of the target's design), and the
+// assignment of a design or colour scheme to a pasted slide.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace deckweld::engine {
+
+class Part;
+class PresentationDocument;
+
+struct SlideSource {
+  std::shared_ptr<PresentationDocument> document;
+  std::string slidePart;
+};
+
+// Appends copies of the slides at the end of `target`, in order; returns the
+// new slide parts. Pictures and media identical to ones in the target are
+// stored once; charts, diagrams, embeddings, notes and comments are copied
+// for each slide.
+std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides);
+
+// Binds `slide` (of `target`) to the design of `sourceLayout` (a layout of
+// `source`): to an identical design already in the target, or to a copy of
+// the source master with its layouts and theme, brought across once.
+void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout);
+
+// Gives `slide` the colour scheme of the theme `sourceTheme` (of `source`):
+// nothing when its master's theme has it already, otherwise the slide moves
+// to a copy of its design whose theme carries that scheme.
+void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme);
+
+}  // namespace deckweld::engine

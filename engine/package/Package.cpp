@@ -1,0 +1,279 @@
+#include "engine/package/Package.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "engine/EngineFailure.h"
+#include "engine/package/PartName.h"
+#include "engine/package/RelationshipTypes.h"
+#include "engine/package/Xml.h"
+
+namespace deckweld::engine {
+
+namespace {
+
+constexpr const char* kContentTypesEntry = "[Content_Types].xml";
+
+std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+}  // namespace
+
+Package::Package(std::string fileName, const PackageLimits& limits)
+    : fileName_(std::move(fileName)), limits_(limits) {}
+
+Package::~Package() = default;
+
+void Package::fail(const std::string& what) const { failAutomation(fileName_ + ": " + what); }
+
+std::shared_ptr<Package> Package::open(const std::string& path, const PackageLimits& limits) {
+  std::shared_ptr<Package> package(new Package(path, limits));
+  package->load();
+  return package;
+}
+
+void Package::load() {
+  try {
+    zip_ = ZipReader::open(fileName_);
+  } catch (const ZipError& error) {
+    fail(std::string("the file is not a readable zip package (") + error.what() + ")");
+  }
+  const auto& entries = zip_->entries();
+  if (entries.size() > limits_.maxEntries) fail("the package holds too many entries (" + std::to_string(entries.size()) + ")");
+
+  // Zip bombs: refuse by the sizes the directory states; reading never goes
+  // beyond them.
+  std::uint64_t total = 0;
+  for (const auto& entry : entries) {
+    total += entry.size;
+    if (total > limits_.maxTotalSize) {
+      fail("the package would inflate to more than " + megabytes(limits_.maxTotalSize) + "; refused as a zip bomb");
+    }
+    if (entry.size > limits_.bombSize && entry.size / std::max<std::uint64_t>(entry.compressedSize, 1) > limits_.bombRatio) {
+      fail("the entry " + entry.name + " inflates from " + std::to_string(entry.compressedSize) + " to " +
+           std::to_string(entry.size) + " bytes; refused as a zip bomb");
+    }
+  }
+
+  const ZipEntry* contentTypes = nullptr;
+  std::vector<std::pair<std::string, const ZipEntry*>> relsEntries;
+  std::unordered_set<std::string> seen;
+  std::vector<std::pair<std::string, const ZipEntry*>> partEntries;
+  for (const auto& entry : entries) {
+    if (!entry.name.empty() && entry.name.back() == '/' && entry.size == 0) continue;  // a folder entry
+    const auto name = partNameFromEntry(entry.name);
+    if (!name) fail("the package holds an entry with an unsafe name \"" + entry.name + "\"");
+    const std::string key = partKey(*name);
+    if (!seen.insert(key).second) {
+      fail("the package holds two entries named \"" + entry.name + "\" (names differ at most in letter case)");
+    }
+    if (key == partKey(std::string("/") + kContentTypesEntry)) {
+      contentTypes = &entry;
+    } else if (sourceOfRelationshipsPart(*name)) {
+      relsEntries.emplace_back(*name, &entry);
+    } else {
+      partEntries.emplace_back(*name, &entry);
+    }
+  }
+  if (!contentTypes) fail("the file is not an Open XML package (it has no [Content_Types].xml)");
+
+  std::unordered_map<std::string, std::string> overrides;
+  try {
+    pugi::xml_document document;
+    parseXml(document, zip_->read(*contentTypes, limits_.maxXmlPartSize));
+    for (pugi::xml_node node = document.document_element().first_child(); node; node = node.next_sibling()) {
+      if (localName(node) == "Default") {
+        defaults_.emplace_back(partKey(node.attribute("Extension").value()), node.attribute("ContentType").value());
+      } else if (localName(node) == "Override") {
+        overrides[partKey(node.attribute("PartName").value())] = node.attribute("ContentType").value();
+      }
+    }
+  } catch (const std::runtime_error& error) {
+    fail(std::string("the content types cannot be read: ") + error.what());
+  }
+
+  for (const auto& [name, entry] : partEntries) {
+    std::string type;
+    if (auto found = overrides.find(partKey(name)); found != overrides.end()) {
+      type = found->second;
+    } else {
+      type = defaultContentType(extensionOf(name));
+    }
+    auto part = std::make_unique<Part>(*this, name, type);
+    part->setStored({zip_, entry});
+    byKey_.emplace(partKey(name), part.get());
+    parts_.push_back(std::move(part));
+  }
+  for (const auto& [name, entry] : relsEntries) {
+    const std::string source = *sourceOfRelationshipsPart(name);
+    if (source == "/") {
+      rootRelsStored_ = {zip_, entry};
+    } else if (Part* part = find(source)) {
+      part->setStoredRelationships({zip_, entry});
+    }
+    // Relationships of a part that does not exist are dropped.
+  }
+  if (!rootRelsStored_) fail("the file is not an Open XML package (it has no package relationships)");
+
+  std::string rootText;
+  try {
+    rootText = zip_->read(*rootRelsStored_.entry, limits_.maxXmlPartSize);
+    rootRels_.load("/", rootText);
+  } catch (const std::runtime_error& error) {
+    fail(std::string("the package relationships cannot be read: ") + error.what());
+  }
+  strict_ = rootText.find("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument") != std::string::npos;
+
+  const Relationship* main = rootRels_.firstOf(RelType::OfficeDocument);
+  if (!main || main->external || !find(main->targetPart)) fail("the package has no main document part");
+  Part& mainDocument = *find(main->targetPart);
+  if (!isPresentationMainType(mainDocument.contentType())) {
+    fail("the package is not a presentation (its main part is of type \"" + mainDocument.contentType() + "\")");
+  }
+
+  if (strict_) {
+    // Held and saved as transitional: every XML part and every relationships
+    // part is translated now.
+    rootRels_.markChanged();
+    for (auto& part : parts_) {
+      if (isParsableXml(part->contentType())) {
+        translateStrictNamespaces(part->xml());
+        part->markChanged();
+      }
+      if (part->hasRelationships()) part->relationships().markChanged();
+    }
+  }
+}
+
+Part* Package::find(std::string_view name) const {
+  auto found = byKey_.find(partKey(name));
+  return found == byKey_.end() ? nullptr : found->second;
+}
+
+Part& Package::part(std::string_view name) const {
+  Part* found = find(name);
+  if (!found) fail("the part " + std::string(name) + " is missing");
+  return *found;
+}
+
+Part& Package::mainPart() const {
+  const Relationship* main = rootRels_.firstOf(RelType::OfficeDocument);
+  if (!main) fail("the package has no main document part");
+  return part(main->targetPart);
+}
+
+Part& Package::addPart(const std::string& name, const std::string& contentType) {
+  const std::string key = partKey(name);
+  if (byKey_.count(key) != 0) fail("the part " + name + " exists already");
+  auto part = std::make_unique<Part>(*this, name, contentType);
+  Part* raw = part.get();
+  byKey_.emplace(key, raw);
+  parts_.push_back(std::move(part));
+  return *raw;
+}
+
+void Package::removePart(const std::string& name) {
+  auto found = byKey_.find(partKey(name));
+  if (found == byKey_.end()) return;
+  Part* part = found->second;
+  byKey_.erase(found);
+  std::erase_if(parts_, [part](const auto& held) { return held.get() == part; });
+}
+
+std::string Package::freeName(const std::string& folder, const std::string& stem, const std::string& extension) {
+  int& next = nextNumber_[partKey(folder + "/" + stem + "." + extension)];
+  if (next < 1) next = 1;
+  for (;;) {
+    std::string name = folder + "/" + stem + std::to_string(next++) + "." + extension;
+    if (!find(name)) return name;
+  }
+}
+
+std::vector<Part*> Package::parts() const {
+  std::vector<Part*> list;
+  list.reserve(parts_.size());
+  for (const auto& part : parts_) list.push_back(part.get());
+  return list;
+}
+
+std::string Package::defaultContentType(const std::string& extension) const {
+  for (const auto& [ext, type] : defaults_) {
+    if (ext == extension) return type;
+  }
+  return contentTypeForExtension(extension);
+}
+
+std::string Package::contentTypesXml() const {
+  pugi::xml_document document;
+  pugi::xml_node root = document.append_child("Types");
+  root.append_attribute("xmlns") = ns::kContentTypes;
+  std::vector<std::pair<std::string, std::string>> defaults = defaults_;
+  auto defaultOf = [&defaults](const std::string& extension) -> const std::string* {
+    for (const auto& [ext, type] : defaults) {
+      if (ext == extension) return &type;
+    }
+    return nullptr;
+  };
+  if (!defaultOf("rels")) defaults.emplace_back("rels", contenttype::kRelationships);
+  if (!defaultOf("xml")) defaults.emplace_back("xml", contenttype::kXml);
+  for (const auto& part : parts_) {
+    const std::string extension = extensionOf(part->name());
+    if (!extension.empty() && !defaultOf(extension)) {
+      const std::string known = contentTypeForExtension(extension);
+      defaults.emplace_back(extension, known != "application/octet-stream" ? known : part->contentType());
+    }
+  }
+  for (const auto& [extension, type] : defaults) {
+    pugi::xml_node node = root.append_child("Default");
+    node.append_attribute("Extension") = extension.c_str();
+    node.append_attribute("ContentType") = type.c_str();
+  }
+  for (const auto& part : parts_) {
+    const std::string* byDefault = defaultOf(extensionOf(part->name()));
+    if (byDefault && *byDefault == part->contentType()) continue;
+    pugi::xml_node node = root.append_child("Override");
+    node.append_attribute("PartName") = part->name().c_str();
+    node.append_attribute("ContentType") = part->contentType().c_str();
+  }
+  return serializeXml(document);
+}
+
+void Package::save(const std::string& path) {
+  try {
+    ZipWriter writer(path);
+    writer.addData(kContentTypesEntry, contentTypesXml());
+    if (rootRels_.changed() || !rootRelsStored_) {
+      writer.addData("_rels/.rels", rootRels_.serialize("/"));
+    } else {
+      writer.addCopy(rootRelsStored_.zip, *rootRelsStored_.entry, "_rels/.rels");
+    }
+    for (const auto& part : parts_) {
+      const std::string entryName = entryNameOf(part->name());
+      if (const pugi::xml_document* xml = part->loadedXml(); xml && part->changed()) {
+        writer.addData(entryName, serializeXml(*xml));
+      } else if (part->replacedBytes()) {
+        writer.addData(entryName, *part->replacedBytes());
+      } else if (part->stored()) {
+        writer.addCopy(part->stored().zip, *part->stored().entry, entryName);
+      } else {
+        writer.addData(entryName, {});
+      }
+      const std::string relsName = entryNameOf(relationshipsPartOf(part->name()));
+      if (part->relationshipsLoaded()) {
+        Relationships& rels = part->relationships();
+        if (!rels.changed() && part->storedRelationships()) {
+          writer.addCopy(part->storedRelationships().zip, *part->storedRelationships().entry, relsName);
+        } else if (!rels.all().empty()) {
+          writer.addData(relsName, rels.serialize(part->name()));
+        }
+      } else if (part->storedRelationships()) {
+        writer.addCopy(part->storedRelationships().zip, *part->storedRelationships().entry, relsName);
+      }
+    }
+    writer.commit();
+  } catch (const ZipError& error) {
+    failAutomation("The presentation cannot be saved as " + path + ": " + error.what());
+  }
+}
+
+}  // namespace deckweld::engine

@@ -1,0 +1,85 @@
+// An Open XML package (OPC): its parts with their content types and
+// relationships, read lazily from a zip file and written back with every
+// unchanged part copied as stored. Hostile input is refused when the package
+// is opened, before anything else reads it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/package/Part.h"
+#include "engine/package/Relationships.h"
+
+namespace deckweld::engine {
+
+struct PackageLimits {
+  std::uint64_t maxEntries = 100000;
+  std::uint64_t maxTotalSize = 4ull << 30;     // all entries inflated together
+  std::uint64_t maxXmlPartSize = 64ull << 20;  // one XML part inflated
+  std::uint64_t bombSize = 16ull << 20;        // entries above this size ...
+  std::uint64_t bombRatio = 100;               // ... may not inflate more than this
+};
+
+class Package {
+ public:
+  // Opens the package in the zip file at `path`. Fails with an automation
+  // error naming the file and what is wrong.
+  static std::shared_ptr<Package> open(const std::string& path, const PackageLimits& limits = {});
+  Package(const Package&) = delete;
+  Package& operator=(const Package&) = delete;
+  ~Package();
+
+  const std::string& fileName() const { return fileName_; }
+  const PackageLimits& limits() const { return limits_; }
+  // Whether the package was written in the Strict vocabulary (it is held and
+  // saved as transitional).
+  bool wasStrict() const { return strict_; }
+
+  Part* find(std::string_view name) const;
+  // The part, or an automation error naming it.
+  Part& part(std::string_view name) const;
+  // The package's own relationships (/_rels/.rels).
+  Relationships& relationships() { return rootRels_; }
+  // The part the officeDocument relationship points at.
+  Part& mainPart() const;
+
+  Part& addPart(const std::string& name, const std::string& contentType);
+  void removePart(const std::string& name);
+  // A part name "<folder>/<stem>N.<extension>" not yet taken, with the
+  // smallest N from 1 that has not been handed out before.
+  std::string freeName(const std::string& folder, const std::string& stem, const std::string& extension);
+  // The parts in the order they are written.
+  std::vector<Part*> parts() const;
+
+  // The content type a new part of that extension gets from the Defaults.
+  std::string defaultContentType(const std::string& extension) const;
+
+  // Writes the package to `path` (beside, then renamed over it). Fails with an
+  // automation error; the file at `path` is then as it was.
+  void save(const std::string& path);
+
+  // An automation error about this package: "<file>: <what>".
+  [[noreturn]] void fail(const std::string& what) const;
+
+ private:
+  Package(std::string fileName, const PackageLimits& limits);
+  void load();
+  std::string contentTypesXml() const;
+
+  std::string fileName_;
+  PackageLimits limits_;
+  std::shared_ptr<const ZipReader> zip_;
+  std::vector<std::unique_ptr<Part>> parts_;
+  std::unordered_map<std::string, Part*> byKey_;
+  std::vector<std::pair<std::string, std::string>> defaults_;  // extension (lower case), content type
+  Relationships rootRels_;
+  StoredContent rootRelsStored_;
+  std::unordered_map<std::string, int> nextNumber_;
+  bool strict_ = false;
+};
+
+}  // namespace deckweld::engine

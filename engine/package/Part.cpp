@@ -1,0 +1,124 @@
+#include "engine/package/Part.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+#include "engine/package/Package.h"
+#include "engine/package/Xml.h"
+
+namespace deckweld::engine {
+
+namespace {
+constexpr std::uint64_t kMaxBytesRead = 256ull << 20;
+}
+
+Part::Part(Package& package, std::string name, std::string contentType)
+    : package_(package), name_(std::move(name)), contentType_(std::move(contentType)) {}
+
+pugi::xml_document& Part::xml() {
+  if (xml_) return *xml_;
+  auto document = std::make_unique<pugi::xml_document>();
+  try {
+    std::string text;
+    if (bytes_) {
+      text = *bytes_;
+    } else if (stored_) {
+      text = stored_.zip->read(*stored_.entry, package_.limits().maxXmlPartSize);
+    }
+    parseXml(*document, text);
+  } catch (const std::runtime_error& error) {
+    package_.fail("the part " + name_ + " cannot be read: " + error.what());
+  }
+  xml_ = std::move(document);
+  if (bytes_ || !stored_) xmlChanged_ = true;  // the content lives in the document now
+  bytes_.reset();
+  return *xml_;
+}
+
+Relationships& Part::relationships() {
+  if (rels_) return *rels_;
+  auto rels = std::make_unique<Relationships>();
+  if (storedRels_) {
+    try {
+      rels->load(name_, storedRels_.zip->read(*storedRels_.entry, package_.limits().maxXmlPartSize));
+    } catch (const std::runtime_error& error) {
+      package_.fail("the relationships of " + name_ + " cannot be read: " + error.what());
+    }
+  }
+  rels_ = std::move(rels);
+  return *rels_;
+}
+
+std::string Part::bytes() {
+  if (xml_) return serializeXml(*xml_);
+  if (bytes_) return *bytes_;
+  if (!stored_) return {};
+  try {
+    return stored_.zip->read(*stored_.entry, kMaxBytesRead);
+  } catch (const std::runtime_error& error) {
+    package_.fail("the part " + name_ + " cannot be read: " + error.what());
+  }
+}
+
+void Part::setBytes(std::string bytes) {
+  bytes_ = std::move(bytes);
+  xml_.reset();
+  xmlChanged_ = false;
+  key_.reset();
+}
+
+void Part::stream(const std::function<void(const char*, std::size_t)>& sink) {
+  if (xml_ || bytes_ || !stored_) {
+    const std::string content = bytes();
+    sink(content.data(), content.size());
+    return;
+  }
+  try {
+    stored_.zip->stream(*stored_.entry, sink);
+  } catch (const std::runtime_error& error) {
+    package_.fail("the part " + name_ + " cannot be read: " + error.what());
+  }
+}
+
+std::uint64_t Part::size() {
+  if (!xml_ && !bytes_ && stored_) return stored_.entry->size;
+  return bytes().size();
+}
+
+const Part::ContentKey& Part::contentKey() {
+  if (xml_ && xmlChanged_) key_.reset();
+  if (key_) return *key_;
+  ContentKey key;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uint64_t hash = 1469598103934665603ull;
+  stream([&](const char* data, std::size_t length) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(length));
+    for (std::size_t i = 0; i < length; ++i) {
+      hash ^= static_cast<unsigned char>(data[i]);
+      hash *= 1099511628211ull;
+    }
+    key.size += length;
+  });
+  key.crc = static_cast<std::uint32_t>(crc);
+  key.hash = hash;
+  key_ = key;
+  return *key_;
+}
+
+void Part::copyContentFrom(Part& other) {
+  xml_.reset();
+  xmlChanged_ = false;
+  bytes_.reset();
+  stored_ = {};
+  if (other.xml_ && other.xmlChanged_) {
+    bytes_ = serializeXml(*other.xml_);
+  } else if (other.bytes_) {
+    bytes_ = other.bytes_;
+  } else {
+    stored_ = other.stored_;
+  }
+  key_ = other.key_;
+}
+
+}  // namespace deckweld::engine

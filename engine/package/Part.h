@@ -1,0 +1,94 @@
+// One part of an Open XML package: its name, content type, relationships and
+// content. The content stays in the zip until it is asked for; XML is parsed
+// only when a caller needs the document, and a part nobody changed is written
+// back as its stored compressed bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "engine/package/Relationships.h"
+#include "engine/package/ZipArchive.h"
+
+namespace deckweld::engine {
+
+class Package;
+
+// Where the bytes of a part (or of its relationships) are read from.
+struct StoredContent {
+  std::shared_ptr<const ZipReader> zip;
+  const ZipEntry* entry = nullptr;
+  explicit operator bool() const { return entry != nullptr; }
+};
+
+class Part {
+ public:
+  Part(Package& package, std::string name, std::string contentType);
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string& contentType() const { return contentType_; }
+  void setContentType(std::string contentType) { contentType_ = std::move(contentType); }
+  Package& package() const { return package_; }
+
+  // The parsed XML; parsed on first use. Fails with an automation error naming
+  // the part when it is not acceptable XML.
+  pugi::xml_document& xml();
+  bool xmlLoaded() const { return xml_ != nullptr; }
+  // The XML was changed by the caller and is written anew at save.
+  void markChanged() { xmlChanged_ = true; }
+  bool changed() const { return xmlChanged_ || bytes_.has_value(); }
+
+  // The relationships of the part (empty when it has none), read on first use.
+  Relationships& relationships();
+  bool hasRelationships() const { return rels_ != nullptr || static_cast<bool>(storedRels_); }
+
+  // The current content as bytes (small parts: XML, not media).
+  std::string bytes();
+  void setBytes(std::string bytes);
+  // Hands the current content to `sink` chunk by chunk, without holding it.
+  void stream(const std::function<void(const char*, std::size_t)>& sink);
+  std::uint64_t size();
+
+  // A 64-bit hash of the content with its size and CRC-32, computed once by
+  // streaming; equal content gives equal keys.
+  struct ContentKey {
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const ContentKey&) const = default;
+  };
+  const ContentKey& contentKey();
+
+  // Makes this part's content (and none of its relationships) that of `other`,
+  // keeping it stored compressed where it was.
+  void copyContentFrom(Part& other);
+
+  void setStored(StoredContent content) { stored_ = std::move(content); }
+  void setStoredRelationships(StoredContent content) { storedRels_ = std::move(content); }
+  const StoredContent& stored() const { return stored_; }
+  const StoredContent& storedRelationships() const { return storedRels_; }
+  bool relationshipsLoaded() const { return rels_ != nullptr; }
+  const pugi::xml_document* loadedXml() const { return xml_.get(); }
+  const std::optional<std::string>& replacedBytes() const { return bytes_; }
+
+ private:
+  Package& package_;
+  std::string name_;
+  std::string contentType_;
+  StoredContent stored_;
+  StoredContent storedRels_;
+  std::optional<std::string> bytes_;
+  std::unique_ptr<pugi::xml_document> xml_;
+  bool xmlChanged_ = false;
+  std::unique_ptr<Relationships> rels_;
+  std::optional<ContentKey> key_;
+};
+
+}  // namespace deckweld::engine

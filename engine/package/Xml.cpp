@@ -1,0 +1,180 @@
+#include "engine/package/Xml.h"
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace deckweld::engine {
+
+namespace {
+
+class StringWriter : public pugi::xml_writer {
+ public:
+  explicit StringWriter(std::string& out) : out_(out) {}
+  void write(const void* data, size_t size) override { out_.append(static_cast<const char*>(data), size); }
+
+ private:
+  std::string& out_;
+};
+
+std::size_t depthOf(const pugi::xml_node& root) {
+  std::size_t deepest = 0;
+  std::size_t depth = 0;
+  pugi::xml_node node = root.first_child();
+  while (node) {
+    ++depth;
+    if (depth > deepest) deepest = depth;
+    if (depth > kMaxXmlDepth) return depth;
+    if (node.first_child()) {
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+      if (node == root) return deepest;
+    }
+    if (node) {
+      node = node.next_sibling();
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+void parseXml(pugi::xml_document& document, std::string_view bytes) {
+  // Declared types would come before the root element; look for one there and
+  // refuse it before pugixml sees the text.
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype;
+  const pugi::xml_parse_result result = document.load_buffer(bytes.data(), bytes.size(), options);
+  if (!result) throw std::runtime_error(std::string("not well-formed XML (") + result.description() + ")");
+  for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_doctype) throw std::runtime_error("XML with a document type declaration");
+  }
+  if (!document.document_element()) throw std::runtime_error("XML without a root element");
+  if (depthOf(document) > kMaxXmlDepth) throw std::runtime_error("XML nested too deeply");
+  // Whitespace between the declaration and the root element is dropped; the
+  // serialiser writes its own declaration.
+  for (pugi::xml_node child = document.first_child(); child;) {
+    pugi::xml_node next = child.next_sibling();
+    if (child.type() == pugi::node_declaration || child.type() == pugi::node_pcdata) document.remove_child(child);
+    child = next;
+  }
+}
+
+std::string serializeXml(const pugi::xml_document& document) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  StringWriter writer(out);
+  document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return out;
+}
+
+std::string_view prefixOf(std::string_view qualifiedName) {
+  const std::size_t colon = qualifiedName.find(':');
+  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+}
+
+std::string_view localName(const pugi::xml_node& element) {
+  std::string_view name = element.name();
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view localName(const pugi::xml_attribute& attribute) {
+  std::string_view name = attribute.name();
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string namespaceForPrefix(const pugi::xml_node& element, std::string_view prefix) {
+  std::string attributeName = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+  for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
+    if (pugi::xml_attribute declared = node.attribute(attributeName.c_str())) return declared.value();
+  }
+  if (prefix == "xml") return "http://www.w3.org/XML/1998/namespace";
+  return "";
+}
+
+std::string namespaceOf(const pugi::xml_node& element) {
+  return namespaceForPrefix(element, prefixOf(element.name()));
+}
+
+pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view ns, std::string_view local) {
+  std::string cachedPrefix;
+  bool cachedMatch = false;
+  bool cached = false;
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() != pugi::node_element || localName(child) != local) continue;
+    const std::string prefix(prefixOf(child.name()));
+    if (!cached || prefix != cachedPrefix) {
+      cachedPrefix = prefix;
+      cachedMatch = namespaceForPrefix(child, prefix) == ns;
+      cached = true;
+    }
+    if (cachedMatch) return child;
+  }
+  return {};
+}
+
+std::string transitionalUri(std::string_view uri) {
+  static const std::pair<const char*, const char*> kExact[] = {
+      {"http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties",
+       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties"},
+      {"http://purl.oclc.org/ooxml/officeDocument/relationships/customProperties",
+       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties"},
+      {"http://purl.oclc.org/ooxml/officeDocument/extendedProperties",
+       "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
+      {"http://purl.oclc.org/ooxml/officeDocument/customProperties",
+       "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"},
+  };
+  for (const auto& [strict, transitional] : kExact) {
+    if (uri == strict) return transitional;
+  }
+  static const std::pair<const char*, const char*> kPrefixes[] = {
+      {"http://purl.oclc.org/ooxml/officeDocument/relationships",
+       "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+      {"http://purl.oclc.org/ooxml/officeDocument/", "http://schemas.openxmlformats.org/officeDocument/2006/"},
+      {"http://purl.oclc.org/ooxml/drawingml/", "http://schemas.openxmlformats.org/drawingml/2006/"},
+      {"http://purl.oclc.org/ooxml/presentationml/", "http://schemas.openxmlformats.org/presentationml/2006/"},
+      {"http://purl.oclc.org/ooxml/spreadsheetml/", "http://schemas.openxmlformats.org/spreadsheetml/2006/"},
+      {"http://purl.oclc.org/ooxml/wordprocessingml/", "http://schemas.openxmlformats.org/wordprocessingml/2006/"},
+      {"http://purl.oclc.org/ooxml/schemaLibrary/", "http://schemas.openxmlformats.org/schemaLibrary/2006/"},
+  };
+  for (const auto& [strict, transitional] : kPrefixes) {
+    const std::string_view prefix(strict);
+    if (uri.substr(0, prefix.size()) == prefix) return transitional + std::string(uri.substr(prefix.size()));
+  }
+  return std::string(uri);
+}
+
+bool translateStrictNamespaces(pugi::xml_document& document) {
+  bool changed = false;
+  std::vector<pugi::xml_node> stack{document.document_element()};
+  while (!stack.empty()) {
+    pugi::xml_node node = stack.back();
+    stack.pop_back();
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      const std::string_view name = attribute.name();
+      if (name == "xmlns" || name.substr(0, 6) == "xmlns:") {
+        const std::string translated = transitionalUri(attribute.value());
+        if (translated != attribute.value()) {
+          attribute.set_value(translated.c_str());
+          changed = true;
+        }
+      }
+    }
+    // The presentation of a Strict package says so; the transitional one does not.
+    if (localName(node) == "presentation" && node.attribute("conformance")) {
+      node.remove_attribute("conformance");
+      changed = true;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) stack.push_back(child);
+    }
+  }
+  return changed;
+}
+
+}  // namespace deckweld::engine

@@ -1,0 +1,58 @@
+// Reading and writing the XML of package parts. Parsing refuses a document
+// type declaration (so no entity can be declared, let alone an external one)
+// and nesting deeper than any presentation needs; whitespace text is kept, so a
+// part written back says what it said.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+namespace deckweld::engine {
+
+constexpr std::size_t kMaxXmlDepth = 512;
+
+// Parses `bytes` into `document`; throws std::runtime_error saying what is
+// wrong (not well-formed, a document type declaration, too deep).
+void parseXml(pugi::xml_document& document, std::string_view bytes);
+
+// The document as bytes: the standard declaration, then the elements as they
+// are, without added indentation.
+std::string serializeXml(const pugi::xml_document& document);
+
+// The element's namespace URI, resolved through the xmlns declarations in
+// scope; and its local name.
+std::string namespaceOf(const pugi::xml_node& element);
+std::string_view localName(const pugi::xml_node& element);
+std::string_view localName(const pugi::xml_attribute& attribute);
+// The namespace URI bound to `prefix` where `element` stands ("" = default).
+std::string namespaceForPrefix(const pugi::xml_node& element, std::string_view prefix);
+std::string_view prefixOf(std::string_view qualifiedName);
+
+// The first child element with the local name and namespace.
+pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view ns, std::string_view local);
+
+// Rewrites every namespace URI of the Strict vocabulary (ISO/IEC 29500
+// Strict, http://purl.oclc.org/ooxml/...) to its transitional twin; true when
+// anything changed.
+bool translateStrictNamespaces(pugi::xml_document& document);
+// The transitional twin of a Strict namespace or relationship type URI (the
+// text unchanged when it is not Strict).
+std::string transitionalUri(std::string_view uri);
+
+namespace ns {
+inline constexpr const char* kPresentation = "http://schemas.openxmlformats.org/presentationml/2006/main";
+inline constexpr const char* kDrawing = "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr const char* kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr const char* kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr const char* kP14 = "http://schemas.microsoft.com/office/powerpoint/2010/main";
+inline constexpr const char* kExtendedProperties =
+    "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
+inline constexpr const char* kVariantTypes = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+inline constexpr const char* kModernComments = "http://schemas.microsoft.com/office/powerpoint/2018/8/main";
+}  // namespace ns
+
+}  // namespace deckweld::engine

@@ -1,0 +1,86 @@
+// The zip container under an Open XML package, behind a narrow interface. Only
+// ZipArchive.cpp talks to libzip. Entries are read lazily; an entry can be
+// copied into a new archive as its stored compressed bytes, so unchanged parts
+// and media are never inflated when a package is saved.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace deckweld::engine {
+
+// A zip failure; the package layer adds the file name and turns it into an
+// automation error.
+class ZipError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ZipEntry {
+  std::string name;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;            // inflated size as the directory states it
+  std::uint64_t compressedSize = 0;
+  std::uint32_t crc = 0;
+  bool stored = false;               // kept without compression
+};
+
+class ZipReader {
+ public:
+  // Reads the central directory of the archive at `path`.
+  static std::shared_ptr<ZipReader> open(const std::string& path);
+  ~ZipReader();
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  const std::vector<ZipEntry>& entries() const { return entries_; }
+  // The inflated bytes of an entry; fails when they exceed `limit` or do not
+  // match the directory.
+  std::string read(const ZipEntry& entry, std::uint64_t limit) const;
+  // Reads the inflated bytes of an entry piece by piece.
+  class Stream {
+   public:
+    virtual ~Stream() = default;
+    // Up to `capacity` bytes into `buffer`; 0 at the end.
+    virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
+  };
+  std::unique_ptr<Stream> openStream(const ZipEntry& entry) const;
+  // Hands the inflated bytes of an entry to `sink` chunk by chunk.
+  void stream(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
+
+ private:
+  struct Handle;
+  explicit ZipReader(std::unique_ptr<Handle> handle);
+  friend class ZipWriter;
+
+  std::unique_ptr<Handle> handle_;
+  std::vector<ZipEntry> entries_;
+};
+
+// Writes a new archive at a path: nothing appears there until commit(), which
+// writes a temporary file beside the target and renames it over the target.
+// Entries keep the order in which they were added; every entry gets the same
+// fixed time stamp, so the same content gives the same bytes.
+class ZipWriter {
+ public:
+  explicit ZipWriter(const std::string& path);
+  ~ZipWriter();
+  ZipWriter(const ZipWriter&) = delete;
+  ZipWriter& operator=(const ZipWriter&) = delete;
+
+  // Copies an entry of an open archive as its compressed bytes (no inflating,
+  // no re-compression). The reader must stay open until commit().
+  void addCopy(const std::shared_ptr<const ZipReader>& reader, const ZipEntry& entry, const std::string& name);
+  // Adds new content, deflated.
+  void addData(const std::string& name, std::string data);
+  void commit();
+
+ private:
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+};
+
+}  // namespace deckweld::engine

@@ -79,14 +79,23 @@ double angleDegrees(const pugi::xml_node& node) {
   return static_cast<double>(integerAttribute(node, "val", 0)) / 60000.0;
 }
 
+// A colour being transformed. Its HSL form is kept while HSL transforms follow
+// one another, so that a hue survives a luminance of 0 or 1 (an hslClr with
+// lum 0 and then a lum transform shows its hue again).
+struct Working {
+  Rgba c;
+  std::optional<Hsl> hsl;
+};
+
 template <typename F>
-void inHsl(Rgba& c, F change) {
-  Hsl hsl = toHsl(c);
+void inHsl(Working& w, F change) {
+  Hsl hsl = w.hsl ? *w.hsl : toHsl(w.c);
   change(hsl);
   hsl.s = clamp01(hsl.s);
   hsl.l = clamp01(hsl.l);
   hsl.h = wrapHue(hsl.h);
-  fromHsl(hsl, c);
+  fromHsl(hsl, w.c);
+  w.hsl = hsl;
 }
 
 template <typename F>
@@ -98,9 +107,15 @@ void inLinear(Rgba& c, F change) {
   c.b = toSrgb(clamp01(b));
 }
 
-void applyOne(Rgba& c, const pugi::xml_node& t) {
+void applyOne(Working& w, const pugi::xml_node& t) {
   const std::string_view name = localName(t);
   const double v = percentageAttribute(t, "val", 0.0);
+  Rgba& c = w.c;
+  const bool hslTransform = name == "comp" || name == "hue" || name == "hueOff" || name == "hueMod" ||
+                            name == "sat" || name == "satOff" || name == "satMod" || name == "lum" ||
+                            name == "lumOff" || name == "lumMod";
+  const bool alphaTransform = name == "alpha" || name == "alphaMod" || name == "alphaOff";
+  if (!hslTransform && !alphaTransform) w.hsl.reset();
   if (name == "alpha") c.a = clamp01(v);
   else if (name == "alphaMod") c.a = clamp01(c.a * v);
   else if (name == "alphaOff") c.a = clamp01(c.a + v);
@@ -116,7 +131,7 @@ void applyOne(Rgba& c, const pugi::xml_node& t) {
     g *= v;
     b *= v;
   });
-  else if (name == "comp") inHsl(c, [](Hsl& h) { h.h += 180.0; });
+  else if (name == "comp") inHsl(w, [](Hsl& h) { h.h += 180.0; });
   else if (name == "inv") {
     c.r = 1 - c.r;
     c.g = 1 - c.g;
@@ -133,15 +148,15 @@ void applyOne(Rgba& c, const pugi::xml_node& t) {
     c.r = toLinear(clamp01(c.r));
     c.g = toLinear(clamp01(c.g));
     c.b = toLinear(clamp01(c.b));
-  } else if (name == "hue") inHsl(c, [&t](Hsl& h) { h.h = angleDegrees(t); });
-  else if (name == "hueOff") inHsl(c, [&t](Hsl& h) { h.h += angleDegrees(t); });
-  else if (name == "hueMod") inHsl(c, [v](Hsl& h) { h.h *= v; });
-  else if (name == "sat") inHsl(c, [v](Hsl& h) { h.s = v; });
-  else if (name == "satOff") inHsl(c, [v](Hsl& h) { h.s += v; });
-  else if (name == "satMod") inHsl(c, [v](Hsl& h) { h.s *= v; });
-  else if (name == "lum") inHsl(c, [v](Hsl& h) { h.l = v; });
-  else if (name == "lumOff") inHsl(c, [v](Hsl& h) { h.l += v; });
-  else if (name == "lumMod") inHsl(c, [v](Hsl& h) { h.l *= v; });
+  } else if (name == "hue") inHsl(w, [&t](Hsl& h) { h.h = angleDegrees(t); });
+  else if (name == "hueOff") inHsl(w, [&t](Hsl& h) { h.h += angleDegrees(t); });
+  else if (name == "hueMod") inHsl(w, [v](Hsl& h) { h.h *= v; });
+  else if (name == "sat") inHsl(w, [v](Hsl& h) { h.s = v; });
+  else if (name == "satOff") inHsl(w, [v](Hsl& h) { h.s += v; });
+  else if (name == "satMod") inHsl(w, [v](Hsl& h) { h.s *= v; });
+  else if (name == "lum") inHsl(w, [v](Hsl& h) { h.l = v; });
+  else if (name == "lumOff") inHsl(w, [v](Hsl& h) { h.l += v; });
+  else if (name == "lumMod") inHsl(w, [v](Hsl& h) { h.l *= v; });
   // Component transforms work on linear light components.
   else if (name == "red") inLinear(c, [v](double& r, double&, double&) { r = v; });
   else if (name == "redOff") inLinear(c, [v](double& r, double&, double&) { r += v; });
@@ -158,39 +173,42 @@ void applyOne(Rgba& c, const pugi::xml_node& t) {
   c.b = clamp01(c.b);
 }
 
-Rgba baseColor(const pugi::xml_node& e, const ColorContext& context) {
+Working baseColor(const pugi::xml_node& e, const ColorContext& context) {
   const std::string_view name = localName(e);
   if (name == "srgbClr") {
-    return rgbaFromRgb(parseHexColor(attributeNamed(e, "val").value()).value_or(0));
+    return {rgbaFromRgb(parseHexColor(attributeNamed(e, "val").value()).value_or(0)), std::nullopt};
   }
   if (name == "schemeClr") {
     const std::string_view val = attributeNamed(e, "val").value();
-    if (val == "phClr") return context.placeholder.value_or(Rgba{});
-    if (auto slot = context.map.slotFor(val)) return context.theme.color(*slot);
-    return Rgba{};
+    if (val == "phClr") return {context.placeholder.value_or(Rgba{}), std::nullopt};
+    if (auto slot = context.map.slotFor(val)) return {context.theme.color(*slot), std::nullopt};
+    return {};
   }
   if (name == "sysClr") {
-    if (auto last = parseHexColor(attributeNamed(e, "lastClr").value())) return rgbaFromRgb(*last);
-    return rgbaFromRgb(systemColor(attributeNamed(e, "val").value()).value_or(0));
+    if (auto last = parseHexColor(attributeNamed(e, "lastClr").value())) return {rgbaFromRgb(*last), std::nullopt};
+    return {rgbaFromRgb(systemColor(attributeNamed(e, "val").value()).value_or(0)), std::nullopt};
   }
-  if (name == "prstClr") return rgbaFromRgb(presetColor(attributeNamed(e, "val").value()).value_or(0));
+  if (name == "prstClr") {
+    return {rgbaFromRgb(presetColor(attributeNamed(e, "val").value()).value_or(0)), std::nullopt};
+  }
   if (name == "scrgbClr") {
-    Rgba c;
-    c.r = toSrgb(clamp01(percentageAttribute(e, "r", 0)));
-    c.g = toSrgb(clamp01(percentageAttribute(e, "g", 0)));
-    c.b = toSrgb(clamp01(percentageAttribute(e, "b", 0)));
-    return c;
+    Working w;
+    w.c.r = toSrgb(clamp01(percentageAttribute(e, "r", 0)));
+    w.c.g = toSrgb(clamp01(percentageAttribute(e, "g", 0)));
+    w.c.b = toSrgb(clamp01(percentageAttribute(e, "b", 0)));
+    return w;
   }
   if (name == "hslClr") {
     Hsl hsl;
     hsl.h = wrapHue(static_cast<double>(integerAttribute(e, "hue", 0)) / 60000.0);
     hsl.s = clamp01(percentageAttribute(e, "sat", 0));
     hsl.l = clamp01(percentageAttribute(e, "lum", 0));
-    Rgba c;
-    fromHsl(hsl, c);
-    return c;
+    Working w;
+    fromHsl(hsl, w.c);
+    w.hsl = hsl;
+    return w;
   }
-  return Rgba{};
+  return {};
 }
 
 // Renames an element tree to the "a:" prefix so that it reads the same in any
@@ -315,15 +333,19 @@ pugi::xml_node colorChild(const pugi::xml_node& parent) {
 
 Rgba resolveColor(const pugi::xml_node& colorElement, const ColorContext& context) {
   if (!isColorElement(colorElement)) return Rgba{};
-  return applyTransforms(baseColor(colorElement, context), colorElement);
+  Working w = baseColor(colorElement, context);
+  for (pugi::xml_node t = colorElement.first_child(); t; t = t.next_sibling()) {
+    if (t.type() == pugi::node_element) applyOne(w, t);
+  }
+  return w.c;
 }
 
 Rgba applyTransforms(const Rgba& base, const pugi::xml_node& colorElement) {
-  Rgba c = base;
+  Working w{base, std::nullopt};
   for (pugi::xml_node t = colorElement.first_child(); t; t = t.next_sibling()) {
-    if (t.type() == pugi::node_element) applyOne(c, t);
+    if (t.type() == pugi::node_element) applyOne(w, t);
   }
-  return c;
+  return w.c;
 }
 
 std::string srgbColorXml(const Rgba& color) {

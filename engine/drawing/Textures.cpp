@@ -4,9 +4,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <mutex>
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 #include "platform/Failure.h"
 
@@ -276,13 +278,13 @@ Texture makeTexture(int number) {
   return t;
 }
 
-const std::array<Texture, kPresetTextureCount>& textures() {
-  static const std::array<Texture, kPresetTextureCount> all = [] {
-    std::array<Texture, kPresetTextureCount> made;
-    for (int i = 0; i < kPresetTextureCount; ++i) made[static_cast<std::size_t>(i)] = makeTexture(i + 1);
-    return made;
-  }();
-  return all;
+// Each texture is drawn the first time it is asked for.
+const Texture& texture(int number) {
+  static std::array<std::once_flag, kPresetTextureCount> drawn;
+  static std::array<Texture, kPresetTextureCount> made;
+  const auto index = static_cast<std::size_t>(number - 1);
+  std::call_once(drawn[index], [number, index] { made[index] = makeTexture(number); });
+  return made[index];
 }
 
 void checkNumber(int number) {
@@ -301,26 +303,31 @@ std::string_view presetTextureName(int number) {
 
 const QImage& presetTextureImage(int number) {
   checkNumber(number);
-  return textures()[static_cast<std::size_t>(number - 1)].image;
+  return texture(number).image;
 }
 
 const std::vector<std::uint8_t>& presetTexturePng(int number) {
   checkNumber(number);
-  return textures()[static_cast<std::size_t>(number - 1)].png;
+  return texture(number).png;
 }
 
 int presetTextureOf(const std::vector<std::uint8_t>& imageBytes) {
   if (imageBytes.empty()) return 0;
-  const auto& all = textures();
-  for (int i = 0; i < kPresetTextureCount; ++i) {
-    if (all[static_cast<std::size_t>(i)].png == imageBytes) return i + 1;
+  // Only an image of the textures' size can be one; its header tells without decoding.
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(imageBytes.data()),
+                                            static_cast<qsizetype>(imageBytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  if (reader.size() != QSize(kSize, kSize)) return 0;
+  for (int n = 1; n <= kPresetTextureCount; ++n) {
+    if (texture(n).png == imageBytes) return n;
   }
   QImage decoded;
   if (!decoded.loadFromData(imageBytes.data(), static_cast<int>(imageBytes.size()))) return 0;
-  if (decoded.width() != kSize || decoded.height() != kSize) return 0;
   decoded = decoded.convertToFormat(QImage::Format_RGB32);
-  for (int i = 0; i < kPresetTextureCount; ++i) {
-    if (decoded == all[static_cast<std::size_t>(i)].image) return i + 1;
+  for (int n = 1; n <= kPresetTextureCount; ++n) {
+    if (decoded == texture(n).image) return n;
   }
   return 0;
 }

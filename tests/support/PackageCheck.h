@@ -1,0 +1,36 @@
+// Structural checks of a presentation package, written apart from the engine so
+// that they catch the engine's faults: content types, relationships and the
+// references to them, slide, master and layout ids, the design chain, the
+// notes master. Used by every engine and join test.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace deckweld::testsupport {
+
+// The structural problems of the package at `path`, one sentence each.
+std::vector<std::string> checkPackage(const std::string& path);
+
+// The problems of `output` that none of the inputs has already (real decks
+// carry faults of their own that a join faithfully keeps). Problems are
+// compared with part numbers left out, since copied parts are renumbered.
+std::vector<std::string> newProblems(const std::vector<std::string>& output,
+                                     const std::vector<std::vector<std::string>>& inputs);
+
+// The package's parts: name (no leading "/") and inflated content, read
+// independently of the engine.
+struct PackageEntry {
+  std::string name;
+  std::string content;
+};
+std::vector<PackageEntry> readPackage(const std::string& path);
+
+// Writes a zip file with the given entries in order (deflated), for fixtures.
+void writeZip(const std::string& path, const std::vector<PackageEntry>& entries);
+
+// Whether two XML texts hold the same elements, attributes and text
+// (attribute order, the declaration and namespace prefixes' whitespace aside).
+bool sameXml(const std::string& first, const std::string& second, std::string* difference = nullptr);
+
+}  // namespace deckweld::testsupport

@@ -1,0 +1,357 @@
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "FakeAutomation.h"
+#include "FakeDialogs.h"
+#include "TempHome.h"
+#include "TestPlatform.h"
+#include "app/window/Form1.h"
+#include "app/window/LabelledProgressBar.h"
+#include "filelist/view/FileListView.h"
+#include "platform/Failure.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/qt/QtEventPump.h"
+#include "platform/qt/QtSettingsStore.h"
+
+using namespace deckweld;
+
+namespace {
+
+// The join's operations: the first writes the output; the first call may
+// click Start Joining again through the event queue.
+class QueueingSteps : public JoinSteps {
+ public:
+  void CreateTarget(const std::string& source, const std::string& target) override {
+    record("create " + source);
+    QFile out(QString::fromStdString(target));
+    if (out.open(QIODevice::WriteOnly)) out.write("deck");
+  }
+  void AppendTarget(const std::string& source, const std::string&) override { record("append " + source); }
+  void record(const std::string& call) {
+    calls << QString::fromStdString(call);
+    if (clickAgain) QMetaObject::invokeMethod(std::exchange(clickAgain, nullptr), "click", Qt::QueuedConnection);
+  }
+  QStringList calls;
+  QPushButton* clickAgain = nullptr;
+};
+
+void moveOver(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Form1Test(test::TempHome& home) : home_(home) {}
+
+ private slots:
+  void init();
+  void cleanup();
+  void windowSizeAndCaption();
+  void controlPlacement_data();
+  void controlPlacement();
+  void buttonCaptionsAndFonts_data();
+  void buttonCaptionsAndFonts();
+  void listColumnHoverTextAndProgressBar();
+  void firstStartShowsAndStoresTheDesktopFolder();
+  void startWithoutTheServerShowsOnlyTheNotInstalledMessage();
+  void pointerFollowsTheRules();
+  void typingStoresEveryChange();
+  void browseButtonFillsTheOutputFolder();
+  void startJoiningRefusesAnEmptyList();
+  void aSecondClickDuringAJoinDoesNothing();
+  void progressTextIsShownExactly();
+  void closingTheWindowDuringAJoinEndsTheProgram();
+
+ private:
+  template <class T = QWidget>
+  T* control(const char* name) {
+    auto* found = form_->findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no control %s", name);
+    return found;
+  }
+  std::string setting(const char* key) { return settings_.read("Quenlow", "Deckweld", key, "<missing>"); }
+  void makeForm(bool withServer = true);
+
+  test::TempHome& home_;
+  test::FakeDialogs dialogs_;
+  QtSettingsStore settings_;
+  PosixFileSystem files_;
+  test::FakeShell shell_;
+  std::unique_ptr<ProcessAutomationRegistry> registry_;
+  std::unique_ptr<test::FakeAutomationServer> server_;
+  std::unique_ptr<Form1> form_;
+  bool ended_ = false;
+};
+
+void Form1Test::init() {
+  QFile::remove(home_.configFile());
+  dialogs_ = test::FakeDialogs();
+  ended_ = false;
+  makeForm();
+}
+
+void Form1Test::makeForm(bool withServer) {
+  form_.reset();
+  registry_ = std::make_unique<ProcessAutomationRegistry>();
+  server_ = std::make_unique<test::FakeAutomationServer>();
+  if (withServer) server_->registerIn(*registry_);
+  form_ = std::make_unique<Form1>(Form1Services{dialogs_, settings_, files_, shell_, *registry_});
+  form_->setEndProgram([this] { ended_ = true; });
+}
+
+void Form1Test::cleanup() { form_.reset(); }
+
+void Form1Test::windowSizeAndCaption() {
+  QCOMPARE(form_->Form_Load(), StartupOutcome::Ready);
+  form_->show();
+  QCOMPARE(form_->windowTitle(), QStringLiteral("Deckweld"));
+  QCOMPARE(form_->size(), QSize(536, 411));
+  QCOMPARE(form_->minimumSize(), form_->maximumSize());
+  QVERIFY(dialogs_.messages.empty());
+}
+
+void Form1Test::controlPlacement_data() {
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<int>("left");
+  QTest::addColumn<int>("top");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  // Twips, as the window is drawn up; Text1 and PushButton12 sit in Frame1.
+  QTest::newRow("PushButton3") << "" << 120 << 120 << 7800 << 405;
+  QTest::newRow("ListView1") << "" << 120 << 630 << 7800 << 2535;
+  QTest::newRow("PushButton1") << "" << 120 << 3250 << 3840 << 405;
+  QTest::newRow("PushButton4") << "" << 4080 << 3250 << 3840 << 405;
+  QTest::newRow("PushButton6") << "" << 120 << 3760 << 3840 << 405;
+  QTest::newRow("PushButton7") << "" << 4080 << 3760 << 3840 << 405;
+  QTest::newRow("Frame1") << "" << 120 << 4200 << 7800 << 810;
+  QTest::newRow("Text1") << "Frame1" << 240 << 300 << 6630 << 345;
+  QTest::newRow("PushButton12") << "Frame1" << 6960 << 300 << 600 << 345;
+  QTest::newRow("PushButton2") << "" << 120 << 5130 << 7800 << 405;
+  QTest::newRow("ProgressBar1") << "" << 120 << 5650 << 7800 << 405;
+}
+
+void Form1Test::controlPlacement() {
+  QFETCH(QString, parent);
+  QFETCH(int, left);
+  QFETCH(int, top);
+  QFETCH(int, width);
+  QFETCH(int, height);
+  QWidget* widget = control(QTest::currentDataTag());
+  const auto px = [](int twips) { return qRound(twips / 15.0); };
+  QCOMPARE(widget->geometry(), QRect(px(left), px(top), px(width), px(height)));
+  QCOMPARE(widget->parentWidget(), parent.isEmpty() ? form_.get() : control(parent.toLatin1().constData()));
+}
+
+void Form1Test::buttonCaptionsAndFonts_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("PushButton3") << "Help";
+  QTest::newRow("PushButton1") << "Add PowerPoint File(s)";
+  QTest::newRow("PushButton4") << "Add All PowerPoint File(s) In Folder";
+  QTest::newRow("PushButton6") << "Clear List";
+  QTest::newRow("PushButton7") << "Load Sample/Example Files";
+  QTest::newRow("PushButton12") << "...";
+  QTest::newRow("PushButton2") << "Start Joining";
+}
+
+void Form1Test::buttonCaptionsAndFonts() {
+  QFETCH(QString, caption);
+  auto* button = control<QPushButton>(QTest::currentDataTag());
+  QCOMPARE(button->text(), caption);
+  QCOMPARE(button->font().family(), QStringLiteral("Arial"));
+  QVERIFY(button->font().bold());
+  QCOMPARE(button->font().pointSizeF(), 11.25);
+}
+
+void Form1Test::listColumnHoverTextAndProgressBar() {
+  form_->Form_Load();
+  auto* list = control<FileListView>("ListView1");
+  QCOMPARE(list->columnCount(), 1);
+  QCOMPARE(list->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+  QVERIFY2(list->columnWidth(0) == 466 || list->columnWidth(0) == 467, qPrintable(QString::number(list->columnWidth(0))));
+  QCOMPARE(list->toolTip(), QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
+                                           "right and out of window to reveal full names."));
+  QCOMPARE(list->font().pointSizeF(), 9.0);
+  auto* frame = control<QGroupBox>("Frame1");
+  QCOMPARE(frame->title(), QStringLiteral("Save Results To This Folder"));
+  QCOMPARE(frame->font().pointSizeF(), 9.0);
+  auto* bar = control<LabelledProgressBar>("ProgressBar1");
+  QCOMPARE(bar->minimum(), 0);
+  QCOMPARE(bar->maximum(), 100);
+  QCOMPARE(bar->value(), 0);
+  QCOMPARE(bar->text(), QStringLiteral("Progress Bar"));
+}
+
+void Form1Test::firstStartShowsAndStoresTheDesktopFolder() {
+  QCOMPARE(setting("Text1"), std::string("<missing>"));
+  form_->Form_Load();
+  const QString desktop = home_.path() + QStringLiteral("/Desktop/");
+  QCOMPARE(control<QLineEdit>("Text1")->text(), desktop);
+  QCOMPARE(QString::fromStdString(setting("Text1")), desktop);
+  QVERIFY(QFile::exists(home_.configFile()));
+
+  // The next start shows what was stored, also when it is empty.
+  settings_.write("Quenlow", "Deckweld", "Text1", "");
+  makeForm();
+  form_->Form_Load();
+  QCOMPARE(control<QLineEdit>("Text1")->text(), QString());
+}
+
+void Form1Test::startWithoutTheServerShowsOnlyTheNotInstalledMessage() {
+  makeForm(false);
+  QCOMPARE(form_->Form_Load(), StartupOutcome::Ended);
+  QCOMPARE(dialogs_.messages.size(), std::size_t{1});
+  QCOMPARE(dialogs_.messages[0].text, std::string("PowerPoint is not installed on this computer. You need to have it "
+                                                  "installed to use this software without error."));
+  QCOMPARE(dialogs_.messages[0].caption, std::string("Deckweld"));
+  QVERIFY(!form_->isVisible());
+  QCOMPARE(setting("Text1"), std::string("<missing>"));
+}
+
+void Form1Test::pointerFollowsTheRules() {
+  // The hand comes from HAND-M.CUR beside the program.
+  form_->Form_Load();
+  form_->show();
+  WindowPointer& pointer = form_->platform().pointer;
+  QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
+
+  moveOver(control("PushButton2"), {10, 10});
+  QCOMPARE(pointer.pointer(), 99);
+  QCOMPARE(form_->cursor().shape(), Qt::BitmapCursor);
+  QCOMPARE(form_->cursor().hotSpot(), QPoint(6, 1));
+
+  moveOver(control("Frame1"), {4, 48});
+  QCOMPARE(pointer.pointer(), 0);
+  QCOMPARE(form_->cursor().shape(), Qt::ArrowCursor);
+
+  // A button inside the frame: the frame does not take the move over.
+  moveOver(control("PushButton12"), {5, 5});
+  QCOMPARE(pointer.pointer(), 99);
+  moveOver(control("Text1"), {5, 5});
+  QCOMPARE(pointer.pointer(), 0);
+  moveOver(control("PushButton3"), {5, 5});
+  moveOver(form_.get(), {2, 2});
+  QCOMPARE(pointer.pointer(), 0);
+  // The progress bar has no rule of its own and passes nothing on.
+  moveOver(control("PushButton3"), {5, 5});
+  moveOver(control("ProgressBar1"), {5, 5});
+  QCOMPARE(pointer.pointer(), 99);
+
+  pointer.setPointer(11);
+  QCOMPARE(form_->cursor().shape(), Qt::WaitCursor);
+  for (const char* name : {"PushButton1", "PushButton7", "Text1", "PushButton12"}) moveOver(control(name), {5, 5});
+  moveOver(form_.get(), {2, 2});
+  QCOMPARE(pointer.pointer(), 11);
+  QCOMPARE(form_->cursor().shape(), Qt::WaitCursor);
+}
+
+void Form1Test::typingStoresEveryChange() {
+  auto* text1 = control<QLineEdit>("Text1");
+  text1->setFocus();
+  QString typed;
+  for (const QChar c : QStringLiteral("/tmp")) {
+    QTest::keyClick(text1, c.toLatin1());
+    typed += c;
+    QCOMPARE(QString::fromStdString(setting("Text1")), typed);
+  }
+  QTest::keyClick(text1, Qt::Key_Backspace);
+  QCOMPARE(setting("Text1"), std::string("/tm"));
+
+  // The program setting the same text is no change.
+  settings_.write("Quenlow", "Deckweld", "Text1", "elsewhere");
+  form_->platform().outputFolder.setText("/tm");
+  QCOMPARE(setting("Text1"), std::string("elsewhere"));
+}
+
+void Form1Test::browseButtonFillsTheOutputFolder() {
+  dialogs_.folderAnswers = {"/", ""};
+  QTest::mouseClick(control("PushButton12"), Qt::LeftButton);
+  QCOMPARE(dialogs_.folderRequests.size(), std::size_t{1});
+  QCOMPARE(dialogs_.folderRequests[0].first, std::string("Please select folder:"));
+  QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("/"));
+  QCOMPARE(setting("Text1"), std::string("/"));
+  QCOMPARE(setting("LastFolderDot"), std::string("/"));
+
+  QTest::mouseClick(control("PushButton12"), Qt::LeftButton);
+  QCOMPARE(dialogs_.folderRequests[1].second, std::string("/"));
+  QCOMPARE(control<QLineEdit>("Text1")->text(), QStringLiteral("/"));
+}
+
+void Form1Test::startJoiningRefusesAnEmptyList() {
+  QTest::mouseClick(control("PushButton2"), Qt::LeftButton);
+  QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"No files added."});
+  QCOMPARE(form_->platform().pointer.pointer(), 0);
+}
+
+void Form1Test::aSecondClickDuringAJoinDoesNothing() {
+  QTemporaryDir output;
+  QueueingSteps steps;
+  steps.clickAgain = control<QPushButton>("PushButton2");
+  form_->setJoinSteps(&steps);
+  form_->platform().outputFolder.setText(output.path().toStdString() + "/");
+  form_->listView1().addItem("/decks/a.pptx");
+  form_->listView1().addItem("/decks/b.pptx");
+  int clicks = 0;
+  connect(control<QPushButton>("PushButton2"), &QPushButton::clicked, this, [&clicks] { ++clicks; });
+  QTest::mouseClick(control("PushButton2"), Qt::LeftButton);
+  // The second click came through the join's own event pumping.
+  QCOMPARE(clicks, 2);
+  QCOMPARE(steps.calls, (QStringList{"create /decks/a.pptx", "append /decks/b.pptx"}));
+  QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"Done."});
+  QVERIFY(!form_->joinDriver().joinRunning());
+}
+
+void Form1Test::progressTextIsShownExactly() {
+  ProgressDisplay& progress = form_->platform().progress;
+  progress.setText("Processing: 100%p %v.pptx");
+  QCOMPARE(control<LabelledProgressBar>("ProgressBar1")->text(), QStringLiteral("Processing: 100%p %v.pptx"));
+  progress.setValue(66);
+  QCOMPARE(progress.value(), 66);
+  try {
+    progress.setValue(101);
+    QFAIL("a value above 100 was taken");
+  } catch (const Failure& failure) {
+    QCOMPARE(failure.number(), 380L);
+  }
+  QCOMPARE(progress.value(), 66);
+}
+
+void Form1Test::closingTheWindowDuringAJoinEndsTheProgram() {
+  QTemporaryDir work;
+  const QString log = work.path() + QStringLiteral("/log");
+  QDir(work.path()).mkpath(QStringLiteral("out"));
+  QDir(work.path()).mkpath(QStringLiteral("home/.config"));
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), work.path() + QStringLiteral("/home"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.path() + QStringLiteral("/home/.config"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  probe.setProcessEnvironment(environment);
+  probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/spine_probe"),
+              {QStringLiteral("close-during-join"), log, work.path() + QStringLiteral("/out")});
+  QVERIFY(probe.waitForFinished(60000));
+  QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(probe.exitCode(), 0);
+
+  QFile file(log);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QString steps = QString::fromUtf8(file.readAll());
+  QVERIFY2(steps.contains(QStringLiteral("create /decks/a.pptx\nappend /decks/b.pptx\n")), qPrintable(steps));
+  QVERIFY2(steps.endsWith(QStringLiteral("append /decks/b.pptx\n")), qPrintable(steps));
+  QVERIFY(!steps.contains(QStringLiteral("Done.")));
+  QVERIFY(!steps.contains(QStringLiteral("Join failed")));
+}
+
+DECKWELD_QTEST_MAIN_IN_TEMP_HOME(Form1Test)
+#include "Form1Test.moc"

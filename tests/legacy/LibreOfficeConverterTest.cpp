@@ -93,10 +93,15 @@ std::vector<std::string> slideTexts(const std::string& packagePath) {
     const std::string target = rel ? rel.node().attribute("Target").value() : "";
     pugi::xml_document slide;
     slide.load_string(parts["ppt/" + target].c_str());
+    // Paragraphs apart by a space; the runs of one paragraph (LibreOffice
+    // splits runs where the script changes) joined as they are.
     std::string text;
-    for (const auto& run : slide.select_nodes("//*[local-name()='t']")) {
+    for (const auto& paragraph : slide.select_nodes("//*[local-name()='p' and not(ancestor::*[local-name()='p'])]")) {
+      std::string line;
+      for (const auto& run : paragraph.node().select_nodes(".//*[local-name()='t']")) line += run.node().text().get();
+      if (line.empty()) continue;
       if (!text.empty()) text += ' ';
-      text += run.node().text().get();
+      text += line;
     }
     slides.push_back(text);
   }
@@ -151,9 +156,9 @@ bool eventually(const std::function<bool()>& condition, std::chrono::seconds lim
 
 DeckBuilder threeSlideDeck() {
   DeckBuilder deck("Harbour");
-  deck.addSlide({.title = "Alpha harbour", .body = "Quay one"});
-  deck.addSlide({.layout = 1, .title = "Βήτα λιμάνι", .body = "Second quay"});
-  deck.addSlide({.layout = 1, .title = "Gamma 港", .body = "Third quay"});
+  deck.addSlide(deckbuilder::SlideSpec().withTitle("Alpha harbour").withBody("Quay one"));
+  deck.addSlide(deckbuilder::SlideSpec().withLayout(1).withTitle("Βήτα λιμάνι").withBody("Second quay"));
+  deck.addSlide(deckbuilder::SlideSpec().withLayout(1).withTitle("Gamma 港").withBody("Third quay"));
   return deck;
 }
 
@@ -239,8 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"plain text", "", "These are not slides.\n", "could not be loaded"},
                       BadCase{"encrypted", "bad/Password_Protected-hello.ppt", "", "could not be loaded"},
                       BadCase{"truncated", "bad/basic_test_ppt_file-truncated-7680.ppt", "", "could not be loaded"}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const ::testing::TestParamInfo<BadCase>& param) {
+      std::string name = param.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
@@ -273,7 +278,9 @@ TEST_P(RoundTrip, LegacyFileKeepsEverySlideAndItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SharedInstance" : "InstancePerConversion"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "SharedInstance" : "InstancePerConversion";
+                         });
 
 // --- the memory of packages --------------------------------------------------
 
@@ -287,24 +294,31 @@ TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown)
   const int starts = converter.officeStarts();
 
   const std::string first = converter.toOpenXml(target);
-  EXPECT_EQ(readAll(first), readAll(pptx)) << "the package written from, byte for byte";
+  EXPECT_TRUE(readAll(first) == readAll(pptx)) << "the package written from, byte for byte";
   EXPECT_EQ(converter.officeStarts(), starts);
 
   const std::string privateFolder = converter.privateFolder();
   converter.shutdown();
   EXPECT_FALSE(fs::exists(privateFolder));
   const std::string second = converter.toOpenXml(target);
-  EXPECT_EQ(readAll(second), readAll(pptx));
+  EXPECT_TRUE(readAll(second) == readAll(pptx));
   EXPECT_EQ(converter.officeStarts(), starts);
 
-  // A changed file is converted anew, and that conversion is remembered too.
-  const std::string copy = folder / "copy.ppt";
-  fs::copy_file(target, copy);
-  const std::string converted = converter.toOpenXml(copy);
-  EXPECT_NE(readAll(converted), readAll(pptx));
+  // A file this converter did not write is converted, and that conversion
+  // is remembered too.
+  const std::string otherPptx = folder / "other.pptx";
+  DeckBuilder otherDeck = threeSlideDeck();
+  otherDeck.addSlide(deckbuilder::SlideSpec().withTitle("Delta"));
+  otherDeck.save(otherPptx);
+  const std::string other = folder / "other.ppt";
+  LibreOfficeConverter({.sharedInstance = false}).toLegacy(otherPptx, other);
+  const std::string converted = converter.toOpenXml(other);
+  EXPECT_FALSE(readAll(converted) == readAll(pptx)) << "LibreOffice never writes our bytes back";
   EXPECT_EQ(converter.officeStarts(), starts + 1);
-  expectHarbourSlides(slideTexts(converted));
-  converter.toOpenXml(copy);
+  const auto slides = slideTexts(converted);
+  ASSERT_EQ(slides.size(), 4u);
+  EXPECT_NE(slides[3].find("Delta"), std::string::npos) << slides[3];
+  EXPECT_TRUE(readAll(converter.toOpenXml(other)) == readAll(converted));
   EXPECT_EQ(converter.officeStarts(), starts + 1);
 }
 
@@ -344,7 +358,7 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,
                          ::testing::Values(EndCase{"Shutdown", true}, EndCase{"Destructor", false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 // --- awkward names -------------------------------------------------------------
 
@@ -432,7 +446,7 @@ TEST_P(MissingLibreOffice, SavingFailsWithTheUnspecifiedErrorAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Ways, MissingLibreOffice,
                          ::testing::Values(MissingCase{"NotOnPath", ""},
                                            MissingCase{"BogusPath", "/nonexistent/libreoffice/soffice"}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<MissingCase>& param) { return std::string(param.param.name); });
 
 // --- a LibreOffice that hangs ---------------------------------------------------
 
@@ -468,7 +482,9 @@ TEST_P(HungLibreOffice, IsEndedAtTheTimeLimitWithEverythingItStarted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HungLibreOffice, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "SharedInstance" : "InstancePerConversion"; });
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "SharedInstance" : "InstancePerConversion";
+                         });
 
 // --- the user's own LibreOffice ------------------------------------------------
 
@@ -498,8 +514,18 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
       soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document}, log);
   ASSERT_TRUE(eventually([&] { return fs::exists(user / ".~lock.my talk.fodp#"); }, std::chrono::seconds(60)))
       << readAll(log);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  const auto before = folderSnapshot(profile);
+  // The user's LibreOffice writes its settings a while after it starts; wait
+  // until its profile has settled before taking the picture.
+  auto before = folderSnapshot(profile);
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        auto now = folderSnapshot(profile);
+        const bool settled = now == before;
+        before = std::move(now);
+        return settled;
+      },
+      std::chrono::seconds(90)));
 
   TempFolder work;
   const std::string pptx = work / "deck.pptx";
@@ -512,7 +538,18 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
   EXPECT_TRUE(isOle2(work / "joined.ppt"));
   EXPECT_TRUE(usersOffice.running()) << readAll(log);
   EXPECT_EQ(readAll(log).find("convert"), std::string::npos) << "the user's LibreOffice did our work";
-  EXPECT_EQ(folderSnapshot(profile), before);
+  const auto after = folderSnapshot(profile);
+  for (const auto& [file, size] : before) {
+    const auto it = after.find(file);
+    if (it == after.end()) {
+      ADD_FAILURE() << "removed from the user's profile: " << file;
+    } else if (it->second != size) {
+      ADD_FAILURE() << "changed in the user's profile: " << file << " " << size << " -> " << it->second;
+    }
+  }
+  for (const auto& [file, size] : after) {
+    if (!before.count(file)) ADD_FAILURE() << "added to the user's profile: " << file;
+  }
   usersOffice.endGroup(std::chrono::seconds(5));
 }
 

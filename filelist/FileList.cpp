@@ -1,9 +1,10 @@
 #include "filelist/FileList.h"
 
+#include <optional>
+
 #include "app/PathHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/ListControl.h"
-#include "scan/FileEnumeration.h"
 
 namespace deckweld {
 
@@ -16,8 +17,10 @@ void AddFileToList(ListControl& list, const std::string& path) { list.addItem(pa
 void AddScannedFile(FileSystem& files, ListControl& list, const std::string& folder, const std::string& name) {
   if (!name.empty() && name.front() == '~') return;  // lock files of an open document
   const std::string path = folder + kSeparator + name;
-  if (!IsExistingFile(files, path)) return;
-  if (files.attributes(path) == kHiddenArchiveFile) return;
+  // Whether it is an existing file, and its attributes, asked in one go.
+  const std::optional<int> attributes = files.existingFileAttributes(path);
+  if (!attributes) return;
+  if (*attributes == kHiddenArchiveFile) return;
   AddFileToList(list, CollapseBackslashes(path));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ class FileSystem {
   virtual std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern) = 0;
   // True when the path can be opened as an existing file (not a folder).
   virtual bool canOpenFile(const std::string& path) = 0;
+  // The two questions the scan rule asks of every file it finds, in one: the
+  // attribute word when canOpenFile holds for path, nothing otherwise.
+  // Implementations may answer both from one look at the file.
+  virtual std::optional<int> existingFileAttributes(const std::string& path) {
+    bool exists = false;
+    try {
+      exists = canOpenFile(path);
+    } catch (...) {
+    }
+    if (!exists) return std::nullopt;
+    return attributes(path);
+  }
   // The ordinary delete: fails for a read-only file, a missing file, ...
   virtual void deleteFile(const std::string& path) = 0;
   // The forced delete: also removes a read-only file.

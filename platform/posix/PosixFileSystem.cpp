@@ -55,6 +55,18 @@ bool forEachEntry(const std::string& folder, Visit&& visit) {
   }
 }
 
+// The attribute word of a path (given without trailing separators) whose
+// status is info (the target's status for a link).
+int attributeWord(const std::string& bare, const struct stat& info, bool link) {
+  int word = S_ISDIR(info.st_mode) ? Attribute::Directory : Attribute::Archive;
+  if (link) word |= Attribute::Alias;
+  if ((info.st_mode & S_IWUSR) == 0) word |= Attribute::ReadOnly;
+  const auto slash = bare.rfind('/');
+  const char* name = bare.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  if (name[0] == '.' && !isDotOrDotDot(name)) word |= Attribute::Hidden;
+  return word;
+}
+
 }  // namespace
 
 std::int64_t PosixFileSystem::modifiedTime(const std::string& path) {
@@ -74,9 +86,9 @@ int PosixFileSystem::attributes(const std::string& path) {
 
   struct stat info {};
   if (lstat(bare.c_str(), &info) != 0) failFromErrno(path);
-  int word = 0;
+  bool link = false;
   if (S_ISLNK(info.st_mode)) {
-    word |= Attribute::Alias;
+    link = true;
     struct stat target {};
     if (stat(path.c_str(), &target) == 0) {
       info = target;
@@ -87,12 +99,19 @@ int PosixFileSystem::attributes(const std::string& path) {
   } else if (trailingSeparator && !S_ISDIR(info.st_mode)) {
     throw failureFromErrno(ENOTDIR, path);
   }
-  word |= S_ISDIR(info.st_mode) ? Attribute::Directory : Attribute::Archive;
-  if ((info.st_mode & S_IWUSR) == 0) word |= Attribute::ReadOnly;
-  const auto slash = bare.rfind('/');
-  const std::string name = slash == std::string::npos ? bare : bare.substr(slash + 1);
-  if (!name.empty() && name.front() == '.' && name != "." && name != "..") word |= Attribute::Hidden;
-  return word;
+  return attributeWord(bare, info, link);
+}
+
+std::optional<int> PosixFileSystem::existingFileAttributes(const std::string& path) {
+  if (path.empty() || path.back() == '/') return std::nullopt;
+  // One lstat answers both questions for anything but a link; a link needs
+  // its target, which must be there and be no folder.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return std::nullopt;
+  const bool link = S_ISLNK(info.st_mode);
+  if (link && stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (S_ISDIR(info.st_mode)) return std::nullopt;
+  return attributeWord(path, info, link);
 }
 
 bool PosixFileSystem::isRootFolder(const std::string& path) {
@@ -132,13 +151,10 @@ std::vector<std::string> PosixFileSystem::listFiles(const std::string& folder, c
 
 bool PosixFileSystem::canOpenFile(const std::string& path) {
   if (path.empty()) return false;
-  // An open for no data access: it needs the path to resolve, nothing more.
-  const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
-  if (fd < 0) return false;
+  // An open for no data access (O_PATH) succeeds exactly when the path
+  // resolves, which is what stat asks too; stat answers without a handle.
   struct stat info {};
-  const bool isFile = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-  close(fd);
-  return isFile;
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 void PosixFileSystem::deleteFile(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "TempTree.h"
@@ -59,6 +60,14 @@ TEST_P(PosixAttributeTest, WordFollowsTheRules) {
   EXPECT_EQ(files.attributes(tree.path(GetParam().name)), GetParam().expected) << GetParam().name;
 }
 
+TEST_P(PosixAttributeTest, ScanQueryAgreesWithTheTwoQuestionsItReplaces) {
+  for (const std::string& path : {tree.path(GetParam().name), tree.path(GetParam().name) + "/"}) {
+    const std::optional<int> expected =
+        files.canOpenFile(path) ? std::optional<int>(files.attributes(path)) : std::nullopt;
+    EXPECT_EQ(files.existingFileAttributes(path), expected) << path;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, PosixAttributeTest,
                          ::testing::Values(AttributeCase{"folder", 16}, AttributeCase{"folder/", 16},
                                            AttributeCase{".dotfolder", 18}, AttributeCase{"lockedfolder", 17},
@@ -67,6 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, PosixAttributeTest,
                                            AttributeCase{"folderlink", 1040}, AttributeCase{"folderlink/", 1040},
                                            AttributeCase{"filelink", 1056}, AttributeCase{".hiddenlink", 1058},
                                            AttributeCase{"dangling", 1056}));
+
+TEST_F(PosixFileSystemTest, ScanQueryFindsNothingWhereNoFileIs) {
+  tree.folder("folder");
+  EXPECT_EQ(files.existingFileAttributes(tree.path("missing")), std::nullopt);
+  EXPECT_EQ(files.existingFileAttributes(tree.path("folder")), std::nullopt);
+  EXPECT_EQ(files.existingFileAttributes(""), std::nullopt);
+}
 
 TEST_F(PosixFileSystemTest, AttributesOfNothingFailWithPathNotFound) {
   tree.file("file.ppt");

@@ -103,12 +103,12 @@ void PresentationDocument::load() {
 }
 
 void PresentationDocument::validateMaster(Part& master) {
-  themeOf(master);
   for (Part* layout : layoutsOf(master)) {
     if (&masterOf(*layout) != &master) {
       package_->fail("the slide layout " + layout->name() + " does not belong to the master that lists it");
     }
   }
+  themeOf(master);
 }
 
 int PresentationDocument::indexOfSlide(const std::string& slidePart) const {
@@ -173,7 +173,7 @@ std::vector<Part*> PresentationDocument::layoutsOf(Part& master) const {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     Part* layout = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
     if (!layout || layout->contentType() != contenttype::kSlideLayout) {
-      package_->fail("the master " + master.name() + " lists a slide layout that is missing");
+      package_->fail("the master " + master.name() + " lists a slide layout that is missing or is no slide layout");
     }
     list.push_back(layout);
   }

@@ -1,0 +1,63 @@
+// What the engine tests share: a private temporary folder, an engine instance
+// registered in a registry of its own, and the corpus location.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Server.h"
+#include "platform/AutomationRegistry.h"
+
+namespace deckweld::engine::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "deckweld-engine-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::filesystem::path corpusDir() { return std::filesystem::path(DECKWELD_CORPUS_DIR); }
+
+#define DECKWELD_REQUIRE_CORPUS()                                                          \
+  do {                                                                                     \
+    if (!std::filesystem::is_directory(::deckweld::engine::testing::corpusDir() / "pptx")) \
+      GTEST_SKIP() << "no corpus at " << DECKWELD_CORPUS_DIR;                              \
+  } while (0)
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_ = registerPresentationEngine(registry_);
+    app_ = registry_.createObject(automation::kApplicationClass);
+  }
+  void TearDown() override {
+    if (app_) app_->quit();
+  }
+  std::shared_ptr<automation::Presentation> open(const std::string& path) {
+    return app_->presentations()->open(path);
+  }
+
+  ProcessAutomationRegistry registry_;
+  std::shared_ptr<PresentationServer> server_;
+  std::shared_ptr<automation::Application> app_;
+  TempDir temp_;
+};
+
+}  // namespace deckweld::engine::testing

@@ -11,6 +11,7 @@
 #include "ConsolePlatform.h"
 #include "CommandLine.h"
 #include "engine/Server.h"
+#include "engine/legacy/LibreOfficeConverter.h"
 #include "filelist/DropHandler.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
   MemoryListControl list;
   Platform platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list};
 
-  auto server = engine::registerPresentationEngine(registry);
+  const auto server =
+      engine::registerPresentationEngine(registry, std::make_shared<engine::LibreOfficeConverter>());
 
   // The files join as if they had been dropped on the list, in the order given.
   ListView1_OLEDragDrop(platform, DropData{true, command.files});

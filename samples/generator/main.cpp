@@ -103,7 +103,7 @@ DeckBuilder studioTextures() {
                     .withTitle("Studio Textures")
                     .withBody("Tiled textures and pictures behind the slides")
                     .withBackground(Background::tiledPicture(
-                        PictureSpec::drawn(48, 48, PictureSpec::Style::Checker).withColours(0xF7E8DA, 0xFFF6EE)))
+                        PictureSpec::drawn(48, 48, PictureSpec::Style::Checker).withColours(0xF1D9C4, 0xFFF6EE)))
                     .withNotes("The title slide is tiled with a small texture."));
   deck.addSlide(SlideSpec()
                     .withLayout(1)
@@ -120,6 +120,7 @@ DeckBuilder studioTextures() {
   deck.addSlide(SlideSpec()
                     .withLayout(2)
                     .withTitle("See-through colour")
+                    .withBody("A solid background at 35 % opacity.")
                     .withBackground(Background::solid(rgb(0xC8553D, 35000)))
                     .withNotes("A solid background with transparency."));
   return deck;

@@ -72,13 +72,15 @@ std::string everyCode() {
   return text;
 }
 
+std::string roundTripName(std::size_t index) {
+  static const char* const kNames[] = {"LatinPaths", "NonLatinPaths", "EveryCode"};
+  return kNames[index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, ScramblerRoundTrip,
                          ::testing::Values("/opt/deckweld/Samples/Harbour Lights.pptx|/opt/deckweld/Samples/b.pptx",
                                            "/home/zoë/Образцы/見本.pptx|/tmp/ελληνικά.ppt", everyCode()),
-                         [](const auto& caseInfo) {
-                           const char* names[] = {"LatinPaths", "NonLatinPaths", "EveryCode"};
-                           return std::string(names[caseInfo.index]);
-                         });
+                         [](const auto& textInfo) { return roundTripName(textInfo.index); });
 
 TEST(ScramblerKey, AnEmptyKeyIsAnInvalidArgument) {
   test::FakeWindow events;

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -107,8 +108,9 @@ db::DeckBuilder sourceDeck(const std::vector<BackgroundKind>& kinds) {
   return deck;
 }
 
-db::DeckBuilder targetDeck() {
+db::DeckBuilder targetDeck(db::SlideSize size = db::SlideSize::widescreen()) {
   db::DeckBuilder deck("Target");
+  deck.setSlideSize(size);
   db::DesignSpec other;
   other.name = "Other";
   other.colors = {"Other", {0x101010, 0xF8F0E0, 0x303060, 0xD0E0F0, 0x00A0A0, 0xA000A0, 0x606000, 0xC06000,
@@ -347,6 +349,73 @@ TEST_F(ShapeSwitchTest, ExportIsTheSlideSizeAt96DpiOrTheSizeAsked) {
   slide->exportImage(path("small.png"), "png", 200, 150);
   EXPECT_EQ(QImage(QString::fromStdString(path("small.png"))).size(), QSize(200, 150));
 }
+
+}  // namespace
+}  // namespace deckweld::drawing
+
+namespace deckweld::drawing {
+namespace {
+
+// The background slides of the corpus: every slide is copied with the join's
+// sequence into a deck of another design and must read back with the same type
+// (gradients as a picture) and colours, and draw as before; a slide that follows
+// its master draws the same once it has its own copy of the background.
+class CorpusBackgroundTest : public EngineFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CorpusBackgroundTest, EverySlideKeepsItsBackgroundThroughTheCopy) {
+  const std::string file = std::string(DECKWELD_CORPUS_DIR) + "/pptx/" + GetParam();
+  if (!QFileInfo::exists(QString::fromStdString(file))) GTEST_SKIP() << "corpus not present: " << file;
+  auto source = app_->presentations()->open(file);
+  const int count = source->slides()->count();
+  ASSERT_GT(count, 0);
+  // The target has the source's slide size, so that the two draw alike.
+  const QImage first = exported(source->slides()->item(1), "size.png");
+  auto target = open(targetDeck({first.width() * 9525LL, first.height() * 9525LL}), "target.pptx");
+  for (int i = 1; i <= count; ++i) {
+    SCOPED_TRACE("slide " + std::to_string(i));
+    auto slide = source->slides()->item(i);
+    auto fill = slide->background()->fill();
+    const int type = fill->type();
+    const double transparency = fill->transparency();
+    const mso::ColorValue fore = fill->foreColor();
+    const QImage before = exported(slide, "before.png");
+    copyWithSourceFormatting(slide, target, path("image.png"));
+    auto pasted = target->slides()->item(target->slides()->count());
+    auto pastedFill = pasted->background()->fill();
+    EXPECT_EQ(pasted->followMasterBackground(), slide->followMasterBackground());
+    EXPECT_EQ(pastedFill->type(), type == mso::msoFillGradient && slide->followMasterBackground() == mso::msoFalse
+                                      ? mso::msoFillPicture
+                                      : type);
+    if (type == mso::msoFillSolid || type == mso::msoFillPatterned) {
+      EXPECT_EQ(pastedFill->foreColor().rgb, fore.rgb);
+    }
+    if (type == mso::msoFillTextured) {
+      EXPECT_EQ(pastedFill->textureType(), fill->textureType());
+    }
+    const QImage after = exported(pasted, "after.png");
+    if (transparency == 0) {
+      EXPECT_LT(meanChannelDifference(before, after), 1.5);
+    }
+
+    if (slide->followMasterBackground() == mso::msoTrue) {
+      slide->setFollowMasterBackground(mso::msoFalse);
+      EXPECT_LT(meanChannelDifference(before, exported(slide, "own.png")), 0.5);
+      EXPECT_EQ(slide->background()->fill()->type(), type);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusBackgroundTest,
+                         ::testing::Values("themes.pptx", "backgrounds.pptx", "058_bg-fill.pptx", "aptia.pptx",
+                                           "bug59273.potx", "SlideMasterBackgrounds.pptx",
+                                           "ececapstonespring2012.pptx", "keyframes.pptx"),
+                         [](const auto& paramInfo) {
+                           std::string name = paramInfo.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace deckweld::drawing

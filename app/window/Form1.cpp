@@ -17,6 +17,8 @@
 #include "filelist/view/FileListView.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "samples/HelpButton.h"
+#include "samples/SampleFiles.h"
 
 namespace deckweld {
 
@@ -102,6 +104,10 @@ void Form1::layOut() {
 void Form1::wire() {
   connect(pushButton2_, &QPushButton::clicked, this, [this] { run([this] { joinDriver_.PushButton2_Click(); }); });
   connect(pushButton12_, &QPushButton::clicked, this, [this] { run([this] { PushButton12_Click(platform_); }); });
+  connect(pushButton3_, &QPushButton::clicked, this, [this] { run([this] { PushButton3_Click(platform_); }); });
+  connect(pushButton7_, &QPushButton::clicked, this, [this] { run([this] { PushButton7_Click(platform_); }); });
+  // Start-up steps 108 and 124: the sample list, built when it is missing.
+  startupSteps_.push_back(BuildSampleListAtStartup);
   outputFolder_.setChangeHandler([this] { Text1_Change(platform_); });
   outputFolder_.setUntrappedHandler([this] { reportUntrapped(); });
 

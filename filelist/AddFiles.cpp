@@ -40,16 +40,17 @@ void PushButton1_Click(Platform& platform) {
 
   std::string fileName;  // 104
   OpenFilesRequest request;
-  request.flags = kAddFilesFlags;         // 106
-  request.title = kAddFilesTitle;         // 108
-  request.filter = kAddFilesFilter;       // 110
+  request.flags = kAddFilesFlags;    // 106
+  request.title = kAddFilesTitle;    // 108
+  request.filter = kAddFilesFilter;  // 110
   request.maxFileSize = kAddFilesMaxFileSize;
 
   try {  // 112
     fileName = platform.dialogs.openFiles(request);
   } catch (const Failure& failure) {
     if (failure.number() == ErrorNumber::DialogBufferTooSmall) {
-      platform.dialogs.messageBox(tooManyFilesMessage(), MessageButtons::Ok, MessageIcon::None, kApplicationTitle);
+      platform.dialogs.messageBox(tooManyFilesMessage(), MessageButtons::Ok, MessageIcon::None,
+                                  kApplicationTitle);
       return;
     }
     trap.report(112);

@@ -14,7 +14,8 @@ constexpr int kHiddenArchiveFile = Attribute::Hidden | Attribute::Archive;  // 3
 
 void AddFileToList(ListControl& list, const std::string& path) { list.addItem(path); }
 
-void AddScannedFile(FileSystem& files, ListControl& list, const std::string& folder, const std::string& name) {
+void AddScannedFile(FileSystem& files, ListControl& list, const std::string& folder,
+                    const std::string& name) {
   if (!name.empty() && name.front() == '~') return;  // lock files of an open document
   const std::string path = folder + kSeparator + name;
   // Whether it is an existing file, and its attributes, asked in one go.

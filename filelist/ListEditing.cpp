@@ -33,7 +33,9 @@ void ListEditing::ListView1_ItemClick(ItemRef /*item*/) {
   DragItem = list.selectedItem();
 }
 
-void ListEditing::ListView1_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { MouseIsDown = true; }
+void ListEditing::ListView1_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {
+  MouseIsDown = true;
+}
 
 void ListEditing::ListView1_MouseMove(int /*button*/, int /*shift*/, int x, int y, int screenY) {
   ListControl& list = platform_.list;

@@ -33,13 +33,15 @@ void PushButton4_Click(Platform& platform) {
   });
   // The answer is kept even when the command goes no further.
   trap.step(100, [&] {
-    if (!extension.empty()) settings.write(settings::kApp, settings::kSection, settings::kExtension, extension);
+    if (!extension.empty())
+      settings.write(settings::kApp, settings::kSection, settings::kExtension, extension);
   });
   if (trap.test(102, [&] { return extension.empty(); })) return;
 
   std::string folder;
   trap.step(104, [&] {
-    const std::string lastFolder = settings.read(settings::kApp, settings::kSection, settings::kLastFolder, "");
+    const std::string lastFolder =
+        settings.read(settings::kApp, settings::kSection, settings::kLastFolder, "");
     folder = BrowseForFolder(platform.dialogs, kAddAllFolderTitle, lastFolder);
   });
   if (trap.test(106, [&] { return folder.empty(); })) return;

@@ -87,7 +87,8 @@ class Walk {
     try {
       names = files_.subFolderNames(folder);
     } catch (const Failure& failure) {
-      if (failure.number() == ErrorNumber::PermissionDenied || failure.number() == ErrorNumber::PathNotFound) {
+      if (failure.number() == ErrorNumber::PermissionDenied ||
+          failure.number() == ErrorNumber::PathNotFound) {
         return Reading::Unreadable;
       }
       trap_.report(118);
@@ -98,8 +99,8 @@ class Walk {
     }
     for (auto& name : names) {
       pump(120);
-      if (characterCount(name) >= kMaxPathLength || HasUnsafeChars(name) || name.find('?') != std::string::npos ||
-          name == "." || name == "..") {
+      if (characterCount(name) >= kMaxPathLength || HasUnsafeChars(name) ||
+          name.find('?') != std::string::npos || name == "." || name == "..") {
         continue;
       }
       std::string path;
@@ -136,8 +137,8 @@ bool HasUnsafeChars(std::string_view name) {
   return false;
 }
 
-void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialogs, std::vector<std::string>& folders,
-                           bool recurse) {
+void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialogs,
+                           std::vector<std::string>& folders, bool recurse) {
   Walk walk(files, events, dialogs);
 
   // The caller's entries: each readable folder gives the first level.
@@ -182,14 +183,16 @@ void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialog
     if (!recurse) break;
     level = std::move(next);
   }
-  folders.insert(folders.end(), std::make_move_iterator(collected.begin()), std::make_move_iterator(collected.end()));
+  folders.insert(folders.end(), std::make_move_iterator(collected.begin()),
+                 std::make_move_iterator(collected.end()));
 }
 
 void GetSubDirectories2016(Platform& platform, std::vector<std::string>& folders, bool recurse) {
   GetSubDirectories2016(platform.files, platform.events, platform.dialogs, folders, recurse);
 }
 
-std::vector<std::string> GetFileList(FileSystem& files, const std::string& folder, const std::string& pattern) {
+std::vector<std::string> GetFileList(FileSystem& files, const std::string& folder,
+                                     const std::string& pattern) {
   std::string base = folder;
   if (base.empty() || base.back() != '/') base.push_back('/');
   std::vector<std::string> names;

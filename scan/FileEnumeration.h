@@ -21,14 +21,15 @@ inline constexpr std::size_t kMaxPathLength = 260;
 // entries, level by level, each level grouped by parent in listing order.
 // Folders that cannot be read (70, 76) are dropped silently; other failures
 // are reported with the walk's location and the walk goes on. Pumps events.
-void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialogs, std::vector<std::string>& folders,
-                           bool recurse);
+void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialogs,
+                           std::vector<std::string>& folders, bool recurse);
 void GetSubDirectories2016(Platform& platform, std::vector<std::string>& folders, bool recurse);
 
 // The bare names of the files in folder (with or without its trailing "/")
 // matching pattern, in listing order; empty when nothing matches or the
 // folder cannot be read. Never fails.
-std::vector<std::string> GetFileList(FileSystem& files, const std::string& folder, const std::string& pattern);
+std::vector<std::string> GetFileList(FileSystem& files, const std::string& folder,
+                                     const std::string& pattern);
 
 // True when path can be opened as an existing file (a folder gives false).
 // Never fails.

@@ -65,10 +65,9 @@ void fillFolder(const std::string& folder, int seed) {
     const char* stem;
     const char* extension;
   };
-  static const Name kNames[kFilesPerFolder] = {{"deck", ".ppt"},    {"talk", ".pptx"},   {"notes", ".txt"},
-                                               {"~$deck", ".ppt"},  {".hidden", ".ppt"}, {"slides", ".pps"},
-                                               {"report", ".doc"},  {"photo", ".jpg"},   {"DATA", ".PPT"},
-                                               {"archive", ".pptm"}};
+  static const Name kNames[kFilesPerFolder] = {
+      {"deck", ".ppt"},   {"talk", ".pptx"},  {"notes", ".txt"}, {"~$deck", ".ppt"}, {".hidden", ".ppt"},
+      {"slides", ".pps"}, {"report", ".doc"}, {"photo", ".jpg"}, {"DATA", ".PPT"},   {"archive", ".pptm"}};
   for (int i = 0; i < kFilesPerFolder; ++i) {
     const std::string name = kNames[i].stem + std::to_string(seed) + kNames[i].extension;
     makeFile(folder + "/" + name, (i == 4 && seed % 3 == 0) ? 0444 : 0644);

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "filelist/ListEditing.h"
-
 #include "platform/Failure.h"
 #include "platform/WindowControls.h"
 
@@ -47,26 +46,45 @@ int keyCodeFromQt(int qtKey) {
   if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
   if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
   switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+      return 9;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return kKeyDelete;
-    default: return 0;
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
+    case Qt::Key_Insert:
+      return 45;
+    case Qt::Key_Delete:
+      return kKeyDelete;
+    default:
+      return 0;
   }
 }
 
@@ -106,7 +124,9 @@ int FileListView::count() const { return topLevelItemCount(); }
 
 std::string FileListView::text(int index) const { return at(index)->text(0).toStdString(); }
 
-void FileListView::setText(int index, const std::string& text) { at(index)->setText(0, QString::fromStdString(text)); }
+void FileListView::setText(int index, const std::string& text) {
+  at(index)->setText(0, QString::fromStdString(text));
+}
 
 void FileListView::remove(int index) { delete takeTopLevelItem(indexOfTopLevelItem(at(index))); }
 
@@ -149,7 +169,8 @@ void FileListView::setListPointer(int value) {
 
 bool FileListView::setListPointerImage(const std::string& file) {
   QPixmap image;
-  if (!QFileInfo::exists(QString::fromStdString(file)) || !image.load(QString::fromStdString(file))) return false;
+  if (!QFileInfo::exists(QString::fromStdString(file)) || !image.load(QString::fromStdString(file)))
+    return false;
   customPointer_ = QCursor(image);
   hasCustomPointer_ = true;
   if (listPointer_ == Pointer::Custom) viewport()->setCursor(customPointer_);
@@ -203,8 +224,9 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
   // selection follows the reorder only.
   if (!events_ || event->buttons() == Qt::NoButton) QTreeWidget::mouseMoveEvent(event);
   if (!events_) return;
-  events_->mouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()), coordinate(event->position().x()),
-                     coordinate(event->position().y()), coordinate(event->globalPosition().y()));
+  events_->mouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()),
+                     coordinate(event->position().x()), coordinate(event->position().y()),
+                     coordinate(event->globalPosition().y()));
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {

@@ -23,7 +23,8 @@ struct ScannedCase {
 class AddScannedFileTest : public ::testing::TestWithParam<ScannedCase> {
  protected:
   void SetUp() override {
-    for (const char* name : {"plain.ppt", "~$deck.pptx", ".hidden.ppt", ".locked.ppt", "locked.ppt", "notes.txt"}) {
+    for (const char* name :
+         {"plain.ppt", "~$deck.pptx", ".hidden.ppt", ".locked.ppt", "locked.ppt", "notes.txt"}) {
       tree.file(name);
     }
     tree.readOnly(".locked.ppt");
@@ -99,13 +100,13 @@ TEST_P(AddFilesTest, AddsWhatTheDialogReturned) {
 using namespace std::string_literals;
 INSTANTIATE_TEST_SUITE_P(
     Answers, AddFilesTest,
-    ::testing::Values(DialogCase{"", {}},                                                     // cancelled
-                      DialogCase{"/data//one deck.ppt", {"/data//one deck.ppt"}},             // as returned
-                      DialogCase{"/existing.ppt", {"/existing.ppt"}},                         // listed again
-                      DialogCase{"/\0a.ppt\0b.ppt\0c.ppt"s, {"/a.ppt", "/b.ppt", "/c.ppt"}},  // root folder
-                      DialogCase{"/home/u/decks\0z.ppt\0notes.txt"s,
-                                 {"/home/u/decks/z.ppt", "/home/u/decks/notes.txt"}},
-                      DialogCase{"/home/u//decks/\0z.ppt\0y.ppt"s, {"/home/u/decks/z.ppt", "/home/u/decks/y.ppt"}}));
+    ::testing::Values(
+        DialogCase{"", {}},                                                     // cancelled
+        DialogCase{"/data//one deck.ppt", {"/data//one deck.ppt"}},             // as returned
+        DialogCase{"/existing.ppt", {"/existing.ppt"}},                         // listed again
+        DialogCase{"/\0a.ppt\0b.ppt\0c.ppt"s, {"/a.ppt", "/b.ppt", "/c.ppt"}},  // root folder
+        DialogCase{"/home/u/decks\0z.ppt\0notes.txt"s, {"/home/u/decks/z.ppt", "/home/u/decks/notes.txt"}},
+        DialogCase{"/home/u//decks/\0z.ppt\0y.ppt"s, {"/home/u/decks/z.ppt", "/home/u/decks/y.ppt"}}));
 
 TEST(AddFilesDialogTest, AsksWithTheCommandsTitleFilterAndLimit) {
   TestPlatform test;
@@ -125,7 +126,8 @@ TEST(AddFilesDialogTest, TooManyFilesSaysSoAndAddsNothing) {
   PushButton1_Click(test.platform);
   ASSERT_EQ(test.dialogs.messages.size(), 1u);
   const ShownMessage& message = test.dialogs.messages[0];
-  EXPECT_EQ(message.text, "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
+  EXPECT_EQ(message.text,
+            "You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
   EXPECT_EQ(message.buttons, MessageButtons::Ok);
   EXPECT_EQ(message.icon, MessageIcon::None);
   EXPECT_EQ(message.caption, "Deckweld");
@@ -138,7 +140,8 @@ TEST(AddFilesDialogTest, OtherDialogFailureIsReportedAtItsStep) {
   PushButton1_Click(test.platform);
   ASSERT_EQ(test.dialogs.messages.size(), 1u);
   EXPECT_EQ(test.dialogs.messages[0].caption, "Application Error");
-  EXPECT_NE(test.dialogs.messages[0].text.find(std::string(location::AddFiles) + "at line 112"), std::string::npos);
+  EXPECT_NE(test.dialogs.messages[0].text.find(std::string(location::AddFiles) + "at line 112"),
+            std::string::npos);
   EXPECT_TRUE(test.list.texts().empty());
 }
 
@@ -213,12 +216,12 @@ TEST_P(ReorderScrollTest, NeighbourComesIntoViewNearTheScreenEdges) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReorderScrollTest,
                          ::testing::Values(ScrollCase{3, 5, 304, 4}, ScrollCase{3, 5, 0, 4},
-                                           ScrollCase{2, 1, 304, 0},   // nothing above entry 1
+                                           ScrollCase{2, 1, 304, 0},  // nothing above entry 1
                                            ScrollCase{3, 5, 305, 0}, ScrollCase{3, 5, 364, 0},
                                            ScrollCase{3, 5, 365, 6}, ScrollCase{3, 5, 2000, 6},
-                                           ScrollCase{3, 8, 365, 0},   // nothing below the last entry
-                                           ScrollCase{7, 8, 0, 0},     // same text: no exchange, no scroll
-                                           ScrollCase{4, 4, 0, 0}));   // still over itself
+                                           ScrollCase{3, 8, 365, 0},  // nothing below the last entry
+                                           ScrollCase{7, 8, 0, 0},    // same text: no exchange, no scroll
+                                           ScrollCase{4, 4, 0, 0}));  // still over itself
 
 TEST_F(ListEditingTest, MovingWithoutAButtonOnlyResetsTheWindowPointer) {
   fill({"/1", "/2"});
@@ -257,7 +260,7 @@ TEST(ListPointerTest, ItemClickShowsTheDragImageWhenItIsThereAndReleaseTheArrow)
   TempTree tree;
   ProgramFolderFileSystem files(tree.root());
   TestPlatform test;
-  Platform platform{test.dialogs, test.settings, files, test.shell, test.registry,
+  Platform platform{test.dialogs, test.settings, files,       test.shell, test.registry,
                     test.window,  test.window,   test.window, test.text1, test.list};
   ListEditing editing(platform);
   test.list.addItem("/1");

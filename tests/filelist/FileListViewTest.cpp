@@ -94,8 +94,8 @@ class FileListViewTest : public QObject {
   void press(int index) { QTest::mousePress(w->view->viewport(), Qt::LeftButton, {}, rowCenter(index)); }
   void moveHeld(const QPoint& at) {
     QWidget* target = w->view->viewport();
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &move);
   }
   void release(const QPoint& at) { QTest::mouseRelease(w->view->viewport(), Qt::LeftButton, {}, at); }
@@ -126,7 +126,8 @@ class FileListViewTest : public QObject {
 
   void droppedFolderAddsItsAcceptedFilesFolderByFolder() {
     tree->folder("deck/sub");
-    for (const char* name : {"deck/a.ppt", "deck/b.txt", "deck/~$a.ppt", "deck/.hidden.ppt", "deck/sub/c.ppt"}) {
+    for (const char* name :
+         {"deck/a.ppt", "deck/b.txt", "deck/~$a.ppt", "deck/.hidden.ppt", "deck/sub/c.ppt"}) {
       tree->file(name);
     }
     Names expected;
@@ -230,7 +231,8 @@ class FileListViewTest : public QObject {
     QApplication::processEvents();
     // The last entry shown whole.
     int last = 1;
-    while (last < 40 && w->view->viewport()->rect().contains(w->view->visualItemRect(w->view->topLevelItem(last)))) {
+    while (last < 40 &&
+           w->view->viewport()->rect().contains(w->view->visualItemRect(w->view->topLevelItem(last)))) {
       ++last;
     }
     QVERIFY(last > 2 && last < 40);
@@ -267,7 +269,8 @@ class FileListViewTest : public QObject {
     // Below the last entry: the entry selected at that moment goes.
     press(1);
     release(rowCenter(1));
-    QTest::mouseDClick(w->view->viewport(), Qt::LeftButton, {}, QPoint(20, w->view->viewport()->height() - 5));
+    QTest::mouseDClick(w->view->viewport(), Qt::LeftButton, {},
+                       QPoint(20, w->view->viewport()->height() - 5));
     QCOMPARE(texts(), (Names{"/d/3.ppt"}));
   }
 };

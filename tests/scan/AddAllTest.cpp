@@ -21,8 +21,9 @@ class AddAllTest : public ::testing::Test {
   // root: a.ppt b.txt ~$a.ppt .hidden.ppt (34) .locked.ppt (35) deck.pptx
   //   sub/: c.pptx ~lock.ppt   sub/deeper/: d.ppt   other/: e.doc f.PPT
   void SetUp() override {
-    for (const char* name : {"a.ppt", "b.txt", "~$a.ppt", ".hidden.ppt", ".locked.ppt", "deck.pptx",
-                             "sub/c.pptx", "sub/~lock.ppt", "sub/deeper/d.ppt", "other/e.doc", "other/f.PPT"}) {
+    for (const char* name :
+         {"a.ppt", "b.txt", "~$a.ppt", ".hidden.ppt", ".locked.ppt", "deck.pptx", "sub/c.pptx",
+          "sub/~lock.ppt", "sub/deeper/d.ppt", "other/e.doc", "other/f.PPT"}) {
       const std::string relative = name;
       const auto slash = relative.rfind('/');
       if (slash != std::string::npos) tree.folder(relative.substr(0, slash));
@@ -69,11 +70,13 @@ TEST_F(AddAllTest, AsksForExtensionThenFolderWithTheRememberedAnswers) {
   PushButton4_Click(test.platform);
   ASSERT_EQ(test.dialogs.inputRequests.size(), 1u);
   EXPECT_EQ(test.dialogs.inputRequests[0].prompt,
-            "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc files, etc.)");
+            "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+            "files, etc.)");
   EXPECT_EQ(test.dialogs.inputRequests[0].caption, "Deckweld");
   EXPECT_EQ(test.dialogs.inputRequests[0].defaultText, "ppt");
   ASSERT_EQ(test.dialogs.folderRequests.size(), 1u);
-  EXPECT_EQ(test.dialogs.folderRequests[0], std::make_pair(std::string("Please select folder:"), std::string("/somewhere")));
+  EXPECT_EQ(test.dialogs.folderRequests[0],
+            std::make_pair(std::string("Please select folder:"), std::string("/somewhere")));
   EXPECT_EQ(test.settings.writes, (Names{"Extension=txt", "LastFolder=" + tree.root()}));
   EXPECT_EQ(test.window.pointerHistory, (std::vector<int>{11, 0}));
   EXPECT_EQ(test.list.texts(), Names{tree.path("b.txt")});
@@ -133,7 +136,8 @@ TEST_F(AddAllTest, RunningTwiceListsTheFilesTwiceAfterWhatWasThere) {
   answer("doc", tree.root());
   PushButton4_Click(test.platform);
   PushButton4_Click(test.platform);
-  EXPECT_EQ(test.list.texts(), (Names{"/kept/first.ppt", tree.path("other/e.doc"), tree.path("other/e.doc")}));
+  EXPECT_EQ(test.list.texts(),
+            (Names{"/kept/first.ppt", tree.path("other/e.doc"), tree.path("other/e.doc")}));
 }
 
 TEST_F(AddAllTest, TreeWithoutMatchesLeavesTheListAsItWas) {

@@ -42,8 +42,8 @@ class ScriptedWalkTest : public ::testing::Test {
 
 TEST_F(ScriptedWalkTest, BreadthFirstGroupedByParentInListingOrder) {
   buildSampleTree();
-  EXPECT_EQ(walk({"/r/"}), (Folders{"/r/", "/r/b/", "/r/a/", "/r/c/", "/r/b/b2/", "/r/b/b1/", "/r/a/a1/",
-                                    "/r/a/a1/deep/"}));
+  EXPECT_EQ(walk({"/r/"}),
+            (Folders{"/r/", "/r/b/", "/r/a/", "/r/c/", "/r/b/b2/", "/r/b/b1/", "/r/a/a1/", "/r/a/a1/deep/"}));
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_GE(window.pumps, 8);
 }
@@ -64,9 +64,8 @@ TEST_F(ScriptedWalkTest, SeveralSeedsGiveTheirTreesLevelByLevel) {
   buildSampleTree();
   files.addFolder("/s");
   files.addFolder("/s/x");
-  EXPECT_EQ(walk({"/s/", "/r/"}, true),
-            (Folders{"/s/", "/r/", "/s/x/", "/r/b/", "/r/a/", "/r/c/", "/r/b/b2/", "/r/b/b1/", "/r/a/a1/",
-                     "/r/a/a1/deep/"}));
+  EXPECT_EQ(walk({"/s/", "/r/"}, true), (Folders{"/s/", "/r/", "/s/x/", "/r/b/", "/r/a/", "/r/c/", "/r/b/b2/",
+                                                 "/r/b/b1/", "/r/a/a1/", "/r/a/a1/deep/"}));
 }
 
 struct AttributeCase {
@@ -81,15 +80,16 @@ TEST_P(WalkAttributeTest, OnlyExactlyHiddenSystemFoldersAreLeftOut) {
   files.addFolder("/r/x", GetParam().attributes);
   files.addFolder("/r/x/y");
   files.addFolder("/r/z");
-  const Folders expected = GetParam().walked ? Folders{"/r/", "/r/x/", "/r/z/", "/r/x/y/"} : Folders{"/r/", "/r/z/"};
+  const Folders expected =
+      GetParam().walked ? Folders{"/r/", "/r/x/", "/r/z/", "/r/x/y/"} : Folders{"/r/", "/r/z/"};
   EXPECT_EQ(walk({"/r/"}), expected) << GetParam().attributes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, WalkAttributeTest,
                          ::testing::Values(AttributeCase{22, false}, AttributeCase{1046, false},
-                                           AttributeCase{54, true}, AttributeCase{23, true}, AttributeCase{18, true},
-                                           AttributeCase{17, true}, AttributeCase{1040, true},
-                                           AttributeCase{16, true}));
+                                           AttributeCase{54, true}, AttributeCase{23, true},
+                                           AttributeCase{18, true}, AttributeCase{17, true},
+                                           AttributeCase{1040, true}, AttributeCase{16, true}));
 
 TEST_F(ScriptedWalkTest, RootIsSearchedWhateverItsAttributesAndKeepsTheDoubledSeparator) {
   files.setAttributes("/", 22);
@@ -136,8 +136,8 @@ TEST_F(ScriptedWalkTest, NamesTheWalkCannotUseAreSkipped) {
   files.addFolder("/r");
   const std::string longest(259, 'n');
   const std::string tooLong(260, 'n');
-  for (const std::string& name : {std::string("."), std::string(".."), std::string("why?"), longest, tooLong,
-                                  std::string("ok")}) {
+  for (const std::string& name :
+       {std::string("."), std::string(".."), std::string("why?"), longest, tooLong, std::string("ok")}) {
     files.addFolder("/r/" + name);
   }
   EXPECT_EQ(walk({"/r/"}), (Folders{"/r/", "/r/" + longest + "/", "/r/ok/"}));
@@ -176,11 +176,12 @@ TEST(HasUnsafeCharsTest, RefusesControlCodesQuestionMarkAndBrokenText) {
     std::string name;
     bool unsafe;
   };
-  for (const auto& c : {Case{"plain", false}, Case{"", false}, Case{"Ünïcødé 日本語", false},
-                        Case{"tab\there", true}, Case{"del\x7f", true}, Case{"c1 \xc2\x85", true},
-                        Case{"c1 \xc2\x9f", true}, Case{"nbsp \xc2\xa0", false}, Case{"why?", true},
-                        Case{"broken \xff", true}, Case{"cut \xe6\x97", true}, Case{"overlong \xc0\xaf", true},
-                        Case{"surrogate \xed\xa0\x80", true}, Case{"emoji \xf0\x9f\x98\x80", false}}) {
+  for (const auto& c :
+       {Case{"plain", false}, Case{"", false}, Case{"Ünïcødé 日本語", false}, Case{"tab\there", true},
+        Case{"del\x7f", true}, Case{"c1 \xc2\x85", true}, Case{"c1 \xc2\x9f", true},
+        Case{"nbsp \xc2\xa0", false}, Case{"why?", true}, Case{"broken \xff", true},
+        Case{"cut \xe6\x97", true}, Case{"overlong \xc0\xaf", true}, Case{"surrogate \xed\xa0\x80", true},
+        Case{"emoji \xf0\x9f\x98\x80", false}}) {
     EXPECT_EQ(HasUnsafeChars(c.name), c.unsafe) << c.name;
   }
 }

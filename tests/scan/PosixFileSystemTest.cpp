@@ -68,14 +68,15 @@ TEST_P(PosixAttributeTest, ScanQueryAgreesWithTheTwoQuestionsItReplaces) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PosixAttributeTest,
-                         ::testing::Values(AttributeCase{"folder", 16}, AttributeCase{"folder/", 16},
-                                           AttributeCase{".dotfolder", 18}, AttributeCase{"lockedfolder", 17},
-                                           AttributeCase{"file.ppt", 32}, AttributeCase{".dotfile", 34},
-                                           AttributeCase{".readonlydot", 35}, AttributeCase{"readonly.ppt", 33},
-                                           AttributeCase{"folderlink", 1040}, AttributeCase{"folderlink/", 1040},
-                                           AttributeCase{"filelink", 1056}, AttributeCase{".hiddenlink", 1058},
-                                           AttributeCase{"dangling", 1056}));
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PosixAttributeTest,
+    ::testing::Values(AttributeCase{"folder", 16}, AttributeCase{"folder/", 16},
+                      AttributeCase{".dotfolder", 18}, AttributeCase{"lockedfolder", 17},
+                      AttributeCase{"file.ppt", 32}, AttributeCase{".dotfile", 34},
+                      AttributeCase{".readonlydot", 35}, AttributeCase{"readonly.ppt", 33},
+                      AttributeCase{"folderlink", 1040}, AttributeCase{"folderlink/", 1040},
+                      AttributeCase{"filelink", 1056}, AttributeCase{".hiddenlink", 1058},
+                      AttributeCase{"dangling", 1056}));
 
 TEST_F(PosixFileSystemTest, ScanQueryFindsNothingWhereNoFileIs) {
   tree.folder("folder");
@@ -145,20 +146,22 @@ TEST_P(PosixListingTest, PatternSelectsFilesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, PosixListingTest,
-    ::testing::Values(
-        PatternCase{"*.*",
-                    {"a.ppt", "B.PPT", "c.pptx", "d.pptm", "e.pp", "f.txt", "noext", ".hidden.ppt", "g.ppt.bak",
-                     "h..ppt", "i.pot", "Ä.PPTX", "filelink.ppt"}},
-        // Three characters also find the longer extensions beginning with them.
-        PatternCase{"*.ppt", {"a.ppt", "B.PPT", "c.pptx", "d.pptm", ".hidden.ppt", "h..ppt", "Ä.PPTX", "filelink.ppt"}},
-        PatternCase{"*.PpT", {"a.ppt", "B.PPT", "c.pptx", "d.pptm", ".hidden.ppt", "h..ppt", "Ä.PPTX", "filelink.ppt"}},
-        PatternCase{"*.pptx", {"c.pptx", "Ä.PPTX"}},
-        PatternCase{"*.pp", {"e.pp"}},
-        PatternCase{"*.p*", {"a.ppt", "B.PPT", "c.pptx", "d.pptm", "e.pp", ".hidden.ppt", "g.ppt.bak", "h..ppt",
-                             "i.pot", "Ä.PPTX", "filelink.ppt"}},
-        PatternCase{"?.txt", {"f.txt"}},
-        PatternCase{"*..ppt", {"h..ppt"}},
-        PatternCase{"*.doc", {}}));
+    ::testing::Values(PatternCase{"*.*",
+                                  {"a.ppt", "B.PPT", "c.pptx", "d.pptm", "e.pp", "f.txt", "noext",
+                                   ".hidden.ppt", "g.ppt.bak", "h..ppt", "i.pot", "Ä.PPTX", "filelink.ppt"}},
+                      // Three characters also find the longer extensions beginning with them.
+                      PatternCase{"*.ppt",
+                                  {"a.ppt", "B.PPT", "c.pptx", "d.pptm", ".hidden.ppt", "h..ppt", "Ä.PPTX",
+                                   "filelink.ppt"}},
+                      PatternCase{"*.PpT",
+                                  {"a.ppt", "B.PPT", "c.pptx", "d.pptm", ".hidden.ppt", "h..ppt", "Ä.PPTX",
+                                   "filelink.ppt"}},
+                      PatternCase{"*.pptx", {"c.pptx", "Ä.PPTX"}}, PatternCase{"*.pp", {"e.pp"}},
+                      PatternCase{"*.p*",
+                                  {"a.ppt", "B.PPT", "c.pptx", "d.pptm", "e.pp", ".hidden.ppt", "g.ppt.bak",
+                                   "h..ppt", "i.pot", "Ä.PPTX", "filelink.ppt"}},
+                      PatternCase{"?.txt", {"f.txt"}}, PatternCase{"*..ppt", {"h..ppt"}},
+                      PatternCase{"*.doc", {}}));
 
 TEST_F(PosixFileSystemTest, ListingKeepsTheDirectoryOrder) {
   for (int i = 0; i < 40; ++i) tree.file("file" + std::to_string(i) + ".ppt");
@@ -173,9 +176,10 @@ TEST(WildcardTest, StarAndQuestionMarkWithoutRegardToCase) {
     const char* name;
     bool matches;
   };
-  for (const auto& c : {Case{"*.P?t", "deck.ppt", true}, Case{"d*k.*", "DECK.pptx", true},
-                        Case{"d?ck", "deck", true}, Case{"d?ck", "dck", false}, Case{"*a*b*", "xxaxxbxx", true},
-                        Case{"*a*b", "xxaxxbxx", false}, Case{"ä?.txt", "ÄÖ.TXT", true}, Case{"*", "", true}}) {
+  for (const auto& c :
+       {Case{"*.P?t", "deck.ppt", true}, Case{"d*k.*", "DECK.pptx", true}, Case{"d?ck", "deck", true},
+        Case{"d?ck", "dck", false}, Case{"*a*b*", "xxaxxbxx", true}, Case{"*a*b", "xxaxxbxx", false},
+        Case{"ä?.txt", "ÄÖ.TXT", true}, Case{"*", "", true}}) {
     EXPECT_EQ(WildcardPattern(c.pattern).matches(c.name), c.matches) << c.pattern << " " << c.name;
   }
 }

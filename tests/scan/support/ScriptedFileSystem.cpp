@@ -80,7 +80,8 @@ std::vector<std::string> ScriptedFileSystem::subFolderNames(const std::string& f
   return names;
 }
 
-std::vector<std::string> ScriptedFileSystem::listFiles(const std::string& folder, const std::string& pattern) {
+std::vector<std::string> ScriptedFileSystem::listFiles(const std::string& folder,
+                                                       const std::string& pattern) {
   const Node* node = find(folder);
   if (!node || !node->folder) return {};
   const WildcardPattern wildcard(pattern);

@@ -21,7 +21,8 @@ TempTree::TempTree() {
 TempTree::~TempTree() {
   std::error_code ignored;
   // Give every folder its permissions back so that everything can go.
-  for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ignored);
+  for (auto it =
+           fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_symlink(ignored)) {
       it.disable_recursion_pending();

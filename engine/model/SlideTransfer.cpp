@@ -192,8 +192,12 @@ class Copier {
     }
     pugi::xml_node authorList = authors.xml().document_element();
     const std::string prefix(prefixOf(authorList.name()));
+    // Comments and the replies that name them (p15:parentCm) are renumbered
+    // together: "author/index" before -> after.
+    std::unordered_map<std::string, std::pair<std::string, std::string>> renumbered;
     for (pugi::xml_node comment : childElements(copied.xml().document_element(), "cm")) {
-      const Author& from = sourceAuthors[comment.attribute("authorId").value()];
+      const std::string oldAuthor = comment.attribute("authorId").value();
+      const Author& from = sourceAuthors[oldAuthor];
       pugi::xml_node match;
       long highest = -1;
       long colour = -1;
@@ -214,10 +218,27 @@ class Copier {
       }
       pugi::xml_attribute last = match.attribute("lastIdx");
       if (!last) last = match.append_attribute("lastIdx");
-      const long index = std::strtol(last.value(), nullptr, 10) + 1;
-      last.set_value(std::to_string(index).c_str());
-      comment.attribute("authorId").set_value(match.attribute("id").value());
-      if (pugi::xml_attribute idx = comment.attribute("idx")) idx.set_value(std::to_string(index).c_str());
+      const std::string index = std::to_string(std::strtol(last.value(), nullptr, 10) + 1);
+      last.set_value(index.c_str());
+      const std::string newAuthor = match.attribute("id").value();
+      renumbered[oldAuthor + "/" + comment.attribute("idx").value()] = {newAuthor, index};
+      comment.attribute("authorId").set_value(newAuthor.c_str());
+      if (pugi::xml_attribute idx = comment.attribute("idx")) idx.set_value(index.c_str());
+    }
+    std::vector<pugi::xml_node> stack{copied.xml().document_element()};
+    while (!stack.empty()) {
+      pugi::xml_node node = stack.back();
+      stack.pop_back();
+      if (localName(node) == "parentCm") {
+        auto found = renumbered.find(std::string(node.attribute("authorId").value()) + "/" + node.attribute("idx").value());
+        if (found != renumbered.end()) {
+          node.attribute("authorId").set_value(found->second.first.c_str());
+          node.attribute("idx").set_value(found->second.second.c_str());
+        }
+      }
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) stack.push_back(child);
+      }
     }
     copied.markChanged();
     authors.markChanged();

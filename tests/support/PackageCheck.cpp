@@ -435,4 +435,74 @@ bool sameXml(const std::string& first, const std::string& second, std::string* d
   return false;
 }
 
+PackageView::PackageView(const std::string& path) {
+  for (auto& entry : readPackage(path)) parts_[entry.name] = std::move(entry.content);
+}
+
+const std::string& PackageView::content(const std::string& part) const {
+  static const std::string kNone;
+  auto found = parts_.find(part);
+  return found == parts_.end() ? kNone : found->second;
+}
+
+std::vector<std::string> PackageView::partNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : parts_) names.push_back(name);
+  return names;
+}
+
+std::vector<PackageView::Rel> PackageView::rels(const std::string& part) const {
+  std::string relsName;
+  if (part.empty()) {
+    relsName = "_rels/.rels";
+  } else {
+    const auto slash = part.rfind('/');
+    relsName = slash == std::string::npos ? "_rels/" + part + ".rels"
+                                          : part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
+  }
+  std::vector<Rel> list;
+  auto found = parts_.find(relsName);
+  if (found == parts_.end()) return list;
+  pugi::xml_document document;
+  document.load_string(found->second.c_str());
+  for (auto node : document.document_element().children()) {
+    Rel rel;
+    rel.id = node.attribute("Id").value();
+    rel.type = node.attribute("Type").value();
+    rel.target = node.attribute("Target").value();
+    rel.external = std::string(node.attribute("TargetMode").value()) == "External";
+    if (!rel.external) rel.part = resolve(part.empty() ? "x" : part, rel.target);
+    list.push_back(rel);
+  }
+  return list;
+}
+
+std::string PackageView::related(const std::string& part, const std::string& kind) const {
+  for (const auto& rel : rels(part)) {
+    const std::string suffix = "/" + kind;
+    if (rel.type.size() >= suffix.size() && rel.type.compare(rel.type.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      return rel.part;
+    }
+  }
+  return "";
+}
+
+std::vector<std::string> PackageView::slides() const {
+  const std::string main = presentation();
+  std::map<std::string, std::string> byId;
+  for (const auto& rel : rels(main)) byId[rel.id] = rel.part;
+  pugi::xml_document document;
+  document.load_string(content(main).c_str());
+  std::vector<std::string> list;
+  for (auto node : document.document_element().children()) {
+    if (local(node.name()) != "sldIdLst") continue;
+    for (auto entry : node.children()) {
+      for (auto attribute : entry.attributes()) {
+        if (local(attribute.name()) == "id" && std::strchr(attribute.name(), ':')) list.push_back(byId[attribute.value()]);
+      }
+    }
+  }
+  return list;
+}
+
 }  // namespace deckweld::testsupport

@@ -1,0 +1,377 @@
+// Copy and paste between presentations with the design and colour scheme of
+// the source given back: the pasted slide keeps its content and everything it
+// refers to, its design arrives once, and the package stays sound.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "platform/Failure.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/PackageCheck.h"
+#include "tools/deckbuilder/DeckBuilder.h"
+
+namespace deckweld::engine::testing {
+namespace {
+
+using testsupport::PackageView;
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string withoutLayoutIds(const std::string& master) {
+  static const std::regex ids("(<p:sldLayoutId) id=\"[0-9]+\"");
+  return std::regex_replace(master, ids, "$1");
+}
+
+void expectSameXml(const std::string& expected, const std::string& actual, const std::string& what) {
+  std::string difference;
+  EXPECT_TRUE(testsupport::sameXml(expected, actual, &difference)) << what << " differs: " << difference;
+}
+
+class TransferTest : public EngineTest {
+ protected:
+  // A private copy of a corpus deck, so that nothing in the corpus is written.
+  std::string copyOf(const std::string& corpusName) {
+    const std::string copy = temp_.file("target-" + std::filesystem::path(corpusName).stem().string() + ".pptx");
+    auto presentation = open((corpusDir() / "pptx" / corpusName).string());
+    presentation->saveAs(copy, automation::ppSaveAsOpenXMLPresentation);
+    presentation->close();
+    return copy;
+  }
+
+  // Appends every slide of `source` to `target` as the join does.
+  static void appendWithSourceFormatting(automation::Presentation& source, automation::Presentation& target) {
+    auto slides = source.slides();
+    for (int i = 1; i <= slides->count(); ++i) {
+      auto slide = slides->item(i);
+      slide->copy();
+      auto pasted = target.slides()->paste(automation::kPasteAtEnd);
+      ASSERT_EQ(pasted->count(), 1);
+      pasted->setDesign(slide->design());
+      pasted->setColorScheme(slide->colorScheme());
+    }
+  }
+
+  std::string save(automation::Presentation& presentation, const std::string& name) {
+    const std::string path = temp_.file(name);
+    presentation.saveAs(path, automation::ppSaveAsOpenXMLPresentation);
+    return path;
+  }
+
+  static void expectNoNewProblems(const std::string& output, const std::vector<std::string>& inputs) {
+    std::vector<std::vector<std::string>> known;
+    for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));
+    for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
+      ADD_FAILURE() << output << ": " << problem;
+    }
+  }
+};
+
+struct DeckPair {
+  const char* source;
+  const char* target;
+};
+
+class PasteBetweenDesignsTest : public TransferTest, public ::testing::WithParamInterface<DeckPair> {};
+
+// Each pasted slide equals its source: the slide XML, its layout, master and
+// theme, every picture, medium, chart and notes page it refers to, external
+// links kept external.
+TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
+  DECKWELD_REQUIRE_CORPUS();
+  const std::string sourcePath = (corpusDir() / "pptx" / GetParam().source).string();
+  const std::string targetPath = copyOf(GetParam().target);
+  auto source = open(sourcePath);
+  auto target = open(targetPath);
+  const int before = target->slides()->count();
+  appendWithSourceFormatting(*source, *target);
+  const std::string output = save(*target, "joined.pptx");
+
+  expectNoNewProblems(output, {sourcePath, targetPath});
+  const PackageView in(sourcePath);
+  const PackageView out(output);
+  const auto sourceSlides = in.slides();
+  const auto outputSlides = out.slides();
+  ASSERT_EQ(outputSlides.size(), before + sourceSlides.size());
+  for (std::size_t i = 0; i < sourceSlides.size(); ++i) {
+    const std::string& from = sourceSlides[i];
+    const std::string& to = outputSlides[before + i];
+    SCOPED_TRACE(from + " -> " + to);
+    bool jumps = false;
+    std::map<std::string, PackageView::Rel> copied;
+    for (const auto& rel : out.rels(to)) copied[rel.id] = rel;
+    for (const auto& rel : in.rels(from)) {
+      if (endsWith(rel.type, "/slide")) {
+        jumps = true;
+        // A jump to the slide itself follows it; one to a slide left behind goes.
+        if (rel.part == from) {
+          EXPECT_EQ(copied[rel.id].part, to);
+        } else {
+          EXPECT_EQ(copied.count(rel.id), 0u) << "a jump to a slide left behind is kept";
+        }
+        continue;
+      }
+      ASSERT_EQ(copied.count(rel.id), 1u) << "relationship " << rel.id << " (" << rel.type << ") is lost";
+      const PackageView::Rel& twin = copied[rel.id];
+      EXPECT_EQ(twin.type, rel.type);
+      EXPECT_EQ(twin.external, rel.external);
+      if (rel.external) {
+        EXPECT_EQ(twin.target, rel.target);
+        continue;
+      }
+      if (!in.has(rel.part) || endsWith(rel.type, "/slideLayout")) continue;
+      ASSERT_TRUE(out.has(twin.part)) << twin.part << " is missing";
+      if (endsWith(rel.type, "/notesSlide") || endsWith(rel.type, "/chart") || endsWith(rel.type, "/diagramData")) {
+        expectSameXml(in.content(rel.part), out.content(twin.part), rel.part);
+        for (const auto& inner : in.rels(rel.part)) {
+          if (inner.external || !in.has(inner.part) || endsWith(inner.type, "/slide") ||
+              endsWith(inner.type, "/notesMaster")) {
+            continue;
+          }
+          const std::string copy = out.related(twin.part, inner.type.substr(inner.type.rfind('/') + 1));
+          EXPECT_TRUE(out.has(copy)) << inner.part << " of " << rel.part << " is missing";
+        }
+      } else if (!endsWith(rel.type, "/comments")) {  // comments are renumbered for the target's authors
+        EXPECT_EQ(in.content(rel.part), out.content(twin.part)) << rel.part << " differs from " << twin.part;
+      }
+    }
+    if (!jumps) expectSameXml(in.content(from), out.content(to), "the slide");
+
+    const std::string sourceLayout = in.related(from, "slideLayout");
+    const std::string outputLayout = out.related(to, "slideLayout");
+    expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
+    const std::string sourceMaster = in.related(sourceLayout, "slideMaster");
+    const std::string outputMaster = out.related(outputLayout, "slideMaster");
+    expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
+                  "the master");
+    expectSameXml(in.content(in.related(sourceMaster, "theme")), out.content(out.related(outputMaster, "theme")),
+                  "the theme");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CorpusPairs, PasteBetweenDesignsTest,
+    ::testing::Values(DeckPair{"aptia.pptx", "themes.pptx"}, DeckPair{"typical.pptx", "SlideMasterBackgrounds.pptx"},
+                      DeckPair{"testPPT_various2.pptx", "014.pptx"}, DeckPair{"EmbeddedVideo.pptx", "aptia.pptx"},
+                      DeckPair{"EmbeddedAudio.pptx", "no-slides.pptx"}, DeckPair{"024_chart.pptx", "bug60993.pptx"},
+                      DeckPair{"SmartArt.pptx", "ececapstonespring2012.pptx"},
+                      DeckPair{"ececapstonespring2012.pptx", "typical.pptx"},
+                      DeckPair{"keyframes.pptx", "testPPT.ppsx"}, DeckPair{"SlideWithLink.pptx", "032.pptx"},
+                      DeckPair{"testPPT_oleWorkbook.pptx", "bug59273.potx"},
+                      DeckPair{"074 google slides.pptx", "mediareference.pptx"},
+                      DeckPair{"themes.pptx", "typical.pptx"}),
+    [](const ::testing::TestParamInfo<DeckPair>& param) {
+      std::string name = param.param.source;
+      name = name.substr(0, name.find('.'));
+      name += "_into_";
+      name += std::string(param.param.target).substr(0, std::string(param.param.target).find('.'));
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+// Parts whose content equals `content`.
+int copiesOf(const PackageView& package, const std::string& content, const std::string& folder) {
+  int count = 0;
+  for (const auto& name : package.partNames()) {
+    if (name.rfind(folder, 0) == 0 && name.find("/_rels/") == std::string::npos && package.content(name) == content) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(TransferTest, TwentyPastesOfOneDeckKeepOneCopyOfItsDesignAndPictures) {
+  DECKWELD_REQUIRE_CORPUS();
+  const std::string sourcePath = (corpusDir() / "pptx" / "aptia.pptx").string();
+  const std::string targetPath = copyOf("typical.pptx");
+  auto source = open(sourcePath);
+  auto target = open(targetPath);
+  for (int round = 0; round < 20; ++round) appendWithSourceFormatting(*source, *target);
+  const std::string output = save(*target, "twenty.pptx");
+  expectNoNewProblems(output, {sourcePath, targetPath});
+
+  const PackageView in(sourcePath);
+  const PackageView before(targetPath);
+  const PackageView out(output);
+  const std::string master = in.related(in.related(in.slides().front(), "slideLayout"), "slideMaster");
+  int masters = 0;
+  for (const auto& name : out.partNames()) {
+    if (name.rfind("ppt/slideMasters/slideMaster", 0) == 0 &&
+        testsupport::sameXml(withoutLayoutIds(in.content(master)), withoutLayoutIds(out.content(name)))) {
+      ++masters;
+    }
+  }
+  EXPECT_EQ(masters, 1);
+  EXPECT_EQ(copiesOf(out, in.content(in.related(master, "theme")), "ppt/theme/"), 1);
+  for (const auto& name : in.partNames()) {
+    if (name.rfind("ppt/media/", 0) != 0) continue;
+    const int already = copiesOf(before, in.content(name), "ppt/media/");
+    EXPECT_EQ(copiesOf(out, in.content(name), "ppt/media/"), std::max(already, 1)) << name << " stored more than once";
+  }
+  EXPECT_EQ(out.slides().size(), before.slides().size() + 20 * in.slides().size());
+}
+
+TEST_F(TransferTest, JoiningADeckWithItselfAddsNoDesign) {
+  DECKWELD_REQUIRE_CORPUS();
+  const std::string sourcePath = (corpusDir() / "pptx" / "ececapstonespring2012.pptx").string();
+  const std::string targetPath = copyOf("ececapstonespring2012.pptx");
+  auto source = open(sourcePath);
+  auto target = open(targetPath);
+  appendWithSourceFormatting(*source, *target);
+  const std::string output = save(*target, "self.pptx");
+  const PackageView before(targetPath);
+  const PackageView out(output);
+  auto count = [](const PackageView& package, const std::string& prefix) {
+    int n = 0;
+    for (const auto& name : package.partNames()) n += name.rfind(prefix, 0) == 0 && name.find("_rels") == std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(count(out, "ppt/slideMasters/"), count(before, "ppt/slideMasters/"));
+  EXPECT_EQ(count(out, "ppt/slideLayouts/"), count(before, "ppt/slideLayouts/"));
+  EXPECT_EQ(count(out, "ppt/theme/"), count(before, "ppt/theme/"));
+  EXPECT_EQ(count(out, "ppt/media/"), count(before, "ppt/media/"));
+  EXPECT_EQ(out.slides().size(), 2 * before.slides().size());
+}
+
+TEST_F(TransferTest, CopiedSlidesStayOnTheClipboardAfterTheirPresentationCloses) {
+  DECKWELD_REQUIRE_CORPUS();
+  auto source = open((corpusDir() / "pptx" / "aptia.pptx").string());
+  auto target = open(copyOf("typical.pptx"));
+  const int before = target->slides()->count();
+  source->slides()->range()->copy();
+  source->close();
+  auto pasted = target->slides()->paste(automation::kPasteAtEnd);
+  EXPECT_EQ(pasted->count(), 9);
+  EXPECT_EQ(target->slides()->count(), before + 9);
+}
+
+TEST_F(TransferTest, PastingWithAnEmptyClipboardOrAtAnotherPositionFails) {
+  DECKWELD_REQUIRE_CORPUS();
+  auto target = open(copyOf("typical.pptx"));
+  EXPECT_THROW(target->slides()->paste(automation::kPasteAtEnd), Failure);
+  target->slides()->item(1)->copy();
+  EXPECT_THROW(target->slides()->paste(1), Failure);
+  EXPECT_EQ(target->slides()->paste(target->slides()->count() + 1)->count(), 1);
+}
+
+TEST_F(TransferTest, LegacyCommentAuthorsComeAlong) {
+  DECKWELD_REQUIRE_CORPUS();
+  const std::string sourcePath = (corpusDir() / "pptx" / "testPPT_various2.pptx").string();
+  auto source = open(sourcePath);
+  auto target = open(copyOf("typical.pptx"));
+  appendWithSourceFormatting(*source, *target);
+  const PackageView out(save(*target, "comments.pptx"));
+  const std::string authors = out.related(out.presentation(), "commentAuthors");
+  ASSERT_FALSE(authors.empty());
+  std::set<std::string> known;
+  static const std::regex authorId("<p:cmAuthor [^>]*id=\"([0-9]+)\"");
+  const std::string& list = out.content(authors);
+  for (auto it = std::sregex_iterator(list.begin(), list.end(), authorId); it != std::sregex_iterator(); ++it) {
+    known.insert((*it)[1]);
+  }
+  int comments = 0;
+  static const std::regex used("authorId=\"([0-9]+)\"");
+  for (const auto& slide : out.slides()) {
+    const std::string part = out.related(slide, "comments");
+    if (part.empty()) continue;
+    const std::string& text = out.content(part);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), used); it != std::sregex_iterator(); ++it) {
+      ++comments;
+      EXPECT_EQ(known.count((*it)[1]), 1u) << "comment author " << (*it)[1] << " is unknown";
+    }
+  }
+  EXPECT_GE(comments, 1);
+}
+
+// Decks made in code: notes without a notes master in the target, and colour
+// schemes that differ while the rest of the design is the same.
+class BuiltDeckTransferTest : public TransferTest {
+ protected:
+  std::string build(const deckbuilder::DeckBuilder& deck) {
+    const std::string path = temp_.file(deck.deckName() + ".pptx");
+    deck.save(path);
+    return path;
+  }
+};
+
+TEST_F(BuiltDeckTransferTest, NotesJoinTheTargetsOneNotesMaster) {
+  deckbuilder::DeckBuilder plain("Plain");
+  plain.addSlide(deckbuilder::SlideSpec());
+  deckbuilder::DeckBuilder first("First");
+  first.addSlide(deckbuilder::SlideSpec().withNotes("First notes"));
+  deckbuilder::DeckBuilder second("Second");
+  second.addSlide(deckbuilder::SlideSpec().withNotes("Second notes"));
+  const std::string targetPath = build(plain);
+  auto target = open(targetPath);
+  for (const auto& deck : {build(first), build(second)}) {
+    auto source = open(deck);
+    appendWithSourceFormatting(*source, *target);
+  }
+  const std::string output = save(*target, "notes.pptx");
+  expectNoNewProblems(output, {targetPath});
+  const PackageView out(output);
+  int notesMasters = 0;
+  for (const auto& name : out.partNames()) notesMasters += name.rfind("ppt/notesMasters/notesMaster", 0) == 0 && endsWith(name, ".xml");
+  EXPECT_EQ(notesMasters, 1);
+  const std::string master = out.related(out.presentation(), "notesMaster");
+  ASSERT_FALSE(master.empty());
+  for (std::size_t i = 1; i < 3; ++i) {
+    const std::string notes = out.related(out.slides()[i], "notesSlide");
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(out.related(notes, "notesMaster"), master);
+    EXPECT_EQ(out.related(notes, "slide"), out.slides()[i]);
+  }
+  EXPECT_NE(out.content(out.related(out.slides()[2], "notesSlide")).find("Second notes"), std::string::npos);
+}
+
+TEST_F(BuiltDeckTransferTest, ColourSchemeAssignmentGivesTheSchemeOnceAndKeepsTheDesign) {
+  deckbuilder::DesignSpec warm;
+  warm.colors.name = "Warm";
+  warm.colors.colors = {0x200000, 0xFFF8F0, 0x603020, 0xF0E0D0, 0xC04000, 0xE08000,
+                        0x806040, 0xD0A000, 0xA03030, 0x608020, 0x0000C0, 0x800080};
+  deckbuilder::DeckBuilder cool("Cool");
+  cool.addSlide(deckbuilder::SlideSpec());
+  cool.addSlide(deckbuilder::SlideSpec().withLayout(1));
+  deckbuilder::DeckBuilder hot("Hot");
+  hot.setDefaultDesign(warm);
+  hot.addSlide(deckbuilder::SlideSpec());
+  const std::string coolPath = build(cool);
+  auto target = open(coolPath);
+  auto source = open(build(hot));
+  auto scheme = source->slides()->item(1)->colorScheme();
+  const std::uint32_t accent1 = scheme->color(5);
+  EXPECT_EQ(accent1, 0xC04000u);
+
+  auto first = target->slides()->item(1);
+  const std::string designBefore = first->design()->name();
+  first->setColorScheme(scheme);
+  first->setColorScheme(scheme);               // already has it: nothing more
+  target->slides()->item(2)->setColorScheme(scheme);  // shares the recoloured design
+  EXPECT_EQ(first->colorScheme()->color(5), 0xC04000u);
+  EXPECT_EQ(first->design()->name(), designBefore);
+
+  const std::string output = save(*target, "scheme.pptx");
+  expectNoNewProblems(output, {coolPath});
+  const PackageView in(coolPath);
+  const PackageView out(output);
+  const std::string layoutBefore = in.related(in.slides()[0], "slideLayout");
+  const std::string layoutAfter = out.related(out.slides()[0], "slideLayout");
+  expectSameXml(in.content(layoutBefore), out.content(layoutAfter), "the layout");
+  const std::string masterAfter = out.related(layoutAfter, "slideMaster");
+  EXPECT_EQ(out.related(out.related(out.slides()[1], "slideLayout"), "slideMaster"), masterAfter);
+  expectSameXml(withoutLayoutIds(in.content(in.related(layoutBefore, "slideMaster"))),
+                withoutLayoutIds(out.content(masterAfter)), "the master");
+  EXPECT_NE(out.content(out.related(masterAfter, "theme")).find("C04000"), std::string::npos);
+  int masters = 0;
+  for (const auto& name : out.partNames()) masters += name.rfind("ppt/slideMasters/", 0) == 0 && endsWith(name, ".xml");
+  EXPECT_EQ(masters, 2);  // the original and one recoloured copy
+}
+
+}  // namespace
+}  // namespace deckweld::engine::testing

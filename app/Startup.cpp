@@ -60,9 +60,24 @@ void ApplySkin(FileSystem& files, StartupWindow& window) {
 }
 
 bool CheckPowerPointInstalled(AutomationRegistry& automation, Dialogs& dialogs) {
+  bool wasRunning = false;
   try {
-    // Created and released at once: only whether it can be created counts.
-    if (automation.createObject(automation::kApplicationClass)) return true;
+    wasRunning = automation.getObject(automation::kApplicationClass) != nullptr;
+  } catch (...) {
+  }
+  try {
+    // Only whether it can be created counts. A server started for this test
+    // ends when let go, as one started by automation alone does; otherwise
+    // the guard of the first join would take it for a server in use.
+    if (const auto created = automation.createObject(automation::kApplicationClass)) {
+      if (!wasRunning) {
+        try {
+          created->quit();
+        } catch (...) {
+        }
+      }
+      return true;
+    }
   } catch (...) {
   }
   try {

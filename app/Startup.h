@@ -65,8 +65,9 @@ void SetApplicationTitle(StartupWindow& window);
 // Applies program folder + "/x/o.cjs" when the folder listing finds it.
 void ApplySkin(FileSystem& files, StartupWindow& window);
 
-// Creates the presentation server once and lets it go. When it cannot be
-// created, says so and answers false: the program ends. Never fails.
+// Creates the presentation server once and lets it go (a server this test
+// started ends with it). When it cannot be created, says so and answers
+// false: the program ends. Never fails.
 bool CheckPowerPointInstalled(AutomationRegistry& automation, Dialogs& dialogs);
 
 }  // namespace deckweld

@@ -198,6 +198,19 @@ TEST_F(FormLoad, WithoutThePresentationServerOnlyTheNotInstalledMessageShowsAndS
   EXPECT_EQ(text1Setting(), "<missing>");
 }
 
+TEST_F(FormLoad, TheServerStartedToTestItDoesNotLookInUseAfterwards) {
+  Form_Load(platform, form);
+  EXPECT_FALSE(server.running());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FormLoad, AServerAlreadyRunningIsLeftRunning) {
+  registry.createObject("PowerPoint.Application");
+  Form_Load(platform, form);
+  EXPECT_TRUE(server.running());
+  EXPECT_TRUE(server.callsStartingWith("Application.Quit").empty());
+}
+
 TEST_F(FormLoad, AServerThatRefusesToStartCountsAsMissing) {
   server.installed = false;
   EXPECT_EQ(Form_Load(platform, form), StartupOutcome::Ended);

@@ -78,8 +78,6 @@ int closeDuringJoin(const std::string& logFile, const std::string& folder) {
   ProcessAutomationRegistry registry;
   test::FakeAutomationServer server;
   server.registerIn(registry);
-  // The server started by the start-up test still runs: go on when asked.
-  dialogs.messageAnswers = {MessageResult::Yes};
 
   Form1 form({dialogs, settings, files, shell, registry});
   ClosingSteps steps(log, form);

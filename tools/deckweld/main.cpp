@@ -2,6 +2,7 @@
 // presentation server before the window starts, with LibreOffice behind it for
 // the legacy formats.
 #include <QApplication>
+#include <QIcon>
 #include <memory>
 
 #include "app/window/Form1.h"
@@ -17,6 +18,9 @@
 int main(int argc, char** argv) {
   using namespace deckweld;
   QApplication application(argc, argv);
+  // The icon installed with the desktop entry, when there is one.
+  QApplication::setDesktopFileName(QStringLiteral("deckweld"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("deckweld")));
 
   QtDialogs dialogs;
   QtSettingsStore settings;

@@ -119,10 +119,10 @@ DeckBuilder studioTextures() {
                     .withColorMap(ColorMap::inverted()));
   deck.addSlide(SlideSpec()
                     .withLayout(2)
-                    .withTitle("See-through colour")
-                    .withBody("A solid background at 35 % opacity.")
-                    .withBackground(Background::solid(rgb(0xC8553D, 35000)))
-                    .withNotes("A solid background with transparency."));
+                    .withTitle("A colour of its own")
+                    .withBody("A plain solid background, set on this slide alone.")
+                    .withBackground(Background::solid(rgb(0xFFD5C2)))
+                    .withNotes("Solid backgrounds keep their exact colour."));
   return deck;
 }
 

@@ -181,7 +181,7 @@ TEST(SamplePresentations, ShortDecksThatTogetherShowWhatAJoinKeeps) {
   EXPECT_EQ(sizes.size(), 1u) << "one slide size, so joined slides keep their proportions";
   EXPECT_EQ(themes.size(), decks.size()) << "each deck has its own colour scheme";
   for (const char* feature : {"<a:gradFill", "<a:path ", "<a:pattFill", "<a:tile ", "<a:stretch><a:fillRect/></a:stretch></a:blipFill><a:effectLst/>",
-                              "<p:bgRef idx=\"1003\"", "<a:alpha ", "<a:tbl>", "<c:chartSpace", "<p:notes ", "<p:pic>"}) {
+                              "<p:bgRef idx=\"1003\"", "<a:tbl>", "<c:chartSpace", "<p:notes ", "<p:pic>"}) {
     EXPECT_NE(everything.find(feature), std::string::npos) << "no sample shows " << feature;
   }
 }

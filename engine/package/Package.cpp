@@ -207,7 +207,14 @@ std::string Package::contentTypesXml() const {
   pugi::xml_document document;
   pugi::xml_node root = document.append_child("Types");
   root.append_attribute("xmlns") = ns::kContentTypes;
-  std::vector<std::pair<std::string, std::string>> defaults = defaults_;
+  // Defaults of extensions no part has any more (a removed macro project's
+  // "bin") are left out.
+  std::unordered_set<std::string> used{"rels", "xml"};
+  for (const auto& part : parts_) used.insert(extensionOf(part->name()));
+  std::vector<std::pair<std::string, std::string>> defaults;
+  for (const auto& entry : defaults_) {
+    if (used.count(entry.first) != 0) defaults.push_back(entry);
+  }
   auto defaultOf = [&defaults](const std::string& extension) -> const std::string* {
     for (const auto& [ext, type] : defaults) {
       if (ext == extension) return &type;

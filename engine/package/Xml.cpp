@@ -157,7 +157,10 @@ bool translateStrictNamespaces(pugi::xml_document& document) {
     stack.pop_back();
     for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
       const std::string_view name = attribute.name();
-      if (name == "xmlns" || name.substr(0, 6) == "xmlns:") {
+      // Namespace declarations, and values that name a vocabulary
+      // (a:graphicData/@uri, mc:Choice/@Requires aside, which holds prefixes).
+      if (name == "xmlns" || name.substr(0, 6) == "xmlns:" ||
+          std::string_view(attribute.value()).substr(0, 27) == "http://purl.oclc.org/ooxml/") {
         const std::string translated = transitionalUri(attribute.value());
         if (translated != attribute.value()) {
           attribute.set_value(translated.c_str());

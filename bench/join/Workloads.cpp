@@ -10,7 +10,7 @@ namespace deckweld::bench {
 using namespace deckbuilder;
 
 std::vector<Workload> standardWorkloads() {
-  return {{"W1", 10, 20, 1, 300}, {"W2", 50, 10, 1, 280}, {"W3", 4, 250, 50, 280}};
+  return {{"W1", 10, 20, 1, 420}, {"W2", 50, 10, 1, 400}, {"W3", 4, 250, 50, 380}};
 }
 
 namespace {

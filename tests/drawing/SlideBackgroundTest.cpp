@@ -419,3 +419,104 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusBackgroundTest,
 
 }  // namespace
 }  // namespace deckweld::drawing
+
+#include <QProcess>
+#include <algorithm>
+#include <QStandardPaths>
+
+namespace deckweld::drawing {
+namespace {
+
+// Our export of a background against LibreOffice's rendering of the same
+// one-slide deck (its shapes and master shapes hidden, saved by the engine).
+struct LibreOfficeCase {
+  const char* name;
+  db::Background background;
+  double bound;  // mean difference per channel allowed, 0..255; 0 compares colours only
+};
+
+void PrintTo(const LibreOfficeCase& c, std::ostream* os) { *os << c.name; }
+
+// The share of an image's pixels within `tolerance` levels of a colour.
+double shareNear(const QImage& image, QRgb colour, int tolerance) {
+  long near = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (std::max({std::abs(qRed(p) - qRed(colour)), std::abs(qGreen(p) - qGreen(colour)),
+                    std::abs(qBlue(p) - qBlue(colour))}) <= tolerance) {
+        ++near;
+      }
+    }
+  }
+  return static_cast<double>(near) / (static_cast<double>(image.width()) * image.height());
+}
+
+class LibreOfficeRenderTest : public EngineFixture, public ::testing::WithParamInterface<LibreOfficeCase> {};
+
+TEST_P(LibreOfficeRenderTest, ExportAgreesWithLibreOffice) {
+  const QString soffice = QStandardPaths::findExecutable("soffice");
+  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  const LibreOfficeCase& c = GetParam();
+  db::DeckBuilder deck("Compare");
+  deck.addSlide(db::SlideSpec().withBackground(c.background));
+  auto presentation = open(deck, "compare.pptx");
+  auto slide = presentation->slides()->item(1);
+  slide->shapesRange()->setVisible(mso::msoFalse);
+  slide->setDisplayMasterShapes(mso::msoFalse);
+  const QImage ours = exported(slide, "ours.png");
+  presentation->saveAs(path("one.pptx"), mso::ppSaveAsOpenXMLPresentation);
+
+  QProcess process;
+  process.start(soffice, {"--headless", "--norestore",
+                          "-env:UserInstallation=file://" + QString::fromStdString(path("profile")), "--convert-to",
+                          "png", "--outdir", QString::fromStdString(path("lo")), QString::fromStdString(path("one.pptx"))});
+  ASSERT_TRUE(process.waitForFinished(180000)) << "LibreOffice did not finish";
+  QImage theirs;
+  ASSERT_TRUE(theirs.load(QString::fromStdString(path("lo/one.png")), "PNG"))
+      << process.readAllStandardError().toStdString();
+  theirs = theirs.convertToFormat(QImage::Format_RGB32);
+  const QImage oursScaled = ours.scaled(theirs.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const double difference = meanChannelDifference(oursScaled, theirs);
+  std::printf("%s: LibreOffice %dx%d, ours %dx%d, mean difference per channel %.2f\n", c.name, theirs.width(),
+              theirs.height(), ours.width(), ours.height(), difference);
+  if (c.bound > 0) {
+    EXPECT_LT(difference, c.bound);
+    return;
+  }
+  // LibreOffice draws a preset pattern as a hatch of its own spacing (light,
+  // dark and narrow lines all alike, smoothed at their edges), so the pixels
+  // cannot agree; the pattern's two colours must both show in its image (its
+  // one-pixel lines are smoothed, so within 16 levels).
+  for (const QRgb colour : {ours.pixel(0, 0), ours.pixel(1, 0), ours.pixel(0, 1), ours.pixel(2, 2)}) {
+    EXPECT_GT(shareNear(theirs, colour & 0xFFFFFF, 16), 0.01) << std::hex << (colour & 0xFFFFFF);
+  }
+}
+
+// Bounds: gradients and pictures agree to about one level on average (0.7 to
+// 1.6 measured: stop interpolation and picture resampling differ slightly);
+// 4 levels leaves room for another LibreOffice version's rounding while a
+// wrong angle, stop order, path shape or crop gives tens of levels.
+const LibreOfficeCase kLibreOfficeCases[] = {
+    {"linearGradient",
+     db::Background::linearGradient({{0, db::Colour::rgbValue(0xC00000)}, {100000, db::Colour::rgbValue(0x0070C0)}}, 0),
+     4.0},
+    {"linearGradientDown",
+     db::Background::linearGradient({{0, db::Colour::schemeColour("accent1")}, {100000, db::Colour::rgbValue(0xFFFFFF)}}, 90),
+     4.0},
+    {"pathGradient",
+     db::Background::pathGradient({{0, db::Colour::rgbValue(0xFFFF00)}, {100000, db::Colour::rgbValue(0x203864)}}, "circle"),
+     4.0},
+    {"patternChecker",
+     db::Background::patterned("pct50", db::Colour::rgbValue(0x000080), db::Colour::rgbValue(0xFFFFFF)), 0},
+    {"patternDiagonal",
+     db::Background::patterned("dkDnDiag", db::Colour::schemeColour("accent2"), db::Colour::rgbValue(0xFFF2CC)), 0},
+    {"picture", db::Background::stretchedPicture(db::PictureSpec::drawn(320, 180, db::PictureSpec::Style::Stripes)),
+     4.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, LibreOfficeRenderTest, ::testing::ValuesIn(kLibreOfficeCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+}  // namespace
+}  // namespace deckweld::drawing

@@ -48,6 +48,10 @@ class FileSystem {
     if (!exists) return std::nullopt;
     return attributes(path);
   }
+  // The path with every symbolic link resolved; the path itself when it
+  // cannot be resolved. The folder walk uses it to tell a link that leads back
+  // into its own ancestors.
+  virtual std::string canonicalPath(const std::string& path) { return path; }
   // The ordinary delete: fails for a read-only file, a missing file, ...
   virtual void deleteFile(const std::string& path) = 0;
   // The forced delete: also removes a read-only file.

@@ -77,6 +77,22 @@ class Walk {
     });
   }
 
+  // A linked folder whose target is the folder that holds it, or one of that
+  // folder's ancestors: entering it would walk the same folders again, and two
+  // such links in one folder multiply the paths at every level. It adds no
+  // folder that the walk does not reach anyway.
+  bool leadsBackIntoItself(const std::string& folder, int word) {
+    if ((word & Attribute::Alias) == 0) return false;
+    std::string parent = folder;
+    if (!parent.empty() && parent.back() == '/') parent.pop_back();
+    const auto slash = parent.rfind('/');
+    if (slash == std::string::npos) return false;
+    parent.resize(slash + 1);
+    const std::string target = files_.canonicalPath(folder);
+    const std::string holder = files_.canonicalPath(parent);
+    return holder == target || holder.rfind(target == "/" ? target : target + "/", 0) == 0;
+  }
+
   void pump(int step) {
     trap_.step(step, [&] { events_.pumpEvents(); });
   }
@@ -174,6 +190,7 @@ void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialog
       if (!word) continue;
       walk.pump(154);
       if (!walk.usable(156, folder, *word)) continue;
+      if (walk.leadsBackIntoItself(folder, *word)) continue;
       if (recurse && characterCount(folder) < kMaxPathLength &&
           walk.readSubFolders(folder, next) == Reading::Unreadable) {
         continue;  // dropped with whatever lies below it

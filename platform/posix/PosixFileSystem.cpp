@@ -1,3 +1,5 @@
+#include <climits>
+#include <cstdlib>
 #include "platform/posix/PosixFileSystem.h"
 
 #include <dirent.h>
@@ -188,6 +190,12 @@ std::string PosixFileSystem::programFolder() {
   const auto slash = buffer.rfind('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+}
+
+std::string PosixFileSystem::canonicalPath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
 }
 
 }  // namespace deckweld

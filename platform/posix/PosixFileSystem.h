@@ -17,6 +17,7 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> listFiles(const std::string& folder, const std::string& pattern) override;
   bool canOpenFile(const std::string& path) override;
   std::optional<int> existingFileAttributes(const std::string& path) override;
+  std::string canonicalPath(const std::string& path) override;
   void deleteFile(const std::string& path) override;
   void forceDeleteFile(const std::string& path) override;
   std::string desktopFolder() override;

@@ -238,18 +238,22 @@ TEST_F(RealWalkTest, UnusableNamesAreSkippedWithEverythingBelowThem) {
   EXPECT_EQ(found, expected);
 }
 
-TEST_F(RealWalkTest, LinkLoopEndsWhereThePathReachesTheLimit) {
-  tree.folder("a");
-  tree.link("a/loop", "..");
-  const Folders found = walk(tree.root() + "/");
-  ASSERT_GE(found.size(), 4u);
-  // Every folder but the last was short enough to be searched; the last one
-  // was listed but not searched.
-  for (std::size_t i = 0; i + 1 < found.size(); ++i) EXPECT_LT(characterCount(found[i]), 260u) << found[i];
-  EXPECT_GE(characterCount(found.back()), 260u);
-  EXPECT_EQ(found[1], tree.path("a") + "/");
-  EXPECT_EQ(found[2], tree.path("a/loop") + "/");
-  EXPECT_EQ(found[3], tree.path("a/loop/a") + "/");
+TEST_F(RealWalkTest, LinksBackIntoTheirOwnAncestorsAreNeitherListedNorEntered) {
+  // Two loops in one folder would multiply the paths at every level until
+  // they reach the length limit; the walk must end at once instead.
+  tree.folder("a/b");
+  tree.link("a/up", "..");
+  tree.link("a/self", ".");
+  tree.link("a/b/top", "../..");
+  tree.folder("elsewhere/c");
+  tree.link("a/side", "../elsewhere");  // a link that leads somewhere new is walked
+  Folders found = walk(tree.root() + "/");
+  std::sort(found.begin(), found.end());
+  Folders expected{tree.root() + "/",           tree.path("a") + "/",         tree.path("a/b") + "/",
+                   tree.path("a/side") + "/",   tree.path("a/side/c") + "/",  tree.path("elsewhere") + "/",
+                   tree.path("elsewhere/c") + "/"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
 }
 
 TEST_F(RealWalkTest, ListingWithAndWithoutTrailingSeparatorGivesFilesOnly) {

@@ -1,7 +1,8 @@
 // deckweld-legacy-bench: what LibreOffice costs a join of ten 97-2003 decks
 // into a 97-2003 joined.ppt, with one LibreOffice started per conversion and
-// with one shared LibreOffice that every conversion is handed to. Prints the
-// figures; it is not a test.
+// with one shared LibreOffice that every conversion is handed to (ended at
+// every quit of the engine, or kept across them). Prints the figures; it is
+// not a test.
 //
 //   deckweld-legacy-bench [folder-with-ppt-files]
 //
@@ -44,8 +45,11 @@ const char* const kCorpusDecks[] = {
 struct Mode {
   const char* name;
   bool shared;
+  int keepMilliseconds;  // how long the shared LibreOffice outlives an engine quit
 };
-constexpr Mode kModes[] = {{"one LibreOffice per conversion", false}, {"one shared LibreOffice", true}};
+constexpr Mode kModes[] = {{"one LibreOffice per conversion", false, 0},
+                           {"shared LibreOffice, ended at every engine quit", true, 0},
+                           {"shared LibreOffice, kept across engine quits", true, 30000}};
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -88,8 +92,10 @@ std::vector<std::string> inputDecks(int argc, char** argv, const std::string& sc
 
 // Every deck converted to Open XML and the package back to 97-2003, the
 // converter kept for the whole run.
-double conversionsOnly(const std::vector<std::string>& decks, bool shared, const std::string& out, int& starts) {
-  engine::LibreOfficeConverter converter({.sharedInstance = shared});
+double conversionsOnly(const std::vector<std::string>& decks, const Mode& mode, const std::string& out,
+                       int& starts) {
+  engine::LibreOfficeConverter converter(
+      {.sharedInstance = mode.shared, .keepAfterShutdown = std::chrono::milliseconds(mode.keepMilliseconds)});
   const auto start = Clock::now();
   int i = 0;
   for (const auto& deck : decks) {
@@ -103,7 +109,7 @@ double conversionsOnly(const std::vector<std::string>& decks, bool shared, const
 
 // The real join of the ten decks through the engine and the join driver,
 // into a 97-2003 joined.ppt.
-double join(const std::vector<std::string>& decks, bool shared, const std::string& folder, int& starts,
+double join(const std::vector<std::string>& decks, const Mode& mode, const std::string& folder, int& starts,
             bool& legacyOutput) {
   ConsoleProgress progress(stderr, false);
   ConsoleDialogs dialogs(stderr, true, &progress);
@@ -116,7 +122,8 @@ double join(const std::vector<std::string>& decks, bool shared, const std::strin
   ConsoleTextBox outputFolder(folder + "/");
   MemoryListControl list;
   Platform platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list};
-  auto converter = std::make_shared<engine::LibreOfficeConverter>(engine::LibreOfficeOptions{.sharedInstance = shared});
+  auto converter = std::make_shared<engine::LibreOfficeConverter>(engine::LibreOfficeOptions{
+      .sharedInstance = mode.shared, .keepAfterShutdown = std::chrono::milliseconds(mode.keepMilliseconds)});
   const auto server = engine::registerPresentationEngine(registry, converter);
   ListView1_OLEDragDrop(platform, DropData{true, decks});
 
@@ -139,21 +146,23 @@ int main(int argc, char** argv) {
   const auto decks = inputDecks(argc, argv, scratch);
   std::printf("%zu decks\n", decks.size());
 
-  for (const Mode& mode : kModes) {
+  // Within one converter's life the two shared ways are the same.
+  for (const Mode& mode : {kModes[0], kModes[2]}) {
     const std::string out = scratch + "/convert-" + (mode.shared ? "shared" : "each");
     fs::create_directories(out);
     int starts = 0;
-    const double seconds = conversionsOnly(decks, mode.shared, out, starts);
+    const double seconds = conversionsOnly(decks, mode, out, starts);
     std::printf("conversions (10 to Open XML + 10 to 97-2003), %s: %.1f s, %d LibreOffice starts\n", mode.name,
                 seconds, starts);
     std::fflush(stdout);
   }
+  int run = 0;
   for (const Mode& mode : kModes) {
-    const std::string out = scratch + "/join-" + (mode.shared ? "shared" : "each");
+    const std::string out = scratch + "/join-" + std::to_string(++run);
     fs::create_directories(out);
     int starts = 0;
     bool legacyOutput = false;
-    const double seconds = join(decks, mode.shared, out, starts, legacyOutput);
+    const double seconds = join(decks, mode, out, starts, legacyOutput);
     std::printf("join of ten decks into joined.ppt (%s), %s: %.1f s, %d LibreOffice starts\n",
                 legacyOutput ? "97-2003" : "NOT 97-2003", mode.name, seconds, starts);
     std::fflush(stdout);

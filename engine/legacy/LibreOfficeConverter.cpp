@@ -173,9 +173,14 @@ struct LibreOfficeConverter::Run {
 LibreOfficeConverter::LibreOfficeConverter(LibreOfficeOptions options) : options_(std::move(options)) {}
 
 LibreOfficeConverter::~LibreOfficeConverter() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  if (idleEnder_.joinable()) idleEnder_.join();
   std::lock_guard lock(mutex_);
-  shared_.reset();
-  removeFolder();
+  endNow();
 }
 
 std::string LibreOfficeConverter::privateFolder() const {
@@ -190,8 +195,48 @@ int LibreOfficeConverter::officeStarts() const {
 
 void LibreOfficeConverter::shutdown() {
   std::lock_guard lock(mutex_);
+  if (shared_ && options_.keepAfterShutdown.count() > 0 && shared_->running()) {
+    clearWork();
+    idle_ = true;
+    idleUntil_ = std::chrono::steady_clock::now() + options_.keepAfterShutdown;
+    if (!idleEnder_.joinable()) idleEnder_ = std::thread([this] { endWhenIdle(); });
+    wake_.notify_all();
+    return;
+  }
+  endNow();
+}
+
+void LibreOfficeConverter::resume() { idle_ = false; }
+
+void LibreOfficeConverter::endNow() {
+  idle_ = false;
   shared_.reset();
   removeFolder();
+}
+
+// Everything of the private folder but the shared instance's own: the
+// packages handed out and the work folders.
+void LibreOfficeConverter::clearWork() {
+  if (root_.empty()) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "packages" || name.rfind("work-", 0) == 0) fs::remove_all(entry.path(), ec);
+  }
+  fs::create_directories(fs::path(root_) / "packages", ec);
+}
+
+void LibreOfficeConverter::endWhenIdle() {
+  std::unique_lock lock(mutex_);
+  while (!closing_) {
+    if (!idle_) {
+      wake_.wait(lock, [this] { return closing_ || idle_; });
+      continue;
+    }
+    wake_.wait_until(lock, idleUntil_, [this] { return closing_ || !idle_; });
+    if (closing_ || !idle_ || std::chrono::steady_clock::now() < idleUntil_) continue;
+    endNow();
+  }
 }
 
 std::string LibreOfficeConverter::resolveProgram(const std::string& purpose) const {
@@ -251,6 +296,7 @@ std::string LibreOfficeConverter::newWorkFolder() {
 
 std::string LibreOfficeConverter::toOpenXml(const std::string& sourceFile) {
   std::lock_guard lock(mutex_);
+  resume();
   const std::string bytes = readFile(sourceFile, "open");
   if (bytes.empty()) fail("Cannot open " + quoted(sourceFile) + ": the file is empty.");
   const std::string digest = PackageCache::digestOf(bytes);
@@ -284,6 +330,7 @@ std::string LibreOfficeConverter::toOpenXml(const std::string& sourceFile) {
 
 void LibreOfficeConverter::toLegacy(const std::string& openXmlFile, const std::string& targetFile) {
   std::lock_guard lock(mutex_);
+  resume();
   std::string package = readFile(openXmlFile, "read");
   const std::string program = resolveProgram("save " + quoted(targetFile) +
                                              " as a PowerPoint 97-2003 presentation");

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/legacy/LegacyConverter.h"
 #include "engine/legacy/PackageCache.h"
@@ -27,6 +29,10 @@ struct LibreOfficeOptions {
   // Keep one LibreOffice running and hand every conversion to it; when false,
   // every conversion starts (and ends) a LibreOffice of its own.
   bool sharedInstance = true;
+  // How long the shared LibreOffice outlives shutdown(), waiting for the next
+  // conversion: the join quits the engine after every file and the next file
+  // follows at once. Zero ends it at shutdown().
+  std::chrono::milliseconds keepAfterShutdown = std::chrono::seconds(30);
 };
 
 class LibreOfficeConverter : public LegacyConverter {
@@ -38,9 +44,10 @@ class LibreOfficeConverter : public LegacyConverter {
 
   std::string toOpenXml(const std::string& sourceFile) override;
   void toLegacy(const std::string& openXmlFile, const std::string& targetFile) override;
-  // Ends the LibreOffice instance and removes the private folder. The
-  // converter stays usable (a later call makes them anew) and keeps the
-  // packages it remembers.
+  // Ends the LibreOffice instance and removes the private folder (a shared
+  // instance and its profile only once keepAfterShutdown has passed without a
+  // further conversion). The converter stays usable (a later call makes them
+  // anew) and keeps the packages it remembers.
   void shutdown() override;
 
   // The private folder of this converter (empty until the first conversion).
@@ -61,6 +68,10 @@ class LibreOfficeConverter : public LegacyConverter {
                       const std::string& outputExtension, const std::string& what);
   std::string runSeparately(const Run& run);
   std::string runShared(const Run& run);
+  void resume();
+  void endNow();
+  void clearWork();
+  void endWhenIdle();
 
   LibreOfficeOptions options_;
   mutable std::mutex mutex_;
@@ -70,6 +81,13 @@ class LibreOfficeConverter : public LegacyConverter {
   bool sharedBroken_ = false;
   std::unique_ptr<SharedOffice> shared_;
   PackageCache cache_;
+  // The shared instance kept after shutdown() until idleUntil_; the thread
+  // that ends it then.
+  bool idle_ = false;
+  bool closing_ = false;
+  std::chrono::steady_clock::time_point idleUntil_;
+  std::condition_variable wake_;
+  std::thread idleEnder_;
 };
 
 // The converter the program uses: LibreOffice found on the PATH, default time

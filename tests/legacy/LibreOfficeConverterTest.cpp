@@ -324,9 +324,11 @@ TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown)
 
 // --- the private folder and the instance end with the converter -------------
 
+enum class End { Shutdown, Destructor, DestructorWhileKept };
+
 struct EndCase {
   const char* name;
-  bool byShutdown;
+  End end;
 };
 
 class ConverterEnd : public ::testing::TestWithParam<EndCase> {};
@@ -337,12 +339,15 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
   threeSlideDeck().save(pptx);
   std::string privateFolder;
   {
-    LibreOfficeConverter converter;
+    LibreOfficeOptions options;
+    if (GetParam().end == End::Shutdown) options.keepAfterShutdown = std::chrono::milliseconds(0);
+    if (GetParam().end == End::DestructorWhileKept) options.keepAfterShutdown = std::chrono::minutes(10);
+    LibreOfficeConverter converter(options);
     converter.toLegacy(pptx, folder / "out.ppt");
     privateFolder = converter.privateFolder();
     ASSERT_FALSE(privateFolder.empty());
     EXPECT_FALSE(processesNaming(privateFolder).empty()) << "the shared instance runs between calls";
-    if (GetParam().byShutdown) {
+    if (GetParam().end == End::Shutdown) {
       converter.shutdown();
       EXPECT_FALSE(fs::exists(privateFolder));
       EXPECT_TRUE(processesNaming(privateFolder).empty());
@@ -351,14 +356,44 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
       EXPECT_TRUE(isOle2(folder / "again.ppt"));
       privateFolder = converter.privateFolder();
     }
+    if (GetParam().end == End::DestructorWhileKept) {
+      converter.shutdown();
+      EXPECT_FALSE(processesNaming(privateFolder).empty());
+    }
   }
   EXPECT_FALSE(fs::exists(privateFolder));
   EXPECT_TRUE(processesNaming(privateFolder).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,
-                         ::testing::Values(EndCase{"Shutdown", true}, EndCase{"Destructor", false}),
+                         ::testing::Values(EndCase{"Shutdown", End::Shutdown}, EndCase{"Destructor", End::Destructor},
+                                           EndCase{"DestructorWhileKept", End::DestructorWhileKept}),
                          [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+
+// The join quits the engine after every file: the shared instance serves the
+// next file when it follows soon, and ends by itself when none does.
+TEST(KeptInstance, ServesTheNextEngineInstanceAndEndsWhenIdle) {
+  TempFolder folder;
+  const std::string pptx = folder / "harbour.pptx";
+  threeSlideDeck().save(pptx);
+  LibreOfficeConverter converter({.keepAfterShutdown = std::chrono::seconds(3)});
+  converter.toLegacy(pptx, folder / "first.ppt");
+  const std::string packages = converter.privateFolder() + "/packages";
+  converter.toOpenXml(folder / "first.ppt");
+  converter.shutdown();
+  EXPECT_TRUE(fs::is_empty(packages)) << "packages handed out go at shutdown";
+  converter.toLegacy(pptx, folder / "second.ppt");
+  EXPECT_TRUE(isOle2(folder / "second.ppt"));
+  EXPECT_EQ(converter.officeStarts(), 1);
+
+  const std::string privateFolder = converter.privateFolder();
+  converter.shutdown();
+  EXPECT_TRUE(eventually([&] { return !fs::exists(privateFolder) && processesNaming(privateFolder).empty(); },
+                         std::chrono::seconds(30)));
+  converter.toLegacy(pptx, folder / "third.ppt");
+  EXPECT_TRUE(isOle2(folder / "third.ppt"));
+  EXPECT_EQ(converter.officeStarts(), 2);
+}
 
 // --- awkward names -------------------------------------------------------------
 

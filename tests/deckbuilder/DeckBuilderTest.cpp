@@ -156,7 +156,8 @@ TEST(DeckBuilderPackage, EveryPartIsTypedAndEveryRelationshipResolves) {
   for (auto m : presentation.select_nodes("//p:sldMasterId")) masterIds.insert(m.node().attribute("id").as_ullong());
   for (const auto& [name, bytes] : parts) {
     if (name.rfind("ppt/slideMasters/slideMaster", 0) != 0 || name.find("_rels") != std::string::npos) continue;
-    for (auto l : parse(bytes).select_nodes("//p:sldLayoutId")) {
+    const auto master = parse(bytes);
+    for (auto l : master.select_nodes("//p:sldLayoutId")) {
       EXPECT_TRUE(masterIds.insert(l.node().attribute("id").as_ullong()).second) << "layout id repeated";
     }
   }

@@ -48,6 +48,8 @@ class ZipReader {
     virtual std::size_t read(char* buffer, std::size_t capacity) = 0;
   };
   std::unique_ptr<Stream> openStream(const ZipEntry& entry) const;
+  // The entry's bytes as they are stored (compressed), piece by piece.
+  std::unique_ptr<Stream> openRawStream(const ZipEntry& entry) const;
   // Hands the inflated bytes of an entry to `sink` chunk by chunk.
   void stream(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
 
@@ -60,10 +62,13 @@ class ZipReader {
   std::vector<ZipEntry> entries_;
 };
 
-// Writes a new archive at a path: nothing appears there until commit(), which
-// writes a temporary file beside the target and renames it over the target.
+// Writes a new archive at a path: entries go to a temporary file beside the
+// target as they are added, and commit() renames it over the target; without
+// commit() the temporary file is removed and the target stays as it was.
 // Entries keep the order in which they were added; every entry gets the same
-// fixed time stamp, so the same content gives the same bytes.
+// fixed time stamp, so the same content gives the same bytes. Copied entries
+// are streamed as stored; sizes and CRC are known beforehand, so nothing is
+// ever sought back and rewritten. Zip64 records are written when needed.
 class ZipWriter {
  public:
   explicit ZipWriter(const std::string& path);

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeckPair{"keyframes.pptx", "testPPT.ppsx"}, DeckPair{"SlideWithLink.pptx", "032.pptx"},
                       DeckPair{"testPPT_oleWorkbook.pptx", "bug59273.potx"},
                       DeckPair{"074 google slides.pptx", "mediareference.pptx"},
-                      DeckPair{"themes.pptx", "typical.pptx"}),
+                      DeckPair{"themes.pptx", "typical.pptx"}, DeckPair{"aptia.pptx", "bug64693.pptx"}),
     [](const ::testing::TestParamInfo<DeckPair>& param) {
       std::string name = param.param.source;
       name = name.substr(0, name.find('.'));

@@ -339,6 +339,36 @@ std::vector<std::string> checkPackage(const std::string& path) {
       if (std::distance(list.children().begin(), list.children().end()) > 1) problem("more than one notes master");
     }
   }
+  // Sections: once there are any, every slide is in exactly one, and every
+  // slide they name exists.
+  std::vector<pugi::xml_node> sectionStack{document.document_element()};
+  std::map<long long, int> sectioned;
+  bool sections = false;
+  while (!sectionStack.empty()) {
+    pugi::xml_node node = sectionStack.back();
+    sectionStack.pop_back();
+    if (local(node.name()) == "sectionLst") {
+      sections = true;
+      for (auto section : node.children()) {
+        for (auto ids : section.children()) {
+          if (local(ids.name()) != "sldIdLst") continue;
+          for (auto id : ids.children()) ++sectioned[std::atoll(id.attribute("id").value())];
+        }
+      }
+      continue;
+    }
+    for (auto child : node.children()) {
+      if (child.type() == pugi::node_element) sectionStack.push_back(child);
+    }
+  }
+  if (sections) {
+    for (const long long id : slideIds) {
+      if (sectioned[id] != 1) problem("the slide id " + std::to_string(id) + " is in " + std::to_string(sectioned[id]) + " sections");
+    }
+    for (const auto& [id, count] : sectioned) {
+      if (!slideIds.count(id)) problem("a section names the missing slide id " + std::to_string(id));
+    }
+  }
   for (const auto& [name, type] : package.types) {
     if (type == kMasterType && !listedMasters.count(name)) problem("the master " + name + " is not listed");
     if (type == kSlideType) {

@@ -339,6 +339,18 @@ std::vector<std::string> checkPackage(const std::string& path) {
       if (std::distance(list.children().begin(), list.children().end()) > 1) problem("more than one notes master");
     }
   }
+  // The document properties count the slides.
+  for (const auto& rel : relsFrom(package, "")) {
+    if (rel.type != std::string(kTypeBase) + "extended-properties" || !package.parts.count(rel.resolved)) continue;
+    pugi::xml_document properties;
+    properties.load_string(package.parts[rel.resolved].c_str());
+    for (auto node : properties.document_element().children()) {
+      if (local(node.name()) == "Slides" && std::atoll(node.text().get()) != static_cast<long long>(slideIds.size())) {
+        problem("the document properties count " + std::string(node.text().get()) + " slides, not " +
+                std::to_string(slideIds.size()));
+      }
+    }
+  }
   // Sections: once there are any, every slide is in exactly one, and every
   // slide they name exists.
   std::vector<pugi::xml_node> sectionStack{document.document_element()};

@@ -63,9 +63,9 @@ std::string importExtension(const std::string& bytes, const std::string& sourceF
   if (isOle2(bytes)) return "ppt";
   if (isZip(bytes)) {
     // An OpenDocument package stores its media type first, uncompressed.
-    if (bytes.compare(30, 8, "mimetype") == 0 &&
-        bytes.find("opendocument", 38) != std::string::npos && bytes.find("opendocument", 38) < 100) {
-      return "odp";
+    if (bytes.size() >= 38 && bytes.compare(30, 8, "mimetype") == 0) {
+      const auto mediaType = bytes.find("opendocument", 38);
+      if (mediaType != std::string::npos && mediaType < 100) return "odp";
     }
     return "pptx";
   }

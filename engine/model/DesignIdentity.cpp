@@ -134,12 +134,17 @@ class Fingerprinter {
 
 std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
                                 std::optional<std::uint64_t> schemeOverride) {
+  const std::string key = "design:" + partKey(master.name());
+  if (!schemeOverride) {
+    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end()) return found->second;
+  }
   Fingerprinter fingerprinter(document);
   Part& theme = document.themeOf(master);
   Hasher hasher;
   hasher.add(fingerprinter.part(master));  // its layouts come in through sldLayoutIdLst
   hasher.add(fingerprinter.element(theme, theme.xml().document_element(), true));
   hasher.add(schemeOverride ? *schemeOverride : fingerprinter.scheme(theme));
+  if (!schemeOverride) document.fingerprints()[key] = hasher.value();
   return hasher.value();
 }
 

@@ -242,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, UnreadableInput,
     ::testing::Values(BadCase{"empty", "", "", "the file is empty"},
                       BadCase{"plain text", "", "These are not slides.\n", "could not be loaded"},
+                      BadCase{"cut off zip", "", std::string("PK\x03\x04\x14\x00", 6), "could not be loaded"},
                       BadCase{"encrypted", "bad/Password_Protected-hello.ppt", "", "could not be loaded"},
                       BadCase{"truncated", "bad/basic_test_ppt_file-truncated-7680.ppt", "", "could not be loaded"}),
     [](const ::testing::TestParamInfo<BadCase>& param) {
@@ -546,7 +547,8 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
            "</office:document>\n");
   const std::string log = user / "user-office.log";
   ChildProcess usersOffice = ChildProcess::start(
-      soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document}, log);
+      soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document}, log,
+      /*watched=*/true);
   ASSERT_TRUE(eventually([&] { return fs::exists(user / ".~lock.my talk.fodp#"); }, std::chrono::seconds(60)))
       << readAll(log);
   // The user's LibreOffice writes its settings a while after it starts; wait

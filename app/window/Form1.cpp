@@ -17,7 +17,9 @@
 #include "filelist/view/FileListView.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "filelist/AddFiles.h"
 #include "samples/HelpButton.h"
+#include "scan/AddAll.h"
 #include "samples/SampleFiles.h"
 
 namespace deckweld {
@@ -32,6 +34,44 @@ QFont arialBold(double points) {
   font.setBold(true);
   return font;
 }
+
+// The list's event handlers have no trap of their own: a failure in one is
+// shown as every untrapped failure of the window is, and never reaches Qt's
+// event loop.
+class GuardedListEvents : public FileListEvents {
+ public:
+  GuardedListEvents(FileListEvents& inner, std::function<void()> reportUntrapped)
+      : inner_(inner), report_(std::move(reportUntrapped)) {}
+
+  bool dragOver(const DropData& data) override {
+    bool accepted = false;
+    guard([&] { accepted = inner_.dragOver(data); });
+    return accepted;
+  }
+  void drop(const DropData& data) override { guard([&] { inner_.drop(data); }); }
+  void keyDown(int keyCode, int shift) override { guard([&] { inner_.keyDown(keyCode, shift); }); }
+  void itemClick(ItemRef item) override { guard([&] { inner_.itemClick(item); }); }
+  void dblClick() override { guard([&] { inner_.dblClick(); }); }
+  void mouseDown(int button, int shift, int x, int y) override {
+    guard([&] { inner_.mouseDown(button, shift, x, y); });
+  }
+  void mouseMove(int button, int shift, int x, int y, int screenY) override {
+    guard([&] { inner_.mouseMove(button, shift, x, y, screenY); });
+  }
+  void mouseUp(int button, int shift, int x, int y) override { guard([&] { inner_.mouseUp(button, shift, x, y); }); }
+
+ private:
+  template <class Handler>
+  void guard(Handler&& handler) {
+    try {
+      handler();
+    } catch (...) {
+      report_();
+    }
+  }
+  FileListEvents& inner_;
+  std::function<void()> report_;
+};
 
 }  // namespace
 
@@ -55,6 +95,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
       platform_{services_.dialogs, services_.settings, services_.files, services_.shell, services_.automation,
                 events_,           pointer_,           progress_,        outputFolder_,   *listView1_},
       joinDriver_(platform_),
+      listHandlers_(platform_),
       endProgram_([] { std::_Exit(0); }) {
   layOut();
   wire();
@@ -106,6 +147,11 @@ void Form1::wire() {
   connect(pushButton12_, &QPushButton::clicked, this, [this] { run([this] { PushButton12_Click(platform_); }); });
   connect(pushButton3_, &QPushButton::clicked, this, [this] { run([this] { PushButton3_Click(platform_); }); });
   connect(pushButton7_, &QPushButton::clicked, this, [this] { run([this] { PushButton7_Click(platform_); }); });
+  connect(pushButton1_, &QPushButton::clicked, this, [this] { run([this] { PushButton1_Click(platform_); }); });
+  connect(pushButton4_, &QPushButton::clicked, this, [this] { run([this] { PushButton4_Click(platform_); }); });
+  connect(pushButton6_, &QPushButton::clicked, this, [this] { run([this] { PushButton6_Click(platform_); }); });
+  guardedListEvents_ = std::make_unique<GuardedListEvents>(listHandlers_, [this] { reportUntrapped(); });
+  listView1_->setEvents(guardedListEvents_.get());
   // Start-up steps 108 and 124: the sample list, built when it is missing.
   startupSteps_.push_back(BuildSampleListAtStartup);
   outputFolder_.setChangeHandler([this] { Text1_Change(platform_); });

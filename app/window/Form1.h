@@ -5,12 +5,14 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/Startup.h"
 #include "app/window/FormPointer.h"
 #include "app/window/OutputFolderBox.h"
 #include "app/window/ProgressBarDisplay.h"
+#include "filelist/FileListHandlers.h"
 #include "join/JoinDriver.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtEventPump.h"
@@ -108,6 +110,8 @@ class Form1 : public QWidget, private StartupWindow {
   QtEventPump events_;
   Platform platform_;
   JoinDriver joinDriver_;
+  FileListHandlers listHandlers_;
+  std::unique_ptr<FileListEvents> guardedListEvents_;  // listHandlers_ behind the untrapped-failure report
   std::vector<StartupStep> startupSteps_;
   std::function<void()> endProgram_;
 };

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -108,7 +109,11 @@ void run(const char* label, int decks, int slidesPerDeck, std::size_t bigMedia) 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 4) {  // decks, slides per deck, megabytes of one medium per deck
+    run("join", std::atoi(argv[1]), std::atoi(argv[2]), static_cast<std::size_t>(std::atoi(argv[3])) << 20);
+    return 0;
+  }
   run("join, small pictures", 10, 20, 0);
   run("join, small pictures", 10, 100, 0);
   run("join, 8 MB medium per deck", 10, 20, 8u << 20);

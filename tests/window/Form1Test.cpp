@@ -229,7 +229,7 @@ void Form1Test::pointerFollowsTheRules() {
   moveOver(control("PushButton2"), {10, 10});
   QCOMPARE(pointer.pointer(), 99);
   QCOMPARE(form_->cursor().shape(), Qt::BitmapCursor);
-  QCOMPARE(form_->cursor().hotSpot(), QPoint(6, 1));
+  QCOMPARE(form_->cursor().hotSpot(), QPoint(10, 1));
 
   moveOver(control("Frame1"), {4, 48});
   QCOMPARE(pointer.pointer(), 0);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/XmlHelpers.h"
+#include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"

@@ -8,7 +8,7 @@
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
-#include "engine/model/XmlHelpers.h"
+#include "engine/model/XmlTools.h"
 
 namespace deckweld::engine {
 

@@ -4,7 +4,7 @@
 #include "engine/model/PresentationDocument.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
-#include "engine/model/XmlHelpers.h"
+#include "engine/model/XmlTools.h"
 
 namespace deckweld::engine {
 

@@ -9,7 +9,7 @@
 
 #include "engine/model/DesignIdentity.h"
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/XmlHelpers.h"
+#include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"

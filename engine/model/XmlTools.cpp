@@ -1,4 +1,4 @@
-#include "engine/model/XmlHelpers.h"
+#include "engine/model/XmlTools.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-// Small helpers over pugixml for the presentation model and slide transfer.
+// Small functions over pugixml for the presentation model and slide transfer.
 #pragma once
 
 #include <cstdint>

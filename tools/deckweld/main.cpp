@@ -3,6 +3,7 @@
 // the legacy formats.
 #include <QApplication>
 #include <QIcon>
+#include <QIcon>
 #include <memory>
 
 #include "app/window/Form1.h"
@@ -18,6 +19,9 @@
 int main(int argc, char** argv) {
   using namespace deckweld;
   QApplication application(argc, argv);
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("deckweld"),
+                       QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/deckweld.png"))));
   // The icon installed with the desktop entry, when there is one.
   QApplication::setDesktopFileName(QStringLiteral("deckweld"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("deckweld")));

@@ -290,7 +290,7 @@ TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown)
   const std::string pptx = folder / "harbour.pptx";
   threeSlideDeck().save(pptx);
   const std::string target = folder / "joined.ppt";
-  LibreOfficeConverter converter;
+  LibreOfficeConverter converter({.keepAfterShutdown = std::chrono::milliseconds(0)});
   converter.toLegacy(pptx, target);
   const int starts = converter.officeStarts();
 

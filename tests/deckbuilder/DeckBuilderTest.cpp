@@ -1,6 +1,7 @@
 // The deck builder writes packages that hold together: every part typed, every
 // relationship resolving, ids in their ranges, the same bytes every time, and
 // LibreOffice renders one page per slide.
+#include "tests/support/LibreOfficeRender.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 #include <gtest/gtest.h>
@@ -258,17 +259,8 @@ TEST(DeckBuilderPictures, DrawnPicturesHaveTheirSizeAndLargeOnesWork) {
 }
 
 // Counts the pages of a PDF LibreOffice wrote (it writes no object streams).
-int pdfPages(const fs::path& pdf) {
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(s.begin(), s.end(), page), std::sregex_iterator()));
-}
-
 TEST(DeckBuilderLibreOffice, RendersOnePagePerSlide) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
   const fs::path dir = fs::temp_directory_path() / ("deckbuilder-lo-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "out");
@@ -287,14 +279,13 @@ TEST(DeckBuilderLibreOffice, RendersOnePagePerSlide) {
   single.save((dir / "single.pptx").string());
   expected["single"] = 1;
 
-  const std::string command = "cd '" + dir.string() + "' && soffice --headless --norestore -env:UserInstallation=file://" +
-                              (dir / "profile").string() +
-                              " --convert-to pdf --outdir out rich.pptx standard.pptx single.pptx >lo.log 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "soffice failed; see " << dir / "lo.log";
+  std::vector<std::string> files;
+  for (const auto& [name, slides] : expected) files.push_back((dir / (name + ".pptx")).string());
+  ASSERT_TRUE(testsupport::convertWithLibreOffice(files, "pdf", dir / "out")) << "soffice failed";
   for (const auto& [name, slides] : expected) {
     const fs::path pdf = dir / "out" / (name + ".pdf");
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
-    EXPECT_EQ(pdfPages(pdf), slides) << name;
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), slides) << name;
   }
   fs::remove_all(dir);
 }

@@ -3,54 +3,25 @@
 // not have, and LibreOffice renders one page per slide.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Failure.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 
 namespace deckweld::engine::testing {
 namespace {
 
-int pdfPages(const std::filesystem::path& pdf) {
-  std::ifstream in(pdf, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
-  static const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
-}
+using testsupport::haveLibreOffice;
+using testsupport::hiddenSlideCount;
+using testsupport::pdfPageCount;
 
-// Slides marked hidden (show="0"), which LibreOffice leaves out of a PDF.
-int hiddenSlides(const std::string& package) {
-  int hidden = 0;
-  static const std::regex slideName("ppt/slides/[^/]+\\.xml");
-  static const std::regex hiddenRoot("<p:sld[^>]*\\sshow=\"0\"");
-  for (const auto& entry : testsupport::readPackage(package)) {
-    if (!std::regex_match(entry.name, slideName)) continue;
-    const std::string head = entry.content.substr(0, entry.content.find('>', entry.content.find("<p:sld")) + 1);
-    if (std::regex_search(head, hiddenRoot)) ++hidden;
-  }
-  return hidden;
-}
-
-bool haveLibreOffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
-
-// Converts the files to PDF in one LibreOffice run with a private profile.
-void convertToPdf(const std::vector<std::string>& files, const std::filesystem::path& outDir,
-                  const std::filesystem::path& profile) {
-  std::string command = "soffice --headless -env:UserInstallation=file://" + profile.string() +
-                        " --convert-to pdf --outdir '" + outDir.string() + "'";
-  for (const auto& file : files) command += " '" + file + "'";
-  command += " >/dev/null 2>&1";
-  [[maybe_unused]] const int ignored = std::system(command.c_str());
+void convertToPdf(const std::vector<std::string>& files, const std::filesystem::path& outDir) {
+  testsupport::convertWithLibreOffice(files, "pdf", outDir);
 }
 
 TEST_F(EngineTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
@@ -80,7 +51,7 @@ TEST_F(EngineTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
   std::filesystem::create_directories(pdfDir);
   std::vector<std::string> files;
   for (const auto& [file, count] : slideCounts) files.push_back(file);
-  convertToPdf(files, pdfDir, temp_.path() / "profile");
+  convertToPdf(files, pdfDir);
   for (const auto& [file, count] : slideCounts) {
     const auto pdf = pdfDir / (std::filesystem::path(file).stem().string() + ".pdf");
     if (!std::filesystem::exists(pdf)) {
@@ -88,12 +59,12 @@ TEST_F(EngineTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
       // must render after the round trip.
       const auto inputPdfDir = temp_.path() / "input-pdf";
       std::filesystem::create_directories(inputPdfDir);
-      convertToPdf({inputs[file]}, inputPdfDir, temp_.path() / "profile");
+      convertToPdf({inputs[file]}, inputPdfDir);
       EXPECT_FALSE(std::filesystem::exists(inputPdfDir / (std::filesystem::path(inputs[file]).stem().string() + ".pdf")))
           << "LibreOffice renders " << inputs[file] << " but not its saved copy";
       continue;
     }
-    EXPECT_EQ(pdfPages(pdf), std::max(count - hiddenSlides(file), 1)) << file;
+    EXPECT_EQ(pdfPageCount(pdf), std::max(count - hiddenSlideCount(file), 1)) << file;
   }
 }
 

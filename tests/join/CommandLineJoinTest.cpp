@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -55,18 +56,7 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
   return run;
 }
 
-int slideCount(const std::string& package) {
-  for (const auto& entry : testsupport::readPackage(package)) {
-    if (entry.name != "ppt/presentation.xml") continue;
-    int count = 0;
-    for (std::size_t at = entry.content.find("<p:sldId "); at != std::string::npos;
-         at = entry.content.find("<p:sldId ", at + 1)) {
-      ++count;
-    }
-    return count;
-  }
-  return -1;
-}
+using testsupport::slideCount;
 
 class CommandLineJoin : public testing::Test {
  protected:

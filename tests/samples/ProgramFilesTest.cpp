@@ -2,6 +2,8 @@
 // in Qt, and the sample presentations are complete, varied, and render.
 #include <gtest/gtest.h>
 
+#include "tests/support/LibreOfficeRender.h"
+
 #include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
@@ -186,32 +188,23 @@ TEST(SamplePresentations, ShortDecksThatTogetherShowWhatAJoinKeeps) {
   }
 }
 
-int pdfPages(const fs::path& pdf) {
-  const std::string s = readBytes(pdf);
-  const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(s.begin(), s.end(), page), std::sregex_iterator()));
-}
-
 TEST(SamplePresentations, LibreOfficeRendersEverySlide) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
   const fs::path dir = fs::temp_directory_path() / ("deckweld-sample-render-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::string command = "soffice --headless --norestore -env:UserInstallation=file://" + (dir / "profile").string() +
-                        " --convert-to pdf --outdir '" + dir.string() + "'";
+  std::vector<std::string> files;
   std::map<std::string, int> expected;
   for (const fs::path& deck : samplePresentations()) {
-    command += " '" + deck.string() + "'";
+    files.push_back(deck.string());
     std::map<std::string, std::string> parts;
     for (auto& p : deckbuilder::readZip(deck.string())) parts[p.name] = std::move(p.bytes);
     expected[deck.stem().string()] = slideCount(parts);
   }
-  command += " >'" + (dir / "lo.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << readBytes(dir / "lo.log");
+  ASSERT_TRUE(testsupport::convertWithLibreOffice(files, "pdf", dir)) << readBytes(dir / "libreoffice.log");
   for (const auto& [stem, slides] : expected) {
     const fs::path pdf = dir / (stem + ".pdf");
     ASSERT_TRUE(fs::exists(pdf)) << pdf;
-    EXPECT_EQ(pdfPages(pdf), slides) << stem;
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), slides) << stem;
   }
   fs::remove_all(dir);
 }

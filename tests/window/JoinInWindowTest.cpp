@@ -15,6 +15,7 @@
 #include "join/PowerPointJoin.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtSettingsStore.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -22,17 +23,7 @@ using namespace deckweld;
 
 namespace {
 
-int slideCount(const std::string& package) {
-  for (const auto& entry : testsupport::readPackage(package)) {
-    if (entry.name != "ppt/presentation.xml") continue;
-    int count = 0;
-    for (auto at = entry.content.find("<p:sldId "); at != std::string::npos; at = entry.content.find("<p:sldId ", at + 1)) {
-      ++count;
-    }
-    return count;
-  }
-  return -1;
-}
+using testsupport::slideCount;
 
 }  // namespace
 

@@ -1,0 +1,86 @@
+#include "tests/support/LibreOfficeRender.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/PackageCheck.h"
+
+extern char** environ;
+
+namespace deckweld::testsupport {
+
+namespace fs = std::filesystem;
+
+bool haveLibreOffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+
+bool convertWithLibreOffice(const std::vector<std::string>& files, const std::string& format,
+                            const fs::path& outDir) {
+  fs::create_directories(outDir);
+  // Arguments go to LibreOffice directly, never through a shell.
+  std::vector<std::string> arguments = {"soffice", "--headless", "--norestore",
+                                        "-env:UserInstallation=file://" + (outDir / ".profile").string(),
+                                        "--convert-to", format, "--outdir", outDir.string()};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string log = (outDir / "libreoffice.log").string();
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int pdfPageCount(const fs::path& pdf) {
+  std::ifstream in(pdf, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  static const std::regex page("/Type\\s*/Page[^s]");
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
+}
+
+int hiddenSlideCount(const std::string& package) {
+  int hidden = 0;
+  static const std::regex slideName("ppt/slides/[^/]+\\.xml");
+  static const std::regex hiddenRoot("<p:sld[^>]*\\sshow=\"0\"");
+  for (const auto& entry : readPackage(package)) {
+    if (!std::regex_match(entry.name, slideName)) continue;
+    const auto root = entry.content.find("<p:sld");
+    if (root == std::string::npos) continue;
+    const std::string head = entry.content.substr(root, entry.content.find('>', root) - root + 1);
+    if (std::regex_search(head, hiddenRoot)) ++hidden;
+  }
+  return hidden;
+}
+
+int slideCount(const std::string& package) {
+  for (const auto& entry : readPackage(package)) {
+    if (entry.name != "ppt/presentation.xml") continue;
+    static const std::regex slideId("<(\\w+:)?sldId\\s");
+    return static_cast<int>(std::distance(std::sregex_iterator(entry.content.begin(), entry.content.end(), slideId),
+                                          std::sregex_iterator()));
+  }
+  return -1;
+}
+
+std::map<std::string, int> pdfPagesOf(const std::vector<std::string>& files, const fs::path& outDir) {
+  std::map<std::string, int> pages;
+  convertWithLibreOffice(files, "pdf", outDir);
+  for (const auto& file : files) pages[file] = pdfPageCount(outDir / (fs::path(file).stem().string() + ".pdf"));
+  return pages;
+}
+
+}  // namespace deckweld::testsupport

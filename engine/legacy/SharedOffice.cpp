@@ -3,8 +3,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace deckweld::engine {
 
@@ -28,6 +33,42 @@ constexpr const char* kPlaceholderName = "placeholder.fodp";
 // Lock files may be switched off in LibreOffice's configuration; an instance
 // that has run this long without one is taken to be ready.
 constexpr auto kReadyWithoutLock = std::chrono::seconds(20);
+
+// The named sockets that the processes of a group listen on. LibreOffice ended
+// by a signal leaves the socket file of its request pipe behind in /tmp; these
+// are the ones to remove after it.
+std::vector<std::string> groupPipes(pid_t group) {
+  std::set<std::string> inodes;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    long processGroup = 0;
+    if (!(fields >> state >> parent >> processGroup) || processGroup != group) continue;
+    for (const auto& fd : std::filesystem::directory_iterator(entry.path() / "fd", ec)) {
+      const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+      if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    }
+  }
+  std::vector<std::string> pipes;
+  std::ifstream table("/proc/net/unix");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, references, protocol, flags, type, socketState, inode, path;
+    if (!(fields >> slot >> references >> protocol >> flags >> type >> socketState >> inode >> path)) continue;
+    if (inodes.count(inode) && path.find("/OSL_PIPE_") != std::string::npos) pipes.push_back(path);
+  }
+  return pipes;
+}
 
 }  // namespace
 
@@ -62,7 +103,13 @@ bool SharedOffice::waitReady(ChildProcess::Clock::time_point deadline) {
 }
 
 void SharedOffice::end() {
-  if (process_.started()) process_.endGroup(std::chrono::seconds(5));
+  if (!process_.started()) return;
+  const auto pipes = process_.running() ? groupPipes(process_.pid()) : std::vector<std::string>();
+  process_.endGroup(std::chrono::seconds(5));
+  for (const auto& pipe : pipes) {
+    struct stat st {};
+    if (lstat(pipe.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid()) unlink(pipe.c_str());
+  }
 }
 
 std::size_t SharedOffice::logSize() const {

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,28 @@ std::vector<int> processesNaming(const std::string& text) {
     if (!zombie && commandLine.find(text) != std::string::npos) found.push_back(std::stoi(name));
   }
   return found;
+}
+
+// The request pipes (named sockets) the given processes listen on.
+std::vector<std::string> pipesOf(const std::vector<int>& pids) {
+  std::set<std::string> inodes;
+  for (int pid : pids) {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+      const std::string target = fs::read_symlink(fd.path(), ec).string();
+      if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    }
+  }
+  std::vector<std::string> pipes;
+  std::istringstream table(readAll("/proc/net/unix"));
+  std::string line;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string field[8];
+    for (auto& value : field) fields >> value;
+    if (inodes.count(field[6]) && field[7].find("OSL_PIPE") != std::string::npos) pipes.push_back(field[7]);
+  }
+  return pipes;
 }
 
 bool processGone(int pid) {
@@ -339,6 +362,7 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
   const std::string pptx = folder / "harbour.pptx";
   threeSlideDeck().save(pptx);
   std::string privateFolder;
+  std::vector<std::string> pipes;
   {
     LibreOfficeOptions options;
     if (GetParam().end == End::Shutdown) options.keepAfterShutdown = std::chrono::milliseconds(0);
@@ -348,6 +372,8 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
     privateFolder = converter.privateFolder();
     ASSERT_FALSE(privateFolder.empty());
     EXPECT_FALSE(processesNaming(privateFolder).empty()) << "the shared instance runs between calls";
+    pipes = pipesOf(processesNaming(privateFolder));
+    EXPECT_FALSE(pipes.empty());
     if (GetParam().end == End::Shutdown) {
       converter.shutdown();
       EXPECT_FALSE(fs::exists(privateFolder));
@@ -364,6 +390,7 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
   }
   EXPECT_FALSE(fs::exists(privateFolder));
   EXPECT_TRUE(processesNaming(privateFolder).empty());
+  for (const auto& pipe : pipes) EXPECT_FALSE(fs::exists(pipe)) << "request pipe left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,

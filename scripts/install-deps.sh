@@ -11,9 +11,10 @@ packages=(
   xvfb xauth
 )
 if [ "${1:-}" = "--for-tests" ]; then
-  # LibreOffice opens and writes the 97-2003 format and checks our output;
+  # LibreOffice opens and writes the 97-2003 format and checks our output
+  # (poppler-utils turns its PDF pages into pictures);
   # clang builds the fuzz targets.
-  packages+=(libreoffice-impress clang libclang-rt-14-dev)
+  packages+=(libreoffice-impress poppler-utils clang libclang-rt-14-dev)
 fi
 
 missing=()

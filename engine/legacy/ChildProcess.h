@@ -1,6 +1,6 @@
 // A program started in its own process group, its file names handed over as
 // arguments (never through a shell), its standard output and error written to
-// a file. Ending it ends the whole group, so the helper processes it starts
+// a file. Ending it ends the whole group, so the processes it starts in turn
 // end with it.
 #pragma once
 
@@ -27,7 +27,7 @@ class ChildProcess {
   // Starts program with args (args[0] is the program's name for itself);
   // standard input reads nothing, standard output and error go to outputFile.
   // When watched, a small watchdog process ends the group should this process
-  // die without ending it (so a long-lived helper never outlives us). Throws
+  // die without ending it (so a long-lived LibreOffice never outlives us). Throws
   // std::system_error when the program cannot be started.
   static ChildProcess start(const std::string& program, const std::vector<std::string>& args,
                             const std::string& outputFile, bool watched = false);

@@ -20,7 +20,7 @@ class LegacyConverter {
   // targetFile (atomically: beside, then renamed). Fails like toOpenXml.
   virtual void toLegacy(const std::string& openXmlFile, const std::string& targetFile) = 0;
   // Called when the engine instance ends (removes temporary folders, ends
-  // helper processes).
+  // the processes it started).
   virtual void shutdown() = 0;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs it in both builds.
-# The last lines are ctest's summary of the plain build.
+# The package reader is fuzzed for a minute in between. The last lines are
+# ctest's summary of the plain build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --for-tests || exit 1
@@ -18,6 +19,17 @@ cmake --build build-asan -j"$jobs" || exit 1
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure -j"$jobs" --timeout 900 ) || status=1
+
+echo "== Fuzzing the package reader for 60 seconds =="
+if command -v clang++ >/dev/null 2>&1; then
+  if scripts/fuzz-open.sh 60 > fuzz-open.log 2>&1; then
+    grep -E "^Done|#[0-9]+.*DONE" fuzz-open.log | tail -1
+  else
+    tail -40 fuzz-open.log
+    echo "The fuzz target found a fault; see fuzz-open.log and build-fuzz/"
+    status=1
+  fi
+fi
 
 echo "== Plain build =="
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=ON >/dev/null || exit 1

@@ -1,9 +1,11 @@
 // deckweld-join: the join of the main window for scripts and batch work. It
 // runs the same driver over the same list rules; messages and error reports go
 // to standard error with their exact text.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,34 @@
 #include "platform/posix/PosixFileSystem.h"
 
 using namespace deckweld;
+
+namespace {
+
+// Whether "soffice" is an executable file in a folder of the PATH, as the
+// converter looks it up.
+bool libreOfficeOnPath() {
+  const char* variable = std::getenv("PATH");
+  const std::string folders = variable ? variable : "";
+  std::size_t start = 0;
+  while (start <= folders.size()) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(start, end - start);
+    if (folder.empty()) folder = ".";
+    // Appended rather than concatenated: GCC 12 at -O2 misreads the operator+
+    // form as an overlapping copy (-Wrestrict).
+    std::string candidate = folder;
+    candidate.append("/soffice");
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -44,8 +74,13 @@ int main(int argc, char** argv) {
   MemoryListControl list;
   Platform platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list};
 
-  const auto server =
-      engine::registerPresentationEngine(registry, std::make_shared<engine::LibreOfficeConverter>());
+  // Without LibreOffice the engine has no converter, so a 97-2003 save is
+  // refused at once and the join saves the Open XML format; a converter that
+  // would find no LibreOffice fails only after the whole package was written
+  // and read back for it, at every save.
+  std::shared_ptr<engine::LegacyConverter> converter;
+  if (libreOfficeOnPath()) converter = std::make_shared<engine::LibreOfficeConverter>();
+  const auto server = engine::registerPresentationEngine(registry, converter);
 
   // The files join as if they had been dropped on the list, in the order given.
   ListView1_OLEDragDrop(platform, DropData{true, command.files});

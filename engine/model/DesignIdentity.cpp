@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/model/DerivedMemo.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
@@ -13,6 +14,8 @@
 namespace deckweld::engine {
 
 namespace {
+
+constexpr std::string_view kDesignMemo = "design fingerprint";
 
 class Hasher {
  public:
@@ -137,6 +140,12 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
   const std::string key = "design:" + partKey(master.name());
   if (!schemeOverride) {
     if (auto found = document.fingerprints().find(key); found != document.fingerprints().end()) return found->second;
+    // A design met before in this process, in a package that holds it as
+    // it was then (the join's output, opened again for every input).
+    if (const std::optional<std::uint64_t> known = memo::find(kDesignMemo, master)) {
+      document.fingerprints()[key] = *known;
+      return *known;
+    }
   }
   Fingerprinter fingerprinter(document);
   Part& theme = document.themeOf(master);
@@ -144,7 +153,10 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
   hasher.add(fingerprinter.part(master));  // its layouts come in through sldLayoutIdLst
   hasher.add(fingerprinter.element(theme, theme.xml().document_element(), true));
   hasher.add(schemeOverride ? *schemeOverride : fingerprinter.scheme(theme));
-  if (!schemeOverride) document.fingerprints()[key] = hasher.value();
+  if (!schemeOverride) {
+    document.fingerprints()[key] = hasher.value();
+    memo::remember(kDesignMemo, master, hasher.value());
+  }
   return hasher.value();
 }
 

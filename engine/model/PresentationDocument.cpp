@@ -8,11 +8,16 @@
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
+#include "engine/model/DerivedMemo.h"
 #include "engine/model/XmlTools.h"
 
 namespace deckweld::engine {
 
 namespace {
+
+// The memory of masters whose layouts and theme were checked; the value is
+// the highest layout id the master gives.
+constexpr std::string_view kCheckedMasterMemo = "checked master";
 
 constexpr const char* kSectionsUri = "{521415D9-36F7-43E2-AB2F-B90AF26B5E84}";
 
@@ -64,13 +69,22 @@ void PresentationDocument::load() {
       package_->fail("the master list names a slide master that is missing");
     }
     highest = std::max(highest, static_cast<std::uint32_t>(std::strtoul(entry.attribute("id").value(), nullptr, 10)));
+    // A master checked before in this process, as the package holds it now
+    // (the join's output, opened again for every input), is not read again.
+    if (const std::optional<std::uint64_t> known = memo::find(kCheckedMasterMemo, *master)) {
+      highest = std::max(highest, static_cast<std::uint32_t>(*known));
+      continue;
+    }
     validateMaster(*master);
+    std::uint32_t highestLayout = 0;
     for (pugi::xml_node layout :
          childElements(childNamed(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
                        "sldLayoutId")) {
-      highest =
-          std::max(highest, static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
+      highestLayout = std::max(highestLayout,
+                               static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
     }
+    memo::remember(kCheckedMasterMemo, *master, highestLayout);
+    highest = std::max(highest, highestLayout);
   }
   nextMasterId_ = std::max<std::uint32_t>(2147483648u, highest + 1);
 

@@ -106,6 +106,22 @@ const Part::ContentKey& Part::contentKey() {
   return *key_;
 }
 
+std::optional<Part::Stamp> Part::stamp() const {
+  if (!stored_ || bytes_ || (xml_ && xmlChanged_)) return std::nullopt;
+  if (rels_ && rels_->changed()) return std::nullopt;
+  Stamp stamp;
+  stamp.crc = stored_.entry->crc;
+  stamp.size = stored_.entry->size;
+  stamp.compressedSize = stored_.entry->compressedSize;
+  if (storedRels_) {
+    stamp.hasRelationships = true;
+    stamp.relationshipsCrc = storedRels_.entry->crc;
+    stamp.relationshipsSize = storedRels_.entry->size;
+    stamp.relationshipsCompressedSize = storedRels_.entry->compressedSize;
+  }
+  return stamp;
+}
+
 void Part::copyContentFrom(Part& other) {
   xml_.reset();
   xmlChanged_ = false;

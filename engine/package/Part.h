@@ -66,6 +66,22 @@ class Part {
   };
   const ContentKey& contentKey();
 
+  // What the zip directory says of the part as stored: the CRC-32 and sizes
+  // of its entry and of its relationships' entry. Empty once its content or
+  // its relationships were changed here (or when it was never stored): then
+  // only the part itself knows what it holds.
+  struct Stamp {
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::uint64_t compressedSize = 0;
+    bool hasRelationships = false;
+    std::uint32_t relationshipsCrc = 0;
+    std::uint64_t relationshipsSize = 0;
+    std::uint64_t relationshipsCompressedSize = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::optional<Stamp> stamp() const;
+
   // Makes this part's content (and none of its relationships) that of `other`,
   // keeping it stored compressed where it was.
   void copyContentFrom(Part& other);

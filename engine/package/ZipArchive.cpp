@@ -1,136 +1,387 @@
-// The only source file that uses libzip.
+// Reading and writing zip archives (PKWARE APPNOTE): the central directory,
+// local headers, stored and deflated entries, and the zip64 records.
 #include "engine/package/ZipArchive.h"
 
-#include <zip.h>
-
-#include <cerrno>
-#include <cstring>
-#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
 
 namespace deckweld::engine {
 
 namespace {
 
-std::string errorText(zip_error_t* error) { return zip_error_strerror(error); }
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::size_t kCentralHeaderSize = 46;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kZip64EndSize = 56;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::uint64_t kMaxDirectorySize = 256ull << 20;
+// How much of a local header's extra field is read along with it in one go.
+constexpr std::size_t kExtraAllowance = 256;
+constexpr std::size_t kChunk = 256 * 1024;
 
-std::string archiveError(zip_t* archive) { return zip_error_strerror(zip_get_error(archive)); }
+std::uint16_t u16(const char* p) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8);
+}
+std::uint32_t u32(const char* p) { return u16(p) | static_cast<std::uint32_t>(u16(p + 2)) << 16; }
+std::uint64_t u64(const char* p) { return u32(p) | static_cast<std::uint64_t>(u32(p + 4)) << 32; }
 
-struct FileCloser {
-  zip_file_t* file;
-  ~FileCloser() { zip_fclose(file); }
+std::string systemError(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
+
+// Inflates a raw deflate stream piece by piece, checking the size and CRC-32
+// the directory gives.
+class Inflater {
+ public:
+  explicit Inflater(const ZipEntry& entry) : entry_(entry) {
+    if (!entry.stored && inflateInit2(&z_, -15) != Z_OK) throw ZipError("cannot start inflating " + entry.name);
+    crc_ = crc32(0L, Z_NULL, 0);
+  }
+  ~Inflater() {
+    if (!entry_.stored) inflateEnd(&z_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Feeds compressed bytes (all of them, over the calls); hands what they
+  // inflate to `sink`.
+  template <typename Sink>
+  void feed(const char* data, std::size_t length, bool last, Sink&& sink) {
+    if (entry_.stored) {
+      deliver(data, length, sink);
+    } else {
+      z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+      z_.avail_in = static_cast<uInt>(length);
+      char out[64 * 1024];
+      do {
+        z_.next_out = reinterpret_cast<Bytef*>(out);
+        z_.avail_out = sizeof out;
+        const int result = inflate(&z_, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+          throw ZipError("the entry " + entry_.name + " is damaged (" + (z_.msg ? z_.msg : "inflate failed") + ")");
+        }
+        deliver(out, sizeof out - z_.avail_out, sink);
+        if (result == Z_STREAM_END) {
+          ended_ = true;
+          break;
+        }
+        if (result == Z_BUF_ERROR && z_.avail_in == 0) break;
+      } while (z_.avail_in != 0 || z_.avail_out == 0);
+    }
+    if (last) finish();
+  }
+
+ private:
+  template <typename Sink>
+  void deliver(const char* data, std::size_t length, Sink& sink) {
+    if (length == 0) return;
+    total_ += length;
+    if (total_ > entry_.size) throw ZipError("the entry " + entry_.name + " is longer than its directory says");
+    crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(data), length);
+    sink(data, length);
+  }
+  void finish() {
+    if (!entry_.stored && !ended_ && entry_.size != 0) {
+      throw ZipError("the entry " + entry_.name + " is shorter than its directory says");
+    }
+    if (total_ != entry_.size) throw ZipError("the entry " + entry_.name + " is shorter than its directory says");
+    if (static_cast<std::uint32_t>(crc_) != entry_.crc) {
+      throw ZipError("the entry " + entry_.name + " is damaged (its CRC-32 does not match the directory)");
+    }
+  }
+
+  const ZipEntry& entry_;
+  z_stream z_{};
+  uLong crc_ = 0;
+  std::uint64_t total_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace
 
 struct ZipReader::Handle {
-  zip_t* archive = nullptr;
+  int fd = -1;
+  std::uint64_t fileSize = 0;
+  std::uint64_t dataEnd = 0;  // entries lie before the central directory
+  std::vector<std::uint64_t> dataOffsets;  // 0 until the local header was read
   ~Handle() {
-    if (archive) zip_discard(archive);
+    if (fd >= 0) ::close(fd);
   }
 };
 
 ZipReader::ZipReader(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
 ZipReader::~ZipReader() = default;
 
-std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
-  int code = 0;
-  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = errorText(&error);
-    zip_error_fini(&error);
-    throw ZipError(text);
-  }
-  auto handle = std::make_unique<Handle>();
-  handle->archive = archive;
-  std::shared_ptr<ZipReader> reader(new ZipReader(std::move(handle)));
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  if (count < 0) throw ZipError(archiveError(archive));
-  reader->entries_.reserve(static_cast<std::size_t>(count));
-  for (zip_int64_t i = 0; i < count; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0) throw ZipError(archiveError(archive));
-    const zip_uint64_t needed = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
-                                ZIP_STAT_COMP_METHOD;
-    if ((st.valid & needed) != needed || !st.name) throw ZipError("an entry of the directory is incomplete");
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
-      throw ZipError(std::string("the entry ") + st.name + " is encrypted");
+void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) const {
+  while (length > 0) {
+    const ssize_t got = ::pread(handle_->fd, buffer, length, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw ZipError(systemError("cannot read the archive"));
     }
-    if (st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE) {
-      throw ZipError(std::string("the entry ") + st.name + " uses a compression method that is not supported");
+    if (got == 0) throw ZipError("the archive ends before its directory says");
+    buffer += got;
+    length -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+}
+
+std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
+  auto handle = std::make_unique<Handle>();
+  handle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (handle->fd < 0) throw ZipError(systemError("cannot be opened"));
+  struct stat info {};
+  if (::fstat(handle->fd, &info) != 0) throw ZipError(systemError("cannot be read"));
+  if (!S_ISREG(info.st_mode)) throw ZipError("not a regular file");
+  handle->fileSize = static_cast<std::uint64_t>(info.st_size);
+  std::shared_ptr<ZipReader> reader(new ZipReader(std::move(handle)));
+  Handle& h = *reader->handle_;
+
+  // The end of central directory record, searched from the end (it may be
+  // followed by a comment of up to 65535 bytes).
+  if (h.fileSize < kEndSize) throw ZipError("not a zip archive (no central directory)");
+  const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(h.fileSize, kEndSize + 0xffff));
+  std::string tail(tailSize, '\0');
+  reader->readAt(tail.data(), tailSize, h.fileSize - tailSize);
+  std::size_t at = std::string::npos;
+  for (std::size_t i = tailSize - kEndSize + 1; i-- > 0;) {
+    if (u32(&tail[i]) == kEndSignature && i + kEndSize + u16(&tail[i + 20]) <= tailSize) {
+      at = i;
+      break;
+    }
+  }
+  if (at == std::string::npos) throw ZipError("not a zip archive (no central directory)");
+  const std::uint64_t endOffset = h.fileSize - tailSize + at;
+  const char* end = &tail[at];
+  if (u16(end + 4) != 0 || u16(end + 6) != 0) throw ZipError("archives split over several disks are not supported");
+  std::uint64_t count = u16(end + 10);
+  std::uint64_t directorySize = u32(end + 12);
+  std::uint64_t directoryOffset = u32(end + 16);
+  std::uint64_t directoryEnd = endOffset;
+  if (endOffset >= kZip64LocatorSize) {
+    char locator[kZip64LocatorSize];
+    reader->readAt(locator, sizeof locator, endOffset - kZip64LocatorSize);
+    if (u32(locator) == kZip64LocatorSignature) {
+      const std::uint64_t zip64End = u64(locator + 8);
+      if (zip64End > endOffset - kZip64LocatorSize || endOffset - kZip64LocatorSize - zip64End < kZip64EndSize) {
+        throw ZipError("the zip64 directory record lies outside the archive");
+      }
+      char record[kZip64EndSize];
+      reader->readAt(record, sizeof record, zip64End);
+      if (u32(record) != kZip64EndSignature) throw ZipError("the zip64 directory record is damaged");
+      if (u32(record + 16) != 0 || u32(record + 20) != 0) {
+        throw ZipError("archives split over several disks are not supported");
+      }
+      count = u64(record + 32);
+      directorySize = u64(record + 40);
+      directoryOffset = u64(record + 48);
+      directoryEnd = zip64End;
+    }
+  }
+  if (directoryOffset > directoryEnd || directorySize > directoryEnd - directoryOffset) {
+    throw ZipError("the central directory lies outside the archive");
+  }
+  if (directorySize > kMaxDirectorySize) throw ZipError("the central directory is too large");
+  if (count > directorySize / kCentralHeaderSize) throw ZipError("the central directory is damaged (entry count)");
+  h.dataEnd = directoryOffset;
+
+  std::string directory(static_cast<std::size_t>(directorySize), '\0');
+  reader->readAt(directory.data(), directory.size(), directoryOffset);
+  reader->entries_.reserve(static_cast<std::size_t>(count));
+  std::size_t pos = 0;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (directory.size() - pos < kCentralHeaderSize || u32(&directory[pos]) != kCentralHeaderSignature) {
+      throw ZipError("the central directory is damaged");
+    }
+    const char* record = &directory[pos];
+    const std::uint16_t flags = u16(record + 8);
+    const std::uint16_t method = u16(record + 10);
+    const std::size_t nameLength = u16(record + 28);
+    const std::size_t extraLength = u16(record + 30);
+    const std::size_t commentLength = u16(record + 32);
+    if (directory.size() - pos - kCentralHeaderSize < nameLength + extraLength + commentLength) {
+      throw ZipError("the central directory is damaged");
     }
     ZipEntry entry;
-    entry.name = st.name;
-    entry.index = static_cast<std::uint64_t>(i);
-    entry.size = st.size;
-    entry.compressedSize = st.comp_size;
-    entry.crc = st.crc;
-    entry.stored = st.comp_method == ZIP_CM_STORE;
+    entry.name.assign(record + kCentralHeaderSize, nameLength);
+    entry.index = i;
+    entry.crc = u32(record + 16);
+    entry.compressedSize = u32(record + 20);
+    entry.size = u32(record + 24);
+    entry.headerOffset = u32(record + 42);
+    const std::uint16_t disk = u16(record + 34);
+    // Sizes and offset too large for their fields are in the zip64 extra
+    // field, in this order, each only when its field says so.
+    const bool bigSize = entry.size == 0xffffffffu;
+    const bool bigCompressed = entry.compressedSize == 0xffffffffu;
+    const bool bigOffset = entry.headerOffset == 0xffffffffu;
+    if (bigSize || bigCompressed || bigOffset) {
+      const char* extra = record + kCentralHeaderSize + nameLength;
+      std::size_t e = 0;
+      bool found = false;
+      while (e + 4 <= extraLength) {
+        const std::uint16_t id = u16(extra + e);
+        const std::size_t length = u16(extra + e + 2);
+        if (e + 4 + length > extraLength) break;
+        if (id == 0x0001) {
+          const char* field = extra + e + 4;
+          std::size_t f = 0;
+          auto take = [&](std::uint64_t& value) {
+            if (f + 8 > length) throw ZipError("the zip64 field of " + entry.name + " is damaged");
+            value = u64(field + f);
+            f += 8;
+          };
+          if (bigSize) take(entry.size);
+          if (bigCompressed) take(entry.compressedSize);
+          if (bigOffset) take(entry.headerOffset);
+          found = true;
+          break;
+        }
+        e += 4 + length;
+      }
+      if (!found) throw ZipError("the entry " + entry.name + " lacks its zip64 field");
+    }
+    if (disk != 0 && disk != 0xffff) throw ZipError("archives split over several disks are not supported");
+    if ((flags & 0x0001) != 0 || (flags & 0x0040) != 0) throw ZipError("the entry " + entry.name + " is encrypted");
+    if (method != 0 && method != 8) {
+      throw ZipError("the entry " + entry.name + " uses a compression method that is not supported");
+    }
+    entry.stored = method == 0;
+    if (entry.stored && entry.size != entry.compressedSize) {
+      throw ZipError("the entry " + entry.name + " is damaged (stored with two sizes)");
+    }
+    if (entry.headerOffset > h.dataEnd || h.dataEnd - entry.headerOffset < kLocalHeaderSize + nameLength ||
+        h.dataEnd - entry.headerOffset - kLocalHeaderSize - nameLength < entry.compressedSize) {
+      throw ZipError("the entry " + entry.name + " lies outside the archive");
+    }
     reader->entries_.push_back(std::move(entry));
+    pos += kCentralHeaderSize + nameLength + extraLength + commentLength;
   }
+  h.dataOffsets.assign(reader->entries_.size(), 0);
   return reader;
 }
 
-void ZipReader::stream(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const {
-  zip_file_t* file = zip_fopen_index(handle_->archive, entry.index, 0);
-  if (!file) throw ZipError("cannot read " + entry.name + ": " + archiveError(handle_->archive));
-  FileCloser closer{file};
-  char buffer[64 * 1024];
-  std::uint64_t total = 0;
-  for (;;) {
-    const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-    if (got < 0) throw ZipError("cannot read " + entry.name + ": " + zip_error_strerror(zip_file_get_error(file)));
-    if (got == 0) break;
-    total += static_cast<std::uint64_t>(got);
-    if (total > entry.size) throw ZipError("the entry " + entry.name + " is longer than its directory says");
-    sink(buffer, static_cast<std::size_t>(got));
+std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, std::size_t available) const {
+  std::uint64_t& known = handle_->dataOffsets[static_cast<std::size_t>(entry.index)];
+  if (known != 0) return known;
+  char own[kLocalHeaderSize];
+  if (!header || available < kLocalHeaderSize) {
+    readAt(own, sizeof own, entry.headerOffset);
+    header = own;
   }
-  if (total != entry.size) throw ZipError("the entry " + entry.name + " is shorter than its directory says");
+  if (u32(header) != kLocalHeaderSignature) throw ZipError("the local header of " + entry.name + " is damaged");
+  if ((u16(header + 6) & 0x0001) != 0) throw ZipError("the entry " + entry.name + " is encrypted");
+  const std::uint64_t offset = entry.headerOffset + kLocalHeaderSize + u16(header + 26) + u16(header + 28);
+  if (offset > handle_->dataEnd || handle_->dataEnd - offset < entry.compressedSize) {
+    throw ZipError("the entry " + entry.name + " lies outside the archive");
+  }
+  known = offset;
+  return offset;
+}
+
+void ZipReader::stream(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const {
+  Inflater inflater(entry);
+  // Small entries come with their local header in one read.
+  if (entry.compressedSize <= kChunk) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        handle_->dataEnd - entry.headerOffset,
+        kLocalHeaderSize + entry.name.size() + kExtraAllowance + entry.compressedSize));
+    const auto bytes = std::make_unique_for_overwrite<char[]>(wanted);
+    readAt(bytes.get(), wanted, entry.headerOffset);
+    const std::uint64_t start = dataOffset(entry, bytes.get(), wanted) - entry.headerOffset;
+    if (start + entry.compressedSize <= wanted) {
+      inflater.feed(bytes.get() + start, static_cast<std::size_t>(entry.compressedSize), true, sink);
+      return;
+    }
+  }
+  std::uint64_t offset = dataOffset(entry);
+  std::uint64_t left = entry.compressedSize;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(left, 1), kChunk)));
+  do {
+    const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+    readAt(buffer.data(), now, offset);
+    offset += now;
+    left -= now;
+    inflater.feed(buffer.data(), now, left == 0, sink);
+  } while (left > 0);
 }
 
 namespace {
 
 class EntryStream : public ZipReader::Stream {
  public:
-  EntryStream(zip_file_t* file, const ZipEntry& entry, std::uint64_t expected)
-      : file_(file), entry_(entry), expected_(expected) {}
-  ~EntryStream() override { zip_fclose(file_); }
-  EntryStream(const EntryStream&) = delete;
-  EntryStream& operator=(const EntryStream&) = delete;
+  EntryStream(std::function<void(char*, std::size_t, std::uint64_t)> readAt, const ZipEntry& entry,
+              std::uint64_t offset, bool raw)
+      : readAt_(std::move(readAt)), entry_(entry), offset_(offset), left_(entry.compressedSize), raw_(raw) {
+    if (!raw) inflater_ = std::make_unique<Inflater>(entry);
+  }
 
   std::size_t read(char* buffer, std::size_t capacity) override {
-    const zip_int64_t got = zip_fread(file_, buffer, capacity);
-    if (got < 0) throw ZipError("cannot read " + entry_.name + ": " + zip_error_strerror(zip_file_get_error(file_)));
-    total_ += static_cast<std::uint64_t>(got);
-    if (total_ > expected_) throw ZipError("the entry " + entry_.name + " is longer than its directory says");
-    if (got == 0 && total_ != expected_) throw ZipError("the entry " + entry_.name + " is shorter than its directory says");
-    return static_cast<std::size_t>(got);
+    if (raw_) {
+      const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left_, capacity));
+      if (now != 0) readAt_(buffer, now, offset_);
+      offset_ += now;
+      left_ -= now;
+      return now;
+    }
+    // Inflated bytes wait in pending_ until the caller takes them.
+    while (pending_.size() == taken_ && left_ > 0) {
+      pending_.clear();
+      taken_ = 0;
+      std::vector<char> input(static_cast<std::size_t>(std::min<std::uint64_t>(left_, 64 * 1024)));
+      readAt_(input.data(), input.size(), offset_);
+      offset_ += input.size();
+      left_ -= input.size();
+      inflater_->feed(input.data(), input.size(), left_ == 0,
+                      [this](const char* data, std::size_t length) { pending_.append(data, length); });
+    }
+    if (left_ == 0 && !finished_ && pending_.size() == taken_) {
+      finished_ = true;
+      if (entry_.compressedSize == 0) inflater_->feed(nullptr, 0, true, [](const char*, std::size_t) {});
+    }
+    const std::size_t now = std::min(capacity, pending_.size() - taken_);
+    std::memcpy(buffer, pending_.data() + taken_, now);
+    taken_ += now;
+    return now;
   }
 
  private:
-  zip_file_t* file_;
+  std::function<void(char*, std::size_t, std::uint64_t)> readAt_;
   const ZipEntry& entry_;
-  std::uint64_t expected_;
-  std::uint64_t total_ = 0;
+  std::uint64_t offset_;
+  std::uint64_t left_;
+  bool raw_;
+  bool finished_ = false;
+  std::unique_ptr<Inflater> inflater_;
+  std::string pending_;
+  std::size_t taken_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<ZipReader::Stream> ZipReader::openStream(const ZipEntry& entry) const {
-  zip_file_t* file = zip_fopen_index(handle_->archive, entry.index, 0);
-  if (!file) throw ZipError("cannot read " + entry.name + ": " + archiveError(handle_->archive));
-  return std::make_unique<EntryStream>(file, entry, entry.size);
+  const std::uint64_t offset = dataOffset(entry);
+  return std::make_unique<EntryStream>(
+      [this](char* buffer, std::size_t length, std::uint64_t at) { readAt(buffer, length, at); }, entry, offset,
+      false);
 }
 
 std::unique_ptr<ZipReader::Stream> ZipReader::openRawStream(const ZipEntry& entry) const {
-  zip_file_t* file = zip_fopen_index(handle_->archive, entry.index, ZIP_FL_COMPRESSED);
-  if (!file) throw ZipError("cannot read " + entry.name + ": " + archiveError(handle_->archive));
-  return std::make_unique<EntryStream>(file, entry, entry.stored ? entry.size : entry.compressedSize);
+  const std::uint64_t offset = dataOffset(entry);
+  return std::make_unique<EntryStream>(
+      [this](char* buffer, std::size_t length, std::uint64_t at) { readAt(buffer, length, at); }, entry, offset,
+      true);
 }
 
 std::string ZipReader::read(const ZipEntry& entry, std::uint64_t limit) const {
@@ -182,38 +433,116 @@ struct WrittenEntry {
   std::uint64_t offset = 0;
 };
 
+// A copy waiting to be written: copies are gathered so that entries lying
+// close together in their archive are read with one read.
+struct PendingCopy {
+  std::shared_ptr<const ZipReader> reader;
+  const ZipEntry* entry = nullptr;
+  std::string name;
+};
+
+// Copies read at most this much of an archive at once, and take in gaps of up
+// to kCopyGap bytes between the entries they want rather than reading twice.
+constexpr std::uint64_t kCopySpan = 4ull << 20;
+constexpr std::uint64_t kCopyGap = 64 * 1024;
+// Writes of at least this size go to the file directly, not through the buffer.
+constexpr std::size_t kDirectWrite = 256 * 1024;
+// New content: the compression level, and the size up to which it is small.
+constexpr int kDeflateLevel = 1;
+constexpr std::size_t kSmallData = 8 * 1024;
+
+// Large buffers outlive a writer and serve the next one on the thread: the
+// join saves once per input, and fresh buffers every time would have the
+// kernel map and clear new pages for each save.
+struct Buffer {
+  std::unique_ptr<char[]> bytes;
+  std::size_t capacity = 0;
+  char* reserve(std::size_t size) {
+    if (size > capacity) {
+      bytes = std::make_unique_for_overwrite<char[]>(size);
+      capacity = size;
+    }
+    return bytes.get();
+  }
+};
+
+struct KeptBuffers {
+  Buffer output, span, deflated;
+};
+
+thread_local KeptBuffers kept;
+
+Buffer takeKept(Buffer& slot) { return std::exchange(slot, Buffer{}); }
+
+void giveBack(Buffer& slot, Buffer& buffer) {
+  if (buffer.capacity > slot.capacity) slot = std::move(buffer);
+}
+
 }  // namespace
 
 struct ZipWriter::Handle {
   std::string path;
   std::string temporary;
-  FILE* file = nullptr;
-  std::vector<char> buffer = std::vector<char>(1u << 20);
+  int fd = -1;
+  static constexpr std::size_t kBufferSize = 1u << 20;
+  Buffer output = takeKept(kept.output);
+  char* buffer = output.reserve(kBufferSize);
+  std::size_t buffered = 0;
   std::uint64_t offset = 0;
   std::vector<WrittenEntry> entries;
+  std::vector<PendingCopy> pending;
+  // The bytes of the archive being copied from, and deflated new content.
+  Buffer span = takeKept(kept.span);
+  Buffer deflated = takeKept(kept.deflated);
   z_stream deflater{};
   bool deflaterReady = false;
+  z_stream smallDeflater{};
+  bool smallDeflaterReady = false;
 
   ~Handle() {
     if (deflaterReady) deflateEnd(&deflater);
-    if (file) {
-      std::fclose(file);
+    if (smallDeflaterReady) deflateEnd(&smallDeflater);
+    giveBack(kept.output, output);
+    giveBack(kept.span, span);
+    giveBack(kept.deflated, deflated);
+    if (fd >= 0) {
+      ::close(fd);
       std::remove(temporary.c_str());
     }
   }
 
-  void write(const char* data, std::size_t length) {
-    if (length != 0 && std::fwrite(data, 1, length, file) != length) {
-      throw ZipError(std::string("cannot write ") + temporary + " (" + std::strerror(errno) + ")");
+  void writeOut(const char* data, std::size_t length) {
+    while (length > 0) {
+      const ssize_t done = ::write(fd, data, length);
+      if (done < 0) {
+        if (errno == EINTR) continue;
+        throw ZipError(std::string("cannot write ") + temporary + " (" + std::strerror(errno) + ")");
+      }
+      data += done;
+      length -= static_cast<std::size_t>(done);
     }
+  }
+  void flush() {
+    writeOut(buffer, buffered);
+    buffered = 0;
+  }
+  void write(const char* data, std::size_t length) {
     offset += length;
+    if (length >= kDirectWrite) {
+      flush();
+      writeOut(data, length);
+      return;
+    }
+    if (buffered + length > kBufferSize) flush();
+    std::memcpy(buffer + buffered, data, length);
+    buffered += length;
   }
   void write(const std::string& data) { write(data.data(), data.size()); }
 
-  void localHeader(const WrittenEntry& entry) {
+  static std::string localHeader(const WrittenEntry& entry) {
     const bool zip64 = entry.size >= kMax32 || entry.compressedSize >= kMax32;
     Record header;
-    header.u32(0x04034b50);
+    header.u32(kLocalHeaderSignature);
     header.u16(zip64 ? 45 : 20);
     header.u16(kUtf8Names);
     header.u16(entry.method);
@@ -231,7 +560,7 @@ struct ZipWriter::Handle {
       header.u64(entry.size);
       header.u64(entry.compressedSize);
     }
-    write(header.bytes());
+    return header.bytes();
   }
 };
 
@@ -241,9 +570,10 @@ ZipWriter::ZipWriter(const std::string& path) : handle_(std::make_unique<Handle>
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
-  const int descriptor = mkstemp(pattern.data());
+  const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
   if (descriptor < 0) throw ZipError(std::string("cannot create a file beside ") + path + " (" + std::strerror(errno) + ")");
   handle_->temporary = pattern;
+  handle_->fd = descriptor;
   // The new file gets the old one's permissions, or the usual ones.
   struct stat existing {};
   mode_t mode = 0;
@@ -255,67 +585,168 @@ ZipWriter::ZipWriter(const std::string& path) : handle_(std::make_unique<Handle>
     mode = 0666 & ~mask;
   }
   fchmod(descriptor, mode);
-  handle_->file = fdopen(descriptor, "wb");
-  if (!handle_->file) {
-    close(descriptor);
-    std::remove(pattern.c_str());
-    throw ZipError(std::string("cannot write ") + pattern);
-  }
-  std::setvbuf(handle_->file, handle_->buffer.data(), _IOFBF, handle_->buffer.size());
 }
 
 ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::addCopy(const std::shared_ptr<const ZipReader>& reader, const ZipEntry& entry,
                         const std::string& name) {
-  WrittenEntry written;
-  written.name = name;
-  written.method = entry.stored ? 0 : 8;
-  written.crc = entry.crc;
-  written.compressedSize = entry.compressedSize;
-  written.size = entry.size;
-  written.offset = handle_->offset;
-  handle_->localHeader(written);
-  auto raw = reader->openRawStream(entry);
-  char chunk[64 * 1024];
-  std::uint64_t copied = 0;
-  for (std::size_t got = raw->read(chunk, sizeof chunk); got != 0; got = raw->read(chunk, sizeof chunk)) {
-    handle_->write(chunk, got);
-    copied += got;
+  handle_->pending.push_back({reader, &entry, name});
+}
+
+void ZipWriter::flushCopies() {
+  Handle& h = *handle_;
+  auto writtenFor = [](const PendingCopy& copy) {
+    WrittenEntry written;
+    written.name = copy.name;
+    written.method = copy.entry->stored ? 0 : 8;
+    written.crc = copy.entry->crc;
+    written.compressedSize = copy.entry->compressedSize;
+    written.size = copy.entry->size;
+    return written;
+  };
+  // Where the bytes an entry needs (header, name, some extra field, data) end.
+  auto extentOf = [](const ZipReader& reader, const ZipEntry& entry) {
+    return std::min(reader.handle_->dataEnd,
+                    entry.headerOffset + kLocalHeaderSize + entry.name.size() + kExtraAllowance + entry.compressedSize);
+  };
+  // One entry on its own, its data read in pieces.
+  auto copyAlone = [&](const PendingCopy& copy) {
+    const ZipEntry& entry = *copy.entry;
+    WrittenEntry written = writtenFor(copy);
+    std::uint64_t from = copy.reader->dataOffset(entry);
+    written.offset = h.offset;
+    h.write(Handle::localHeader(written));
+    std::uint64_t left = entry.compressedSize;
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 20));
+    char* buffer = h.span.reserve(piece);
+    while (left > 0) {
+      const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece));
+      copy.reader->readAt(buffer, now, from);
+      h.write(buffer, now);
+      from += now;
+      left -= now;
+    }
+    h.entries.push_back(std::move(written));
+  };
+
+  std::size_t i = 0;
+  while (i < h.pending.size()) {
+    const ZipReader& reader = *h.pending[i].reader;
+    const std::uint64_t spanStart = h.pending[i].entry->headerOffset;
+    std::uint64_t spanEnd = extentOf(reader, *h.pending[i].entry);
+    if (spanEnd - spanStart > kCopySpan) {
+      copyAlone(h.pending[i]);
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    std::uint64_t previousEnd = spanStart + kLocalHeaderSize + h.pending[i].entry->name.size() +
+                                h.pending[i].entry->compressedSize;
+    while (j < h.pending.size() && h.pending[j].reader.get() == &reader) {
+      const ZipEntry& next = *h.pending[j].entry;
+      const std::uint64_t end = extentOf(reader, next);
+      if (next.headerOffset < previousEnd || next.headerOffset > spanEnd + kCopyGap ||
+          std::max(spanEnd, end) - spanStart > kCopySpan) {
+        break;
+      }
+      spanEnd = std::max(spanEnd, end);
+      previousEnd = next.headerOffset + kLocalHeaderSize + next.name.size() + next.compressedSize;
+      ++j;
+    }
+    const std::size_t spanSize = static_cast<std::size_t>(spanEnd - spanStart);
+    char* span = h.span.reserve(spanSize);
+    reader.readAt(span, spanSize, spanStart);
+
+    // Entries whose local header is already the one this writer would write
+    // are passed on together with the bytes between them, as one block.
+    std::uint64_t runStart = 0;
+    std::uint64_t runEnd = 0;
+    std::uint64_t runOutput = 0;
+    bool running = false;
+    auto endRun = [&] {
+      if (running) h.write(span + runStart, static_cast<std::size_t>(runEnd - runStart));
+      running = false;
+    };
+    for (std::size_t k = i; k < j; ++k) {
+      const PendingCopy& copy = h.pending[k];
+      const ZipEntry& entry = *copy.entry;
+      const std::uint64_t headerAt = entry.headerOffset - spanStart;
+      const std::uint64_t from =
+          reader.dataOffset(entry, span + headerAt, static_cast<std::size_t>(spanSize - headerAt));
+      const std::uint64_t dataAt = from - spanStart;
+      if (dataAt + entry.compressedSize > spanSize) {
+        // An extra field longer than was read along: this entry on its own.
+        endRun();
+        copyAlone(copy);
+        continue;
+      }
+      WrittenEntry written = writtenFor(copy);
+      const std::string header = Handle::localHeader(written);
+      const bool asWritten = from - entry.headerOffset == header.size() &&
+                             std::memcmp(span + headerAt, header.data(), header.size()) == 0;
+      if (asWritten) {
+        if (!running || runEnd != headerAt) {
+          endRun();
+          running = true;
+          runStart = headerAt;
+          runOutput = h.offset;
+        }
+        written.offset = runOutput + (headerAt - runStart);
+        runEnd = dataAt + entry.compressedSize;
+      } else {
+        endRun();
+        written.offset = h.offset;
+        h.write(header);
+        h.write(span + dataAt, static_cast<std::size_t>(entry.compressedSize));
+      }
+      h.entries.push_back(std::move(written));
+    }
+    endRun();
+    i = j;
   }
-  if (copied != entry.compressedSize) throw ZipError("the entry " + entry.name + " is shorter than its directory says");
-  handle_->entries.push_back(std::move(written));
+  h.pending.clear();
 }
 
 void ZipWriter::addData(const std::string& name, std::string data) {
+  flushCopies();
+  Handle& h = *handle_;
   WrittenEntry written;
   written.name = name;
   written.method = 8;
   written.size = data.size();
-  written.offset = handle_->offset;
   written.crc = static_cast<std::uint32_t>(
       crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.data()), data.size()));
-  z_stream& z = handle_->deflater;
-  if (!handle_->deflaterReady) {
-    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw ZipError("cannot start deflating");
-    handle_->deflaterReady = true;
+  // New parts are deflated for speed: they are mostly XML that the join
+  // rewrites at every save. Small ones go through a deflater with a small
+  // window, which is quicker to reset.
+  const bool small = data.size() <= kSmallData;
+  z_stream& z = small ? h.smallDeflater : h.deflater;
+  bool& ready = small ? h.smallDeflaterReady : h.deflaterReady;
+  if (!ready) {
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, small ? -13 : -15, small ? 4 : 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      throw ZipError("cannot start deflating");
+    }
+    ready = true;
   } else {
     deflateReset(&z);
   }
-  std::string compressed(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  const std::size_t bound = deflateBound(&z, static_cast<uLong>(data.size()));
+  char* out = h.deflated.reserve(bound);
   z.next_in = reinterpret_cast<Bytef*>(data.data());
   z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(compressed.data());
-  z.avail_out = static_cast<uInt>(compressed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out);
+  z.avail_out = static_cast<uInt>(bound);
   if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw ZipError("cannot deflate " + name);
-  compressed.resize(compressed.size() - z.avail_out);
-  written.compressedSize = compressed.size();
-  handle_->localHeader(written);
-  handle_->write(compressed);
-  handle_->entries.push_back(std::move(written));
+  written.compressedSize = bound - z.avail_out;
+  written.offset = h.offset;
+  h.write(Handle::localHeader(written));
+  h.write(out, static_cast<std::size_t>(written.compressedSize));
+  h.entries.push_back(std::move(written));
 }
 
 void ZipWriter::commit() {
+  flushCopies();
   Handle& h = *handle_;
   const std::uint64_t directoryStart = h.offset;
   for (const WrittenEntry& entry : h.entries) {
@@ -328,7 +759,7 @@ void ZipWriter::commit() {
     }
     if (bigOffset) extra.u64(entry.offset);
     Record header;
-    header.u32(0x02014b50);
+    header.u32(kCentralHeaderSignature);
     header.u16((3u << 8) | (bigSize || bigOffset ? 45u : 20u));  // made on Unix
     header.u16(bigSize || bigOffset ? 45 : 20);
     header.u16(kUtf8Names);
@@ -359,7 +790,7 @@ void ZipWriter::commit() {
   Record end;
   if (zip64) {
     const std::uint64_t zip64End = h.offset;
-    end.u32(0x06064b50);
+    end.u32(kZip64EndSignature);
     end.u64(44);
     end.u16((3u << 8) | 45u);
     end.u16(45);
@@ -369,12 +800,12 @@ void ZipWriter::commit() {
     end.u64(count);
     end.u64(directorySize);
     end.u64(directoryStart);
-    end.u32(0x07064b50);
+    end.u32(kZip64LocatorSignature);
     end.u32(0);
     end.u64(zip64End);
     end.u32(1);
   }
-  end.u32(0x06054b50);
+  end.u32(kEndSignature);
   end.u16(0);
   end.u16(0);
   end.u16(zip64 ? 0xffff : static_cast<std::uint32_t>(count));
@@ -383,9 +814,10 @@ void ZipWriter::commit() {
   end.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(directoryStart));
   end.u16(0);
   h.write(end.bytes());
-  FILE* file = h.file;
-  h.file = nullptr;
-  if (std::fclose(file) != 0) {
+  h.flush();
+  const int fd = h.fd;
+  h.fd = -1;
+  if (::close(fd) != 0) {
     const int err = errno;
     std::remove(h.temporary.c_str());
     throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");

@@ -1,12 +1,16 @@
-// The zip container under an Open XML package, behind a narrow interface. Only
-// ZipArchive.cpp talks to libzip. Entries are read lazily; an entry can be
-// copied into a new archive as its stored compressed bytes, so unchanged parts
-// and media are never inflated when a package is saved.
+// The zip container under an Open XML package, behind a narrow interface.
+// Reading goes by the central directory alone: an entry's bytes are read only
+// when a caller asks for them, with positioned reads (no seeking, no per-entry
+// file handles). An entry can be copied into a new archive as its stored
+// compressed bytes, so unchanged parts and media are never inflated when a
+// package is saved; runs of entries that are already laid out as the writer
+// would lay them out are copied as one block.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,7 @@ struct ZipEntry {
   std::uint64_t compressedSize = 0;
   std::uint32_t crc = 0;
   bool stored = false;               // kept without compression
+  std::uint64_t headerOffset = 0;    // where the entry's local header begins
 };
 
 class ZipReader {
@@ -57,6 +62,11 @@ class ZipReader {
   struct Handle;
   explicit ZipReader(std::unique_ptr<Handle> handle);
   friend class ZipWriter;
+  // Reads exactly `length` bytes at `offset`; fails when the file ends first.
+  void readAt(char* buffer, std::size_t length, std::uint64_t offset) const;
+  // Where the entry's compressed bytes begin, from its local header (read
+  // once). `header` may hold the file's bytes from the header on.
+  std::uint64_t dataOffset(const ZipEntry& entry, const char* header = nullptr, std::size_t available = 0) const;
 
   std::unique_ptr<Handle> handle_;
   std::vector<ZipEntry> entries_;
@@ -85,6 +95,7 @@ class ZipWriter {
 
  private:
   struct Handle;
+  void flushCopies();
   std::unique_ptr<Handle> handle_;
 };
 

@@ -94,19 +94,34 @@ std::optional<std::string> resolveTarget(const std::string& sourcePart, std::str
   if (target.empty()) return std::nullopt;
   auto decoded = percentDecode(target);
   if (!decoded) return std::nullopt;
-  std::string path;
-  if (decoded->front() == '/') {
-    path = *decoded;
-  } else {
-    path = folderOf(sourcePart) + "/" + *decoded;
-  }
-  std::vector<std::string> segments;
-  if (!foldSegments(path, segments) || segments.empty()) return std::nullopt;
+  // "." and ".." folded in one pass over the source's folder and the target;
+  // the segments that remain are checked afterwards.
   std::string name;
-  for (const auto& segment : segments) {
-    if (!validSegment(segment)) return std::nullopt;
-    name += '/';
-    name += segment;
+  name.reserve(sourcePart.size() + decoded->size() + 1);
+  bool climbedOut = false;
+  auto fold = [&](std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      const std::size_t end = std::min(path.find('/', start), path.size());
+      const std::string_view segment = path.substr(start, end - start);
+      if (segment == "..") {
+        if (name.empty()) climbedOut = true;
+        name.resize(name.empty() ? 0 : name.rfind('/'));
+      } else if (!segment.empty() && segment != ".") {
+        name += '/';
+        name += segment;
+      }
+      start = end + 1;
+    }
+  };
+  if (decoded->front() != '/') fold(folderOf(sourcePart));
+  fold(*decoded);
+  if (climbedOut || name.empty()) return std::nullopt;
+  std::size_t start = 1;
+  while (start <= name.size()) {
+    const std::size_t end = std::min(name.find('/', start), name.size());
+    if (!validSegment(std::string_view(name).substr(start, end - start))) return std::nullopt;
+    start = end + 1;
   }
   return name;
 }
@@ -147,6 +162,12 @@ std::string relationshipsPartOf(const std::string& partName) {
 }
 
 std::optional<std::string> sourceOfRelationshipsPart(const std::string& partName) {
+  // Most names are not those of relationships parts: told by their end alone.
+  static constexpr std::string_view kRels = ".rels";
+  if (partName.size() < kRels.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kRels.size(); ++i) {
+    if (lower(partName[partName.size() - kRels.size() + i]) != kRels[i]) return std::nullopt;
+  }
   const std::string key = partKey(partName);
   if (key == "/_rels/.rels") return std::string("/");
   if (key.size() < 5 || key.compare(key.size() - 5, 5, ".rels") != 0) return std::nullopt;

@@ -1,10 +1,14 @@
 // deckweld-join: the join of the main window for scripts and batch work. It
 // runs the same driver over the same list rules; messages and error reports go
 // to standard error with their exact text.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <string_view>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,22 +33,18 @@ namespace {
 // converter looks it up.
 bool libreOfficeOnPath() {
   const char* variable = std::getenv("PATH");
-  const std::string folders = variable ? variable : "";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (folder.empty()) folder = ".";
-    // Appended rather than concatenated: GCC 12 at -O2 misreads the operator+
-    // form as an overlapping copy (-Wrestrict).
-    std::string candidate = folder;
-    candidate.append("/soffice");
+  std::string_view folders = variable ? variable : "";
+  while (true) {
+    const std::size_t end = std::min(folders.find(':'), folders.size());
+    const std::string_view folder = folders.substr(0, end);
+    const std::filesystem::path candidate =
+        std::filesystem::path(folder.empty() ? std::string_view(".") : folder) / "soffice";
     struct stat info {};
     if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
       return true;
     }
-    start = end + 1;
+    if (end == folders.size()) break;
+    folders.remove_prefix(end + 1);
   }
   return false;
 }
@@ -52,6 +52,11 @@ bool libreOfficeOnPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The join opens and closes two presentations per input and saves the
+  // output each time: memory freed by one input serves the next, rather than
+  // going back to the system and being faulted in again.
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command.help) {
     std::fputs(kJoinUsage, stdout);

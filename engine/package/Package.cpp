@@ -58,7 +58,15 @@ void Package::load() {
   const ZipEntry* contentTypes = nullptr;
   std::vector<std::pair<std::string, const ZipEntry*>> relsEntries;
   std::unordered_set<std::string> seen;
-  std::vector<std::pair<std::string, const ZipEntry*>> partEntries;
+  seen.reserve(entries.size());
+  struct PartEntry {
+    std::string name;
+    std::string key;
+    const ZipEntry* entry;
+  };
+  std::vector<PartEntry> partEntries;
+  partEntries.reserve(entries.size());
+  const std::string contentTypesKey = partKey(std::string("/") + kContentTypesEntry);
   for (const auto& entry : entries) {
     if (!entry.name.empty() && entry.name.back() == '/' && entry.size == 0) continue;  // a folder entry
     const auto name = partNameFromEntry(entry.name);
@@ -67,12 +75,12 @@ void Package::load() {
     if (!seen.insert(key).second) {
       fail("the package holds two entries named \"" + entry.name + "\" (names differ at most in letter case)");
     }
-    if (key == partKey(std::string("/") + kContentTypesEntry)) {
+    if (key == contentTypesKey) {
       contentTypes = &entry;
     } else if (sourceOfRelationshipsPart(*name)) {
       relsEntries.emplace_back(*name, &entry);
     } else {
-      partEntries.emplace_back(*name, &entry);
+      partEntries.push_back({*name, key, &entry});
     }
   }
   if (!contentTypes) fail("the file is not an Open XML package (it has no [Content_Types].xml)");
@@ -92,16 +100,18 @@ void Package::load() {
     fail(std::string("the content types cannot be read: ") + error.what());
   }
 
-  for (const auto& [name, entry] : partEntries) {
+  byKey_.reserve(partEntries.size());
+  parts_.reserve(partEntries.size());
+  for (auto& [name, key, entry] : partEntries) {
     std::string type;
-    if (auto found = overrides.find(partKey(name)); found != overrides.end()) {
-      type = found->second;
+    if (auto found = overrides.find(key); found != overrides.end()) {
+      type = std::move(found->second);
     } else {
       type = defaultContentType(extensionOf(name));
     }
-    auto part = std::make_unique<Part>(*this, name, type);
+    auto part = std::make_unique<Part>(*this, std::move(name), std::move(type));
     part->setStored({zip_, entry});
-    byKey_.emplace(partKey(name), part.get());
+    byKey_.emplace(std::move(key), part.get());
     parts_.push_back(std::move(part));
   }
   for (const auto& [name, entry] : relsEntries) {

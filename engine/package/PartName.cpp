@@ -162,23 +162,27 @@ std::string relationshipsPartOf(const std::string& partName) {
 }
 
 std::optional<std::string> sourceOfRelationshipsPart(const std::string& partName) {
-  // Most names are not those of relationships parts: told by their end alone.
-  static constexpr std::string_view kRels = ".rels";
-  if (partName.size() < kRels.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kRels.size(); ++i) {
-    if (lower(partName[partName.size() - kRels.size() + i]) != kRels[i]) return std::nullopt;
-  }
-  const std::string key = partKey(partName);
-  if (key == "/_rels/.rels") return std::string("/");
-  if (key.size() < 5 || key.compare(key.size() - 5, 5, ".rels") != 0) return std::nullopt;
-  const std::string folder = folderOf(partName);
-  const std::string folderKey = partKey(folder);
-  if (folderKey.size() < 6 || folderKey.compare(folderKey.size() - 6, 6, "/_rels") != 0) return std::nullopt;
-  const std::string file = fileNameOf(partName);
-  const std::string source = file.substr(0, file.size() - 5);
+  // Told from the name in place, letter case aside: "<parent>/_rels/<source>.rels".
+  auto endsWith = [](std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+      if (lower(text[text.size() - suffix.size() + i]) != suffix[i]) return false;
+    }
+    return true;
+  };
+  const std::string_view name(partName);
+  if (!endsWith(name, ".rels")) return std::nullopt;
+  if (name.size() == 12 && endsWith(name, "/_rels/.rels")) return std::string("/");
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+  const std::string_view folder = name.substr(0, slash);
+  if (!endsWith(folder, "/_rels")) return std::nullopt;
+  const std::string_view source = name.substr(slash + 1, name.size() - slash - 1 - 5);
   if (source.empty()) return std::nullopt;
-  const std::string parent = folder.substr(0, folder.size() - 6);
-  return parent + "/" + source;
+  std::string parent(folder.substr(0, folder.size() - 6));
+  parent += '/';
+  parent += source;
+  return parent;
 }
 
 std::string folderOf(const std::string& partName) {

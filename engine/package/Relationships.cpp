@@ -13,6 +13,7 @@ void Relationships::load(const std::string& sourcePart, std::string_view bytes) 
   const pugi::xml_node root = document.document_element();
   if (localName(root) != "Relationships") throw std::runtime_error("not a relationships document");
   list_.clear();
+  byId_.clear();
   for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
     if (node.type() != pugi::node_element || localName(node) != "Relationship") continue;
     Relationship relationship;
@@ -31,14 +32,18 @@ void Relationships::load(const std::string& sourcePart, std::string_view bytes) 
     byId_.emplace(relationship.id, list_.size());
     list_.push_back(std::move(relationship));
   }
-  index();
+  numberNewIds();
 }
 
 void Relationships::index() {
   byId_.clear();
+  for (std::size_t i = 0; i < list_.size(); ++i) byId_[list_[i].id] = i;
+  numberNewIds();
+}
+
+void Relationships::numberNewIds() {
   nextId_ = 1;
   for (std::size_t i = 0; i < list_.size(); ++i) {
-    byId_[list_[i].id] = i;
     const std::string& id = list_[i].id;
     if (id.size() > 3 && id.compare(0, 3, "rId") == 0) {
       int number = 0;

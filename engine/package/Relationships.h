@@ -46,6 +46,8 @@ class Relationships {
 
  private:
   void index();
+  // The number after the highest "rIdN" id, for ids handed out by add().
+  void numberNewIds();
 
   std::vector<Relationship> list_;
   std::unordered_map<std::string, std::size_t> byId_;

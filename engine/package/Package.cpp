@@ -214,9 +214,6 @@ std::string Package::defaultContentType(const std::string& extension) const {
 }
 
 std::string Package::contentTypesXml() const {
-  pugi::xml_document document;
-  pugi::xml_node root = document.append_child("Types");
-  root.append_attribute("xmlns") = ns::kContentTypes;
   // Defaults of extensions no part has any more (a removed macro project's
   // "bin") are left out.
   std::unordered_set<std::string> used{"rels", "xml"};
@@ -240,19 +237,28 @@ std::string Package::contentTypesXml() const {
       defaults.emplace_back(extension, known != "application/octet-stream" ? known : part->contentType());
     }
   }
+  // Written as text: the output's content types are written at every save.
+  std::string out(kXmlDeclaration);
+  out.reserve(out.size() + 200 + parts_.size() * 120);
+  out += "<Types";
+  appendXmlAttribute(out, "xmlns", ns::kContentTypes);
+  out += '>';
   for (const auto& [extension, type] : defaults) {
-    pugi::xml_node node = root.append_child("Default");
-    node.append_attribute("Extension") = extension.c_str();
-    node.append_attribute("ContentType") = type.c_str();
+    out += "<Default";
+    appendXmlAttribute(out, "Extension", extension);
+    appendXmlAttribute(out, "ContentType", type);
+    out += "/>";
   }
   for (const auto& part : parts_) {
     const std::string* byDefault = defaultOf(extensionOf(part->name()));
     if (byDefault && *byDefault == part->contentType()) continue;
-    pugi::xml_node node = root.append_child("Override");
-    node.append_attribute("PartName") = part->name().c_str();
-    node.append_attribute("ContentType") = part->contentType().c_str();
+    out += "<Override";
+    appendXmlAttribute(out, "PartName", part->name());
+    appendXmlAttribute(out, "ContentType", part->contentType());
+    out += "/>";
   }
-  return serializeXml(document);
+  out += "</Types>";
+  return out;
 }
 
 void Package::save(const std::string& path) {

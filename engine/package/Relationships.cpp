@@ -61,21 +61,27 @@ void Relationships::numberNewIds() {
 }
 
 std::string Relationships::serialize(const std::string& sourcePart) const {
-  pugi::xml_document document;
-  pugi::xml_node root = document.append_child("Relationships");
-  root.append_attribute("xmlns") = ns::kPackageRelationships;
+  // Written as text: the output's relationships are written at every save.
+  std::string out(kXmlDeclaration);
+  out.reserve(out.size() + 100 + list_.size() * 160);
+  out += "<Relationships";
+  appendXmlAttribute(out, "xmlns", ns::kPackageRelationships);
+  if (list_.empty()) return out + "/>";
+  out += '>';
   for (const auto& relationship : list_) {
-    pugi::xml_node node = root.append_child("Relationship");
-    node.append_attribute("Id") = relationship.id.c_str();
-    node.append_attribute("Type") = relationship.type.c_str();
+    out += "<Relationship";
+    appendXmlAttribute(out, "Id", relationship.id);
+    appendXmlAttribute(out, "Type", relationship.type);
     if (relationship.external || relationship.targetPart.empty()) {
-      node.append_attribute("Target") = relationship.target.c_str();
+      appendXmlAttribute(out, "Target", relationship.target);
     } else {
-      node.append_attribute("Target") = relativeTarget(sourcePart, relationship.targetPart).c_str();
+      appendXmlAttribute(out, "Target", relativeTarget(sourcePart, relationship.targetPart));
     }
-    if (relationship.external) node.append_attribute("TargetMode") = "External";
+    if (relationship.external) appendXmlAttribute(out, "TargetMode", "External");
+    out += "/>";
   }
-  return serializeXml(document);
+  out += "</Relationships>";
+  return out;
 }
 
 const Relationship* Relationships::find(std::string_view id) const {

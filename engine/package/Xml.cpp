@@ -65,10 +65,34 @@ void parseXml(pugi::xml_document& document, std::string_view bytes) {
 }
 
 std::string serializeXml(const pugi::xml_document& document) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  std::string out(kXmlDeclaration);
   StringWriter writer(out);
   document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
   return out;
+}
+
+void appendXmlAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  for (const char c : value) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else if (u < 32) {
+      out += "&#";
+      out += static_cast<char>('0' + u / 10);
+      out += static_cast<char>('0' + u % 10);
+      out += ';';
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
 }
 
 std::string_view prefixOf(std::string_view qualifiedName) {

@@ -22,6 +22,15 @@ void parseXml(pugi::xml_document& document, std::string_view bytes);
 // are, without added indentation.
 std::string serializeXml(const pugi::xml_document& document);
 
+// The declaration serializeXml() begins a document with.
+inline constexpr std::string_view kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+// Appends ` name="value"` to XML text being written directly, escaped as
+// serializeXml() escapes an attribute, for parts written without a document
+// (relationships, content types).
+void appendXmlAttribute(std::string& out, std::string_view name, std::string_view value);
+
 // The element's namespace URI, resolved through the xmlns declarations in
 // scope; and its local name.
 std::string namespaceOf(const pugi::xml_node& element);

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <functional>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/EngineFailure.h"
@@ -57,11 +58,28 @@ std::string prefixOf(const pugi::xml_node& element) {
   return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon));
 }
 
+// What was read from a part, kept under the part's generation: a join reads
+// and writes every own background several times, each time through the
+// colours of the slide's theme and master.
+template <typename Value>
+const Value& keptFor(Part& part, std::unordered_map<std::uint64_t, Value>& kept,
+                     const std::function<Value(Part&)>& read) {
+  if (auto found = kept.find(part.generation()); found != kept.end()) return found->second;
+  if (kept.size() >= 256) kept.clear();
+  return kept.emplace(part.generation(), read(part)).first->second;
+}
+
 // The slide's colours: its theme, its master's colour map and its own override.
 dr::ColorContext colorContext(const SlideModel& slide) {
+  thread_local std::unordered_map<std::uint64_t, dr::ThemeColors> themes;
+  thread_local std::unordered_map<std::uint64_t, dr::ColorMap> maps;
   dr::ColorContext context;
-  context.theme = dr::ThemeColors::fromXml(slide.theme().xml());
-  context.map = dr::ColorMap::fromXml(dr::childNamed(rootOf(slide.master()), "clrMap"))
+  context.theme = keptFor<dr::ThemeColors>(slide.theme(), themes,
+                                           [](Part& theme) { return dr::ThemeColors::fromXml(theme.xml()); });
+  context.map = keptFor<dr::ColorMap>(slide.master(), maps,
+                                      [](Part& master) {
+                                        return dr::ColorMap::fromXml(dr::childNamed(rootOf(master), "clrMap"));
+                                      })
                     .withOverride(dr::childNamed(rootOf(slide.slide()), "clrMapOvr"));
   return context;
 }

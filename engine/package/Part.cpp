@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/package/Package.h"
@@ -11,6 +12,11 @@ namespace deckweld::engine {
 
 namespace {
 constexpr std::uint64_t kMaxBytesRead = 256ull << 20;
+}
+
+std::uint64_t Part::newGeneration() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 Part::Part(Package& package, std::string name, std::string contentType)
@@ -62,6 +68,7 @@ std::string Part::bytes() {
 }
 
 void Part::setBytes(std::string bytes) {
+  generation_ = newGeneration();
   bytes_ = std::move(bytes);
   xml_.reset();
   xmlChanged_ = false;
@@ -123,6 +130,7 @@ std::optional<Part::Stamp> Part::stamp() const {
 }
 
 void Part::copyContentFrom(Part& other) {
+  generation_ = newGeneration();
   xml_.reset();
   xmlChanged_ = false;
   bytes_.reset();

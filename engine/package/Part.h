@@ -42,7 +42,14 @@ class Part {
   pugi::xml_document& xml();
   bool xmlLoaded() const { return xml_ != nullptr; }
   // The XML was changed by the caller and is written anew at save.
-  void markChanged() { xmlChanged_ = true; }
+  void markChanged() {
+    xmlChanged_ = true;
+    generation_ = newGeneration();
+  }
+  // A number no content of any part has had before in this process; it
+  // changes whenever this part's content is replaced or marked changed, so
+  // what was read from the content can be kept under it.
+  std::uint64_t generation() const { return generation_; }
   bool changed() const { return xmlChanged_ || bytes_.has_value(); }
 
   // The relationships of the part (empty when it has none), read on first use.
@@ -105,6 +112,9 @@ class Part {
   bool xmlChanged_ = false;
   std::unique_ptr<Relationships> rels_;
   std::optional<ContentKey> key_;
+  std::uint64_t generation_ = newGeneration();
+
+  static std::uint64_t newGeneration();
 };
 
 }  // namespace deckweld::engine

@@ -520,3 +520,41 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, LibreOfficeRenderTest, ::testing::ValuesIn
 
 }  // namespace
 }  // namespace deckweld::drawing
+
+#include "engine/SlideDrawing.h"
+#include "engine/model/PresentationDocument.h"
+#include "engine/model/SlideModel.h"
+#include "engine/package/Part.h"
+
+namespace deckweld::drawing {
+namespace {
+
+// Colours read through a theme are kept between reads; a theme whose colour
+// scheme changes (and is marked changed) is read afresh.
+TEST(ThemeColourReading, FollowsAChangedTheme) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string path = (dir.path() + "/accent.pptx").toStdString();
+  db::DeckBuilder deck("Accent");
+  db::DesignSpec design;
+  design.colors.colors[4] = 0x123456;  // accent1
+  deck.setDefaultDesign(design);
+  deck.addSlide(db::SlideSpec().withBackground(db::Background::solid(db::Colour::schemeColour("accent1"))));
+  deck.save(path);
+
+  auto document = engine::PresentationDocument::open(path);
+  const engine::SlideModel slide(document, document->slides().front().part);
+  EXPECT_EQ(engine::backgroundFill(slide)->foreColor().rgb, 0x123456u);
+  EXPECT_EQ(engine::backgroundFill(slide)->foreColor().rgb, 0x123456u);
+
+  engine::Part& theme = slide.theme();
+  pugi::xml_node scheme = theme.xml().document_element().child("a:themeElements").child("a:clrScheme");
+  pugi::xml_node accent = scheme.child("a:accent1").first_child();
+  ASSERT_TRUE(accent) << "the theme has no accent1";
+  accent.attribute("val").set_value("ABCDEF");
+  theme.markChanged();
+  EXPECT_EQ(engine::backgroundFill(slide)->foreColor().rgb, 0xABCDEFu);
+}
+
+}  // namespace
+}  // namespace deckweld::drawing

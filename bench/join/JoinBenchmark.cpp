@@ -6,6 +6,10 @@
 // floor: the time to write, by plain copying, the bytes of every save the join
 // makes (the output is saved once per input file, growing each time).
 //
+// The decks are made in a child process: a process started from the benchmark
+// inherits the benchmark's peak memory as the start of its own, so the
+// benchmark itself must never grow (the memory case's deck alone is 300 MB).
+//
 // Usage: deckweld-join-bench [--runs N] [--heavy-mb N] [--keep DIR]
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +70,45 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::vecto
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   posix_spawn_file_actions_destroy(&actions);
   return result;
+}
+
+// Runs `make` in a child process and hands back the paths it returns.
+std::vector<std::string> madeApart(const std::function<std::vector<std::string>()>& make) {
+  int channel[2];
+  if (pipe(channel) != 0) std::abort();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) std::abort();
+  if (child == 0) {
+    close(channel[0]);
+    std::string lines;
+    for (const auto& path : make()) lines += path + "\n";
+    std::size_t written = 0;
+    while (written < lines.size()) {
+      const ssize_t n = write(channel[1], lines.data() + written, lines.size() - written);
+      if (n <= 0) _exit(1);
+      written += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t n = read(channel[0], buffer, sizeof buffer); n > 0; n = read(channel[0], buffer, sizeof buffer)) {
+    lines.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "making the decks failed\n");
+    std::exit(1);
+  }
+  std::vector<std::string> paths;
+  for (std::size_t start = 0, end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+    paths.push_back(lines.substr(start, end - start));
+  }
+  return paths;
 }
 
 double median(std::vector<double> values) {
@@ -193,15 +237,17 @@ int main(int argc, char** argv) {
   for (const auto& workload : deckweld::bench::standardWorkloads()) {
     const fs::path folder = root / workload.name;
     fs::create_directories(folder);
-    const auto decks = deckweld::bench::writeWorkload(workload, folder.string());
+    const auto decks = madeApart([&] { return deckweld::bench::writeWorkload(workload, folder.string()); });
     measure(workload.name, decks, workload.decks * workload.slidesPerDeck);
   }
   if (heavyMegabytes > 0) {
     const fs::path folder = root / "memory";
     fs::create_directories(folder);
-    const std::string heavy = deckweld::bench::writeHeavyDeck(folder.string(), heavyMegabytes);
-    const auto small = deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string());
-    measure("memory", {heavy, small.front()}, heavyMegabytes / 10 + 3);
+    const auto decks = madeApart([&] {
+      return std::vector<std::string>{deckweld::bench::writeHeavyDeck(folder.string(), heavyMegabytes),
+                                      deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string()).front()};
+    });
+    measure("memory", decks, heavyMegabytes / 10 + 3);
   }
   printTable(rows);
 

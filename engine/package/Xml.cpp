@@ -75,23 +75,26 @@ void appendXmlAttribute(std::string& out, std::string_view name, std::string_vie
   out += ' ';
   out += name;
   out += "=\"";
-  for (const char c : value) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '&') {
+  // Plain runs are appended whole; only the characters the serialiser escapes
+  // are written one by one.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto u = static_cast<unsigned char>(value[i]);
+    if (u >= 32 && u != '&' && u != '<' && u != '"') continue;
+    out.append(value.data() + plain, i - plain);
+    plain = i + 1;
+    if (u == '&') {
       out += "&amp;";
-    } else if (c == '<') {
+    } else if (u == '<') {
       out += "&lt;";
-    } else if (c == '"') {
+    } else if (u == '"') {
       out += "&quot;";
-    } else if (u < 32) {
-      out += "&#";
-      out += static_cast<char>('0' + u / 10);
-      out += static_cast<char>('0' + u % 10);
-      out += ';';
     } else {
-      out += c;
+      const char escaped[] = {'&', '#', static_cast<char>('0' + u / 10), static_cast<char>('0' + u % 10), ';'};
+      out.append(escaped, sizeof escaped);
     }
   }
+  out.append(value.data() + plain, value.size() - plain);
   out += '"';
 }
 

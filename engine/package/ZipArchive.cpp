@@ -27,7 +27,10 @@ constexpr std::size_t kCentralHeaderSize = 46;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kZip64EndSize = 56;
 constexpr std::size_t kZip64LocatorSize = 20;
-constexpr std::uint64_t kMaxDirectorySize = 256ull << 20;
+// Limits on what a directory may claim, far above any presentation's; the
+// package applies its own, lower limits once the directory is read.
+constexpr std::uint64_t kMaxDirectorySize = 64ull << 20;
+constexpr std::uint64_t kMaxEntries = 1000000;
 // How much of a local header's extra field is read along with it in one go.
 constexpr std::size_t kExtraAllowance = 256;
 constexpr std::size_t kChunk = 256 * 1024;
@@ -194,6 +197,7 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   }
   if (directorySize > kMaxDirectorySize) throw ZipError("the central directory is too large");
   if (count > directorySize / kCentralHeaderSize) throw ZipError("the central directory is damaged (entry count)");
+  if (count > kMaxEntries) throw ZipError("the archive holds too many entries");
   h.dataEnd = directoryOffset;
 
   std::string directory(static_cast<std::size_t>(directorySize), '\0');
@@ -399,9 +403,10 @@ namespace {
 // Little-endian field writer for zip records.
 class Record {
  public:
+  Record() { bytes_.reserve(128); }
   void u16(std::uint32_t value) {
-    bytes_ += static_cast<char>(value & 0xff);
-    bytes_ += static_cast<char>((value >> 8) & 0xff);
+    const char pair[] = {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)};
+    bytes_.append(pair, 2);
   }
   void u32(std::uint32_t value) {
     u16(value & 0xffff);

@@ -1,20 +1,20 @@
 #include "app/OutputFolder.h"
 
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/PathHelpers.h"
-#include "app/Settings.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/PathHelpers.h"
+#include "core/Settings.h"
 #include "platform/SettingsStore.h"
 #include "platform/WindowControls.h"
 #include "scan/FolderPicker.h"
 
 namespace deckweld {
 
-void Text1_Change(Platform& platform) {
+void rememberOutputFolder(Platform& platform) {
   platform.settings.write(settings::kApp, settings::kSection, settings::kText1, platform.outputFolder.text());
 }
 
-void PushButton12_Click(Platform& platform) {
+void browseForOutputFolder(Platform& platform) {
   Trap trap(platform.dialogs, location::BrowseOutput);
   std::string startFolder;
   std::string chosen;

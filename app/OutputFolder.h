@@ -9,10 +9,10 @@ namespace deckweld {
 inline constexpr const char* kBrowseTitle = "Please select folder:";
 
 // Stores the box's text under "Text1". No trap: a failing write reaches the caller.
-void Text1_Change(Platform& platform);
+void rememberOutputFolder(Platform& platform);
 
 // Browses for the output folder, starting where the last browse ended, and
 // shows the choice with a trailing "/" (the root stays "/").
-void PushButton12_Click(Platform& platform);
+void browseForOutputFolder(Platform& platform);
 
 }  // namespace deckweld

@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 
-#include "app/ApplicationTitle.h"
-#include "app/Locations.h"
-#include "app/PathHelpers.h"
-#include "app/Settings.h"
+#include "core/ApplicationTitle.h"
+#include "core/Locations.h"
+#include "core/PathHelpers.h"
+#include "core/Settings.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
@@ -87,7 +87,7 @@ bool CheckPowerPointInstalled(AutomationRegistry& automation, Dialogs& dialogs) 
   return false;
 }
 
-StartupOutcome Form_Load(Platform& platform, StartupWindow& window, const std::vector<StartupStep>& beforeCaption) {
+StartupOutcome runStartup(Platform& platform, StartupWindow& window, const std::vector<StartupStep>& beforeCaption) {
   Trap trap(platform.dialogs, location::FormLoad);
 
   trap.step(100, [&] { ApplySkin(platform.files, window); });

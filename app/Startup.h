@@ -1,4 +1,4 @@
-// Form_Load: what the main window does once, before it is first shown: the
+// runStartup: what the main window does once, before it is first shown: the
 // skin, the hand pointer, the caption and application title, the list's
 // column, the test for the presentation server and the output folder.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "platform/Platform.h"
 
 namespace deckweld {
@@ -54,7 +54,7 @@ inline constexpr const char* kNotInstalledMessage =
 
 // The start-up procedure of the main window. Failing steps are reported with
 // the start-up's location and start-up goes on.
-StartupOutcome Form_Load(Platform& platform, StartupWindow& window,
+StartupOutcome runStartup(Platform& platform, StartupWindow& window,
                          const std::vector<StartupStep>& beforeCaption = {});
 
 // The application title made from a product name: cut at its last blank, and

@@ -1,7 +1,6 @@
 // The slide members that concern backgrounds, master shapes, shape visibility
 // and slide images. The automation objects of the engine delegate to these;
-// their implementation is the drawing code's (engine/drawing/SlideDrawing.cpp,
-// compiled into the engine when present; until then SlideDrawingPending.cpp).
+// their implementation is the drawing code's (engine/drawing/SlideDrawing.cpp).
 // Every function fails with a deckweld::Failure (an automation error).
 #pragma once
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/ApplicationTitle.h"
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/PathHelpers.h"
-#include "filelist/FileList.h"
+#include "core/ApplicationTitle.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/PathHelpers.h"
+#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ListControl.h"
@@ -35,7 +35,7 @@ std::string tooManyFilesMessage() {
          "Please try adding via the \"Add All\" button.";
 }
 
-void PushButton1_Click(Platform& platform) {
+void addFilesFromDialog(Platform& platform) {
   Trap trap(platform.dialogs, location::AddFiles);
 
   std::string fileName;  // 104
@@ -76,7 +76,7 @@ void PushButton1_Click(Platform& platform) {
   }
 }
 
-void PushButton6_Click(Platform& platform) {
+void clearList(Platform& platform) {
   Trap trap(platform.dialogs, location::ClearList);
   if (!trap.test(100, [&] { return !platform.pointer.busy(); })) return;
   trap.step(100, [&] { platform.list.clear(); });

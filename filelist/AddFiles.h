@@ -19,9 +19,9 @@ std::string tooManyFilesMessage();
 
 // Add PowerPoint File(s): one chosen file is added as the dialog returns it;
 // several are added as folder + "/" + name with separators collapsed.
-void PushButton1_Click(Platform& platform);
+void addFilesFromDialog(Platform& platform);
 
 // Clear List: empties the list unless the window is busy.
-void PushButton6_Click(Platform& platform);
+void clearList(Platform& platform);
 
 }  // namespace deckweld

@@ -1,10 +1,7 @@
 #include "filelist/DropHandler.h"
 
-#include <QMimeData>
-#include <QUrl>
-
-#include "app/PathHelpers.h"
-#include "filelist/FileList.h"
+#include "core/PathHelpers.h"
+#include "core/FileList.h"
 #include "platform/Platform.h"
 #include "scan/FileEnumeration.h"
 
@@ -29,24 +26,9 @@ void addFolderTree(Platform& platform, const std::string& folder) {
 
 }  // namespace
 
-DropData dropDataFromMime(const QMimeData& mime) {
-  DropData data;
-  if (!mime.hasUrls()) return data;
-  const QList<QUrl> urls = mime.urls();
-  if (urls.isEmpty()) return data;
-  for (const QUrl& url : urls) {
-    if (!url.isLocalFile()) return {};
-    const QString path = url.toLocalFile();
-    if (path.isEmpty()) return {};
-    data.files.push_back(path.toStdString());
-  }
-  data.hasFileList = true;
-  return data;
-}
+bool canDrop(const DropData& data) { return data.hasFileList; }
 
-bool ListView1_OLEDragOver(const DropData& data) { return data.hasFileList; }
-
-void ListView1_OLEDragDrop(Platform& platform, const DropData& data) {
+void addDroppedFiles(Platform& platform, const DropData& data) {
   if (!data.hasFileList) return;
   for (const auto& path : data.files) {
     // A folder is a path the file system reports with the directory bit.

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-class QMimeData;
-
 namespace deckweld {
 
 struct Platform;
@@ -19,15 +17,11 @@ struct DropData {
   std::vector<std::string> files;
 };
 
-// The file list of Qt drag data: its URLs when every one of them names a local
-// file; no file list otherwise (text, images, remote URLs).
-DropData dropDataFromMime(const QMimeData& mime);
-
 // Drag over: true when the data may be dropped (it holds a file list).
-bool ListView1_OLEDragOver(const DropData& data);
+bool canDrop(const DropData& data);
 
 // Drop: adds the dropped paths in order, folders by their scanned trees. Shows
 // no message of its own.
-void ListView1_OLEDragDrop(Platform& platform, const DropData& data);
+void addDroppedFiles(Platform& platform, const DropData& data);
 
 }  // namespace deckweld

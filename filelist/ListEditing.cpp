@@ -1,6 +1,6 @@
 #include "filelist/ListEditing.h"
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
 #include "platform/WindowControls.h"
@@ -17,13 +17,13 @@ void ListEditing::RemoveSelectedFile() {
   if (index > 0) list.remove(index);
 }
 
-void ListEditing::ListView1_KeyDown(int keyCode, int /*shift*/) {
+void ListEditing::keyDown(int keyCode, int /*shift*/) {
   if (keyCode == kKeyDelete) RemoveSelectedFile();
 }
 
-void ListEditing::ListView1_DblClick() { RemoveSelectedFile(); }
+void ListEditing::doubleClick() { RemoveSelectedFile(); }
 
-void ListEditing::ListView1_ItemClick(ItemRef /*item*/) {
+void ListEditing::itemClick(ItemRef /*item*/) {
   ListControl& list = platform_.list;
   list.setListPointer(Pointer::Custom);
   // Without the image beside the program the list keeps the image it had.
@@ -33,11 +33,11 @@ void ListEditing::ListView1_ItemClick(ItemRef /*item*/) {
   DragItem = list.selectedItem();
 }
 
-void ListEditing::ListView1_MouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {
+void ListEditing::mouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {
   MouseIsDown = true;
 }
 
-void ListEditing::ListView1_MouseMove(int /*button*/, int /*shift*/, int x, int y, int screenY) {
+void ListEditing::mouseMove(int /*button*/, int /*shift*/, int x, int y, int screenY) {
   ListControl& list = platform_.list;
   if (!platform_.pointer.busy()) platform_.pointer.setPointer(Pointer::Default);
   if (!MouseIsDown) return;
@@ -60,7 +60,7 @@ void ListEditing::ListView1_MouseMove(int /*button*/, int /*shift*/, int x, int 
   HitItem = kNoItem;
 }
 
-void ListEditing::ListView1_MouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {
+void ListEditing::mouseUp(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {
   MouseIsDown = false;
   platform_.list.setListPointer(Pointer::Arrow);
 }

@@ -37,13 +37,13 @@ class ListEditing {
   ItemRef HitItem = kNoItem;
 
   void RemoveSelectedFile();
-  void ListView1_KeyDown(int keyCode, int shift);
-  void ListView1_DblClick();
-  void ListView1_ItemClick(ItemRef item);
-  void ListView1_MouseDown(int button, int shift, int x, int y);
+  void keyDown(int keyCode, int shift);
+  void doubleClick();
+  void itemClick(ItemRef item);
+  void mouseDown(int button, int shift, int x, int y);
   // x, y in the list's coordinates; screenY is the pointer's row on the screen.
-  void ListView1_MouseMove(int button, int shift, int x, int y, int screenY);
-  void ListView1_MouseUp(int button, int shift, int x, int y);
+  void mouseMove(int button, int shift, int x, int y, int screenY);
+  void mouseUp(int button, int shift, int x, int y);
 
  private:
   Platform& platform_;

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/ApplicationTitle.h"
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/PathHelpers.h"
+#include "core/ApplicationTitle.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/PathHelpers.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -38,28 +38,29 @@ JoinSteps& JoinDriver::steps() const {
   return *steps_;
 }
 
-void JoinDriver::PushButton2_Click() {
+JoinOutcome JoinDriver::startJoining() {
   // 100: a join already runs (this click came through its event pumping).
-  if (joinRunning_) return;
+  if (joinRunning_) return JoinOutcome::AlreadyRunning;
   joinRunning_ = true;  // 102
-  join();
+  const JoinOutcome outcome = join();
   joinRunning_ = false;  // 156
+  return outcome;
 }
 
 // Steps 104 to 154. Every refusal ends here and the click resets the flag.
-void JoinDriver::join() {
+JoinOutcome JoinDriver::join() {
   Platform& p = platform_;
   Trap trap(p.dialogs, location::StartJoining);
 
   if (!trap.test(104, [&] { return p.list.count() > 0; })) {
     trap.step(154, [&] { tell(p.dialogs, kNoFilesMessage); });
-    return;
+    return JoinOutcome::Refused;
   }
   if (!trap.test(106, [&] { return IsDirectory(p.files, p.outputFolder.text()); })) {
     trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
-    return;
+    return JoinOutcome::Refused;
   }
-  if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); })) return;
+  if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); })) return JoinOutcome::Refused;
 
   trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   std::string output;
@@ -89,9 +90,10 @@ void JoinDriver::join() {
   trap.step(144, [&] { p.progress.setText(kProgressIdleText); });
   if (trap.test(146, [&] { return FileExists(p.files, output); })) {
     trap.step(148, [&] { tell(p.dialogs, kDoneMessage); });
-  } else {
-    trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
+    return JoinOutcome::Done;
   }
+  trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
+  return JoinOutcome::Failed;
 }
 
 }  // namespace deckweld

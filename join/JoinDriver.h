@@ -26,6 +26,14 @@ std::string joinFailedMessage();
 // divided first, in double precision. Fails with 11 when c is 0.
 int progressPercent(int i, int c);
 
+// How a press of Start Joining ended.
+enum class JoinOutcome {
+  AlreadyRunning,  // a join was running; the press did nothing
+  Refused,         // nothing to join, no output folder, or the user said No
+  Done,            // the output file exists after the join
+  Failed,          // the join ran and no output file exists
+};
+
 class JoinDriver {
  public:
   explicit JoinDriver(Platform& platform, JoinSteps* steps = nullptr) : platform_(platform), steps_(steps) {}
@@ -37,10 +45,10 @@ class JoinDriver {
   // True from the first test of a join until its end; a click meanwhile does nothing.
   bool joinRunning() const { return joinRunning_; }
 
-  void PushButton2_Click();
+  JoinOutcome startJoining();
 
  private:
-  void join();
+  JoinOutcome join();
   JoinSteps& steps() const;
 
   Platform& platform_;

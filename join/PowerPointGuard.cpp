@@ -1,6 +1,6 @@
 #include "join/PowerPointGuard.h"
 
-#include "app/ApplicationTitle.h"
+#include "core/ApplicationTitle.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/Dialogs.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
 #include "join/References.h"
 #include "join/SlideCopy.h"
 #include "platform/AutomationRegistry.h"

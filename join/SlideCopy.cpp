@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/PathHelpers.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/PathHelpers.h"
 #include "join/References.h"
 #include "platform/Failure.h"
 #include "platform/Platform.h"

@@ -11,6 +11,6 @@ inline constexpr const char* kHelpMessage =
 
 // Shows the message (OK, no icon, the application title); a failure is
 // reported at step 100.
-void PushButton3_Click(Platform& platform);
+void showHelp(Platform& platform);
 
 }  // namespace deckweld

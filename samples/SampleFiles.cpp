@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "app/ApplicationTitle.h"
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/PathHelpers.h"
-#include "app/Settings.h"
-#include "filelist/FileList.h"
+#include "core/ApplicationTitle.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/PathHelpers.h"
+#include "core/Settings.h"
+#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsStore.h"
@@ -71,7 +71,7 @@ void LoadSampleFiles(Platform& platform, ListControl& list) {
   }
 }
 
-void PushButton7_Click(Platform& platform) {
+void addSampleFilesToList(Platform& platform) {
   Trap trap(platform.dialogs, location::LoadSamples);
   trap.step(100, [&] { LoadSampleFiles(platform, platform.list); });
 }

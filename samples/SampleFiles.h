@@ -41,7 +41,7 @@ void LoadSampleFiles(Platform& platform, ListControl& list);
 
 // Load Sample/Example Files: LoadSampleFiles on the window's list; a failure is
 // reported at step 100.
-void PushButton7_Click(Platform& platform);
+void addSampleFilesToList(Platform& platform);
 
 // Start-up steps 108 and 124: build the sample list when "Snapshot" is empty,
 // and once more when it is still empty. Runs with the start-up's trap.

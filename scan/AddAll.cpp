@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "app/ApplicationTitle.h"
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/Settings.h"
-#include "filelist/FileList.h"
+#include "core/ApplicationTitle.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/Settings.h"
+#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"
@@ -21,7 +21,7 @@ std::string addAllPrompt() {
          "(* for all files, txt for all txt files, doc for all doc files, etc.)";
 }
 
-void PushButton4_Click(Platform& platform) {
+void addAllFilesInFolder(Platform& platform) {
   Trap trap(platform.dialogs, location::AddAll);
   SettingsStore& settings = platform.settings;
 

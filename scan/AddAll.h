@@ -15,6 +15,6 @@ inline constexpr const char* kAddAllFolderTitle = "Please select folder:";
 // The input box's prompt.
 std::string addAllPrompt();
 
-void PushButton4_Click(Platform& platform);
+void addAllFilesInFolder(Platform& platform);
 
 }  // namespace deckweld

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
 #include "platform/Failure.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"

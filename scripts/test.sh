@@ -10,15 +10,18 @@ scripts/install-deps.sh --for-tests || exit 1
 jobs=$(nproc)
 status=0
 
+echo "== Layers =="
+scripts/check-layers.sh || status=1
+
 echo "== Sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDECKWELD_SANITIZE=ON -DDECKWELD_WERROR=ON \
-  -DDECKWELD_BENCHMARKS=OFF >/dev/null || exit 1
+  -DDECKWELD_TESTS=ON -DDECKWELD_BENCHMARKS=OFF >/dev/null || exit 1
 cmake --build build-asan -j"$jobs" || exit 1
 (cd build-asan && \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j"$jobs" --timeout 900 ) || status=1
+  ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ) || status=1
 
 echo "== Fuzzing the package reader for 60 seconds =="
 if command -v clang++ >/dev/null 2>&1; then
@@ -34,7 +37,9 @@ fi
 echo "== Plain build =="
 # Warnings are errors in the sanitizer build above; here, at -O2, GCC 12 also
 # reports false alarms from inside the standard library, so they only print.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=OFF >/dev/null || exit 1
-cmake --build build -j"$jobs" || exit 1
-(cd build && ctest --output-on-failure -j"$jobs" --timeout 900) || status=1
+# Its own folder: build/ is the folder scripts/run.sh configures without tests.
+cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=OFF -DDECKWELD_SANITIZE=OFF \
+  -DDECKWELD_TESTS=ON -DDECKWELD_BENCHMARKS=ON >/dev/null || exit 1
+cmake --build build-tests -j"$jobs" || exit 1
+(cd build-tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900) || status=1
 exit $status

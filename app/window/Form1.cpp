@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <cstdlib>
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 #include "app/OutputFolder.h"
-#include "app/PointerRules.h"
+#include "core/PointerRules.h"
 #include "app/window/Twips.h"
-#include "filelist/view/FileListView.h"
+#include "app/listview/FileListView.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "filelist/AddFiles.h"
@@ -38,40 +38,6 @@ QFont arialBold(double points) {
 // The list's event handlers have no trap of their own: a failure in one is
 // shown as every untrapped failure of the window is, and never reaches Qt's
 // event loop.
-class GuardedListEvents : public FileListEvents {
- public:
-  GuardedListEvents(FileListEvents& inner, std::function<void()> reportUntrapped)
-      : inner_(inner), report_(std::move(reportUntrapped)) {}
-
-  bool dragOver(const DropData& data) override {
-    bool accepted = false;
-    guard([&] { accepted = inner_.dragOver(data); });
-    return accepted;
-  }
-  void drop(const DropData& data) override { guard([&] { inner_.drop(data); }); }
-  void keyDown(int keyCode, int shift) override { guard([&] { inner_.keyDown(keyCode, shift); }); }
-  void itemClick(ItemRef item) override { guard([&] { inner_.itemClick(item); }); }
-  void dblClick() override { guard([&] { inner_.dblClick(); }); }
-  void mouseDown(int button, int shift, int x, int y) override {
-    guard([&] { inner_.mouseDown(button, shift, x, y); });
-  }
-  void mouseMove(int button, int shift, int x, int y, int screenY) override {
-    guard([&] { inner_.mouseMove(button, shift, x, y, screenY); });
-  }
-  void mouseUp(int button, int shift, int x, int y) override { guard([&] { inner_.mouseUp(button, shift, x, y); }); }
-
- private:
-  template <class Handler>
-  void guard(Handler&& handler) {
-    try {
-      handler();
-    } catch (...) {
-      report_();
-    }
-  }
-  FileListEvents& inner_;
-  std::function<void()> report_;
-};
 
 }  // namespace
 
@@ -95,7 +61,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
       platform_{services_.dialogs, services_.settings, services_.files, services_.shell, services_.automation,
                 events_,           pointer_,           progress_,        outputFolder_,   *listView1_},
       joinDriver_(platform_),
-      listHandlers_(platform_),
+      listEvents_(platform_, [this] { reportUntrapped(); }),
       endProgram_([] { std::_Exit(0); }) {
   layOut();
   wire();
@@ -143,18 +109,17 @@ void Form1::layOut() {
 }
 
 void Form1::wire() {
-  connect(pushButton2_, &QPushButton::clicked, this, [this] { run([this] { joinDriver_.PushButton2_Click(); }); });
-  connect(pushButton12_, &QPushButton::clicked, this, [this] { run([this] { PushButton12_Click(platform_); }); });
-  connect(pushButton3_, &QPushButton::clicked, this, [this] { run([this] { PushButton3_Click(platform_); }); });
-  connect(pushButton7_, &QPushButton::clicked, this, [this] { run([this] { PushButton7_Click(platform_); }); });
-  connect(pushButton1_, &QPushButton::clicked, this, [this] { run([this] { PushButton1_Click(platform_); }); });
-  connect(pushButton4_, &QPushButton::clicked, this, [this] { run([this] { PushButton4_Click(platform_); }); });
-  connect(pushButton6_, &QPushButton::clicked, this, [this] { run([this] { PushButton6_Click(platform_); }); });
-  guardedListEvents_ = std::make_unique<GuardedListEvents>(listHandlers_, [this] { reportUntrapped(); });
-  listView1_->setEvents(guardedListEvents_.get());
+  connect(pushButton2_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+  connect(pushButton12_, &QPushButton::clicked, this, &Form1::PushButton12_Click);
+  connect(pushButton3_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
+  connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+  connect(pushButton1_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+  connect(pushButton4_, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+  connect(pushButton6_, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+  listView1_->setEvents(&listEvents_);
   // Start-up steps 108 and 124: the sample list, built when it is missing.
   startupSteps_.push_back(BuildSampleListAtStartup);
-  outputFolder_.setChangeHandler([this] { Text1_Change(platform_); });
+  outputFolder_.setChangeHandler([this] { Text1_Change(); });
   outputFolder_.setUntrappedHandler([this] { reportUntrapped(); });
 
   for (QWidget* w : std::initializer_list<QWidget*>{this, frame1_, text1_, pushButton1_, pushButton2_, pushButton3_,
@@ -198,13 +163,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove) {
     auto* over = static_cast<QWidget*>(watched);
     if (qobject_cast<QPushButton*>(over) != nullptr) {
-      run([this] { PushButton_MouseMove(pointer_); });
+      PushButton_MouseMove();
     } else if (over == text1_) {
-      run([this] { Background_MouseMove(pointer_); });
+      Background_MouseMove();
     } else if (over == this || over == frame1_) {
       // A move a child let through arrives here too; only the bare surface counts.
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-      if (over->childAt(at) == nullptr) run([this] { Background_MouseMove(pointer_); });
+      if (over->childAt(at) == nullptr) Background_MouseMove();
     }
   }
   return QWidget::eventFilter(watched, event);
@@ -216,7 +181,19 @@ void Form1::closeEvent(QCloseEvent* event) {
   if (endProgram_) endProgram_();
 }
 
-StartupOutcome Form1::Form_Load() { return deckweld::Form_Load(platform_, *this, startupSteps_); }
+StartupOutcome Form1::Form_Load() { return runStartup(platform_, *this, startupSteps_); }
+
+// The window's events, each a call into the command it stands for.
+void Form1::PushButton1_Click() { run([this] { addFilesFromDialog(platform_); }); }
+void Form1::PushButton2_Click() { run([this] { joinDriver_.startJoining(); }); }
+void Form1::PushButton3_Click() { run([this] { showHelp(platform_); }); }
+void Form1::PushButton4_Click() { run([this] { addAllFilesInFolder(platform_); }); }
+void Form1::PushButton6_Click() { run([this] { clearList(platform_); }); }
+void Form1::PushButton7_Click() { run([this] { addSampleFilesToList(platform_); }); }
+void Form1::PushButton12_Click() { run([this] { browseForOutputFolder(platform_); }); }
+void Form1::Text1_Change() { rememberOutputFolder(platform_); }
+void Form1::PushButton_MouseMove() { run([this] { pointerOverButton(pointer_); }); }
+void Form1::Background_MouseMove() { run([this] { pointerOverBackground(pointer_); }); }
 
 void Form1::applySkin(const std::string& skinFile) {
   QFile file(qs(skinFile));

@@ -1,6 +1,6 @@
 // Form1, the main window: its controls at their places, the adapters through
 // which the logic reaches them, and the wiring of their events to the
-// system's procedures. The procedures themselves live in app/ and join/.
+// commands they stand for. The commands themselves live in the logic below.
 #pragma once
 
 #include <QWidget>
@@ -12,7 +12,7 @@
 #include "app/window/FormPointer.h"
 #include "app/window/OutputFolderBox.h"
 #include "app/window/ProgressBarDisplay.h"
-#include "filelist/FileListHandlers.h"
+#include "app/window/ListView1Events.h"
 #include "join/JoinDriver.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtEventPump.h"
@@ -87,6 +87,19 @@ class Form1 : public QWidget, private StartupWindow {
 
   void layOut();
   void wire();
+
+  // The window's events.
+  void PushButton1_Click();
+  void PushButton2_Click();
+  void PushButton3_Click();
+  void PushButton4_Click();
+  void PushButton6_Click();
+  void PushButton7_Click();
+  void PushButton12_Click();
+  void Text1_Change();
+  void PushButton_MouseMove();
+  void Background_MouseMove();
+
   // Runs an event procedure; what escapes it is shown as untrapped.
   template <class Procedure>
   void run(Procedure&& procedure) noexcept;
@@ -110,8 +123,7 @@ class Form1 : public QWidget, private StartupWindow {
   QtEventPump events_;
   Platform platform_;
   JoinDriver joinDriver_;
-  FileListHandlers listHandlers_;
-  std::unique_ptr<FileListEvents> guardedListEvents_;  // listHandlers_ behind the untrapped-failure report
+  ListView1Events listEvents_;
   std::vector<StartupStep> startupSteps_;
   std::function<void()> endProgram_;
 };

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ConsolePlatform.h"
+#include "console/ConsolePlatform.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "filelist/DropHandler.h"
@@ -125,12 +125,12 @@ double join(const std::vector<std::string>& decks, const Mode& mode, const std::
   auto converter = std::make_shared<engine::LibreOfficeConverter>(engine::LibreOfficeOptions{
       .sharedInstance = mode.shared, .keepAfterShutdown = std::chrono::milliseconds(mode.keepMilliseconds)});
   const auto server = engine::registerPresentationEngine(registry, converter);
-  ListView1_OLEDragDrop(platform, DropData{true, decks});
+  addDroppedFiles(platform, DropData{true, decks});
 
   const auto start = Clock::now();
   PowerPointJoinSteps steps(platform);
   JoinDriver driver(platform, &steps);
-  driver.PushButton2_Click();
+  driver.startJoining();
   const double seconds = secondsSince(start);
   starts = converter->officeStarts();
   legacyOutput = isOle2(folder + "/joined.ppt");

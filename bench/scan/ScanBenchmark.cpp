@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "filelist/FileList.h"
+#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/MemoryListControl.h"
 #include "platform/WindowControls.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
 #include "FakeDialogs.h"
 
 namespace deckweld {

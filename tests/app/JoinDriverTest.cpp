@@ -104,7 +104,7 @@ class StartJoining : public ::testing::Test {
 };
 
 TEST_F(StartJoining, AnEmptyListIsRefusedWithoutTheHourglass) {
-  driver.PushButton2_Click();
+  driver.startJoining();
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
   EXPECT_EQ(rig.dialogs.messages[0].text, "No files added.");
   EXPECT_EQ(rig.dialogs.messages[0].buttons, MessageButtons::Ok);
@@ -123,7 +123,7 @@ TEST_P(StartJoiningWithoutFolder, IsRefused) {
                     : GetParam() == "missing" ? (folder / "gone" / "").string()
                                               : std::string());
   addEntries({"a.pptx"});
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_EQ(rig.dialogs.messageTexts(),
             std::vector<std::string>{"Folder does not exist. Please select another folder."});
   EXPECT_TRUE(rig.window.pointerHistory.empty());
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(OutputTexts, StartJoiningWithoutFolder, ::testing::Valu
 
 TEST_F(StartJoining, ThreeEntriesShowProgressAndGoToCreateThenAppend) {
   addEntries({"a.pptx", "b.ppt", "c.odp"});
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.ppt", "Append c.odp"}));
   const std::vector<int> shownPercent{33, 66, 100};
   const std::vector<std::string> shownText{"Processing: a.pptx", "Processing: b.ppt", "Processing: c.odp"};
@@ -158,7 +158,7 @@ TEST_F(StartJoining, TheOutputPathHasOneSeparatorBeforeTheName) {
   for (const std::string& text : {folder.string() + "/", "//" + folder.string() + "/", folder.string()}) {
     steps.calls.clear();
     rig.text1.setText(text);
-    driver.PushButton2_Click();
+    driver.startJoining();
     ASSERT_EQ(steps.calls.size(), 1u);
     EXPECT_EQ(steps.calls[0].target, output()) << text;
   }
@@ -169,7 +169,7 @@ TEST_F(StartJoining, AnOldReadOnlyOutputIsRemovedBeforeTheJoin) {
   fs::permissions(output(), fs::perms::owner_read | fs::perms::group_read);
   addEntries({"a.pptx"});
   steps.createWrites = false;
-  driver.PushButton2_Click();
+  driver.startJoining();
   ASSERT_EQ(steps.calls.size(), 1u);
   EXPECT_FALSE(steps.calls[0].targetExisted);
   EXPECT_FALSE(fs::exists(output()));
@@ -181,7 +181,7 @@ TEST_F(StartJoining, AnOutputThatCannotBeRemovedIsLeftAndTheJoinGoesOn) {
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   addEntries({"a.pptx"});
   steps.createWrites = false;
-  driver.PushButton2_Click();
+  driver.startJoining();
   ASSERT_EQ(steps.calls.size(), 1u);
   EXPECT_TRUE(steps.calls[0].targetExisted);
   // The old file still exists, so the join counts as done.
@@ -191,7 +191,7 @@ TEST_F(StartJoining, AnOutputThatCannotBeRemovedIsLeftAndTheJoinGoesOn) {
 TEST_F(StartJoining, WithoutAnOutputFileTheJoinFailedMessageShows) {
   addEntries({"a.pptx", "b.pptx"});
   steps.createWrites = false;
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_EQ(rig.dialogs.messageTexts(),
             std::vector<std::string>{"Join failed. Please email support@deckweld.example a screenshot of this "
                                      "message if you have any questions."});
@@ -203,9 +203,9 @@ TEST_F(StartJoining, ASecondClickWhileTheJoinPumpsEventsDoesNothing) {
   rig.window.onPump = [&] {
     if (!driver.joinRunning()) return;
     ++reentered;
-    driver.PushButton2_Click();
+    driver.startJoining();
   };
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_GE(reentered, 2);
   EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
@@ -218,7 +218,7 @@ TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined)
   rig.window.onPump = [&] {
     if (rig.window.text() == "Processing: a.pptx" && rig.list.count() == 2) rig.list.addItem("/decks/late.pptx");
   };
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
   // The bar then ends below 100.
   EXPECT_EQ(rig.window.progressHistory, (std::vector<int>{50, 66, 0}));
@@ -227,7 +227,7 @@ TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined)
 TEST_F(StartJoining, AFailingCallIsReportedAndTheNextEntryStillRuns) {
   addEntries({"a.pptx", "b.pptx"});
   steps.createFails = true;
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
   const auto texts = rig.dialogs.messageTexts();
   ASSERT_EQ(texts.size(), 2u);
@@ -240,7 +240,7 @@ TEST_F(StartJoining, AFailingCallIsReportedAndTheNextEntryStillRuns) {
 TEST_F(StartJoining, WithoutJoinOperationsEachEntryIsReported) {
   JoinDriver bare(rig.platform);
   addEntries({"a.pptx", "b.pptx"});
-  bare.PushButton2_Click();
+  bare.startJoining();
   const auto texts = rig.dialogs.messageTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_NE(texts[0].find("ActiveX component can't create object\r\n"), std::string::npos);
@@ -268,7 +268,7 @@ TEST_F(StartJoining, AFailedEntryCountGoesOnWithTheFolderTest) {
   Platform platform{rig.dialogs, rig.settings, rig.files, rig.shell, rig.registry, rig.window, rig.window,
                     rig.window, rig.text1, list};
   JoinDriver failing(platform, &steps);
-  failing.PushButton2_Click();
+  failing.startJoining();
   const auto texts = rig.dialogs.messageTexts();
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_NE(texts[0].find("at line 104"), std::string::npos);
@@ -289,7 +289,7 @@ class StartJoiningWithServerRunning : public StartJoining {
 
 TEST_F(StartJoiningWithServerRunning, NoEndsTheCommandWithoutTouchingTheWindow) {
   rig.dialogs.messageAnswers = {MessageResult::No};
-  driver.PushButton2_Click();
+  driver.startJoining();
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
   EXPECT_EQ(rig.dialogs.messages[0].text, kPowerPointOpenQuestion);
   EXPECT_TRUE(steps.calls.empty());
@@ -300,7 +300,7 @@ TEST_F(StartJoiningWithServerRunning, NoEndsTheCommandWithoutTouchingTheWindow) 
 
 TEST_F(StartJoiningWithServerRunning, YesGoesOn) {
   rig.dialogs.messageAnswers = {MessageResult::Yes};
-  driver.PushButton2_Click();
+  driver.startJoining();
   EXPECT_EQ(steps.kinds(), std::vector<std::string>{"Create a.pptx"});
   EXPECT_EQ(rig.dialogs.messageTexts(), (std::vector<std::string>{kPowerPointOpenQuestion, "Done."}));
 }

@@ -9,7 +9,7 @@ namespace {
 
 class OutputFolder : public ::testing::Test {
  protected:
-  void SetUp() override { rig.text1.onChange = [this] { Text1_Change(rig.platform); }; }
+  void SetUp() override { rig.text1.onChange = [this] { rememberOutputFolder(rig.platform); }; }
   std::string setting(const std::string& key) { return rig.settings.read("Quenlow", "Deckweld", key, "<missing>"); }
   test::TestPlatform rig;
 };
@@ -19,7 +19,7 @@ TEST_F(OutputFolder, CancelChangesNothing) {
   rig.settings.write("Quenlow", "Deckweld", "LastFolderDot", "/srv/before");
   rig.settings.writes.clear();
   rig.dialogs.folderAnswers = {""};
-  PushButton12_Click(rig.platform);
+  browseForOutputFolder(rig.platform);
   ASSERT_EQ(rig.dialogs.folderRequests.size(), 1u);
   EXPECT_EQ(rig.dialogs.folderRequests[0], std::make_pair(std::string("Please select folder:"),
                                                           std::string("/srv/before")));
@@ -38,7 +38,7 @@ class OutputFolderChoice : public OutputFolder, public ::testing::WithParamInter
 
 TEST_P(OutputFolderChoice, IsRememberedAsChosenAndShownWithOneTrailingSeparator) {
   rig.dialogs.folderAnswers = {GetParam().chosen};
-  PushButton12_Click(rig.platform);
+  browseForOutputFolder(rig.platform);
   EXPECT_EQ(setting("LastFolderDot"), GetParam().remembered);
   EXPECT_EQ(rig.text1.text(), GetParam().shown);
   EXPECT_EQ(setting("Text1"), GetParam().shown);
@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, OutputFolderChoice,
 
 TEST_F(OutputFolder, TheNextBrowseStartsWhereTheLastEnded) {
   rig.dialogs.folderAnswers = {"/srv/first", ""};
-  PushButton12_Click(rig.platform);
-  PushButton12_Click(rig.platform);
+  browseForOutputFolder(rig.platform);
+  browseForOutputFolder(rig.platform);
   ASSERT_EQ(rig.dialogs.folderRequests.size(), 2u);
   EXPECT_EQ(rig.dialogs.folderRequests[0].second, "");
   EXPECT_EQ(rig.dialogs.folderRequests[1].second, "/srv/first");
@@ -66,7 +66,7 @@ TEST_F(OutputFolder, ChoosingTheShownFolderAgainWritesText1NoMore) {
   rig.text1.setText("/srv/out/");
   rig.settings.writes.clear();
   rig.dialogs.folderAnswers = {"/srv/out"};
-  PushButton12_Click(rig.platform);
+  browseForOutputFolder(rig.platform);
   EXPECT_EQ(rig.settings.writes, std::vector<std::string>{"LastFolderDot=/srv/out"});
 }
 
@@ -93,9 +93,9 @@ TEST_F(OutputFolder, AFailedRememberIsReportedAt104AndTheBoxStillChanges) {
   store.refused = "LastFolderDot";
   Platform platform{rig.dialogs, store, rig.files, rig.shell, rig.registry, rig.window, rig.window, rig.window,
                     rig.text1, rig.list};
-  rig.text1.onChange = [&] { Text1_Change(platform); };
+  rig.text1.onChange = [&] { rememberOutputFolder(platform); };
   rig.dialogs.folderAnswers = {"/srv/out"};
-  PushButton12_Click(platform);
+  browseForOutputFolder(platform);
   ASSERT_EQ(rig.dialogs.messages.size(), 1u);
   EXPECT_NE(rig.dialogs.messages[0].text.find("in Tarnvale2021/08/31.Form1.PushButton12_Click at line 104"),
             std::string::npos);
@@ -108,10 +108,10 @@ TEST_F(OutputFolder, AFailingText1WriteIsReportedAtTheStepThatSetTheBox) {
   store.refused = "Text1";
   Platform platform{rig.dialogs, store, rig.files, rig.shell, rig.registry, rig.window, rig.window, rig.window,
                     rig.text1, rig.list};
-  rig.text1.onChange = [&] { Text1_Change(platform); };
+  rig.text1.onChange = [&] { rememberOutputFolder(platform); };
   rig.dialogs.folderAnswers = {"/", "/srv"};
-  PushButton12_Click(platform);
-  PushButton12_Click(platform);
+  browseForOutputFolder(platform);
+  browseForOutputFolder(platform);
   EXPECT_EQ(rig.dialogs.messages.size(), 2u);
   EXPECT_NE(rig.dialogs.messages[0].text.find("at line 108"), std::string::npos);
   EXPECT_NE(rig.dialogs.messages[1].text.find("at line 106"), std::string::npos);

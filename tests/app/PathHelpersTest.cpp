@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "FakeWindow.h"
 
 namespace deckweld {

@@ -5,7 +5,7 @@
 
 #include "FakeAutomation.h"
 #include "TestPlatform.h"
-#include "app/ApplicationTitle.h"
+#include "core/ApplicationTitle.h"
 #include "app/OutputFolder.h"
 #include "app/Startup.h"
 
@@ -89,7 +89,7 @@ class FormLoad : public ::testing::Test {
     files.desktop = (root / "Desktop").string();
     files.program = (root / "program").string();
     server.registerIn(registry);
-    text1.onChange = [this] { Text1_Change(platform); };
+    text1.onChange = [this] { rememberOutputFolder(platform); };
   }
   void TearDown() override { fs::remove_all(root); }
 
@@ -116,7 +116,7 @@ class FormLoad : public ::testing::Test {
 };
 
 TEST_F(FormLoad, FirstStartShowsAndStoresTheDesktopFolder) {
-  EXPECT_EQ(Form_Load(platform, form), StartupOutcome::Ready);
+  EXPECT_EQ(runStartup(platform, form), StartupOutcome::Ready);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(form.calls, (std::vector<std::string>{"caption Deckweld", "title Deckweld", "column PowerPoint File(s)",
                                                   "width 1 7000"}));
@@ -126,13 +126,13 @@ TEST_F(FormLoad, FirstStartShowsAndStoresTheDesktopFolder) {
 
 TEST_F(FormLoad, AStoredValueWinsEvenWhenEmpty) {
   settings.write("Quenlow", "Deckweld", "Text1", "/srv/out/");
-  Form_Load(platform, form);
+  runStartup(platform, form);
   EXPECT_EQ(text1.text(), "/srv/out/");
 
   test::FakeTextBox secondText1;
   Platform second{dialogs, settings, files, shell, registry, window, window, window, secondText1, list};
   settings.write("Quenlow", "Deckweld", "Text1", "");
-  Form_Load(second, form);
+  runStartup(second, form);
   EXPECT_EQ(secondText1.text(), "");
 }
 
@@ -142,7 +142,7 @@ TEST_F(FormLoad, SkinAndHandPointerComeFromTheProgramFolderBeforeTheCaption) {
   const StartupStep contributed = [&](Platform&, Trap& trap) {
     trap.step(108, [&] { form.calls.push_back("contributed"); });
   };
-  Form_Load(platform, form, {contributed});
+  runStartup(platform, form, {contributed});
   ASSERT_GE(form.calls.size(), 4u);
   EXPECT_EQ(form.calls[0], "skin " + (root / "program" / "x" / "o.cjs").string());
   EXPECT_EQ(form.calls[1], "pointer " + (root / "program" / "HAND-M.CUR").string());
@@ -152,14 +152,14 @@ TEST_F(FormLoad, SkinAndHandPointerComeFromTheProgramFolderBeforeTheCaption) {
 
 TEST_F(FormLoad, ASkinFolderWithoutTheSkinFileLeavesThePlainLook) {
   touch(root / "program" / "x" / "other.cjs");
-  Form_Load(platform, form);
+  runStartup(platform, form);
   EXPECT_EQ(form.calls.front(), "caption Deckweld");
 }
 
 TEST_F(FormLoad, AFailingStepIsReportedAndStartUpGoesOn) {
   touch(root / "program" / "x" / "o.cjs");
   form.skinFails = true;
-  EXPECT_EQ(Form_Load(platform, form), StartupOutcome::Ready);
+  EXPECT_EQ(runStartup(platform, form), StartupOutcome::Ready);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].caption, "Application Error");
   EXPECT_NE(dialogs.messages[0].text.find("\r\nin Tarnvale2021/08/31.Form1.Form_Load at line 100\r\r"),
@@ -169,7 +169,7 @@ TEST_F(FormLoad, AFailingStepIsReportedAndStartUpGoesOn) {
 
 TEST_F(FormLoad, NoDesktopFolderReports134AndStillShowsAStoredFolder) {
   files.desktopFails = true;
-  Form_Load(platform, form);
+  runStartup(platform, form);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_NE(dialogs.messages[0].text.find("Form_Load at line 134"), std::string::npos);
   EXPECT_EQ(text1.text(), "");
@@ -177,7 +177,7 @@ TEST_F(FormLoad, NoDesktopFolderReports134AndStillShowsAStoredFolder) {
 
   dialogs.messages.clear();
   settings.write("Quenlow", "Deckweld", "Text1", "/srv/out/");
-  Form_Load(platform, form);
+  runStartup(platform, form);
   EXPECT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(text1.text(), "/srv/out/");
 }
@@ -185,7 +185,7 @@ TEST_F(FormLoad, NoDesktopFolderReports134AndStillShowsAStoredFolder) {
 TEST_F(FormLoad, WithoutThePresentationServerOnlyTheNotInstalledMessageShowsAndStartUpEnds) {
   ProcessAutomationRegistry empty;
   Platform bare{dialogs, settings, files, shell, empty, window, window, window, text1, list};
-  EXPECT_EQ(Form_Load(bare, form), StartupOutcome::Ended);
+  EXPECT_EQ(runStartup(bare, form), StartupOutcome::Ended);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text,
             "PowerPoint is not installed on this computer. You need to have it installed to use this software "
@@ -199,21 +199,21 @@ TEST_F(FormLoad, WithoutThePresentationServerOnlyTheNotInstalledMessageShowsAndS
 }
 
 TEST_F(FormLoad, TheServerStartedToTestItDoesNotLookInUseAfterwards) {
-  Form_Load(platform, form);
+  runStartup(platform, form);
   EXPECT_FALSE(server.running());
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(FormLoad, AServerAlreadyRunningIsLeftRunning) {
   registry.createObject("PowerPoint.Application");
-  Form_Load(platform, form);
+  runStartup(platform, form);
   EXPECT_TRUE(server.running());
   EXPECT_TRUE(server.callsStartingWith("Application.Quit").empty());
 }
 
 TEST_F(FormLoad, AServerThatRefusesToStartCountsAsMissing) {
   server.installed = false;
-  EXPECT_EQ(Form_Load(platform, form), StartupOutcome::Ended);
+  EXPECT_EQ(runStartup(platform, form), StartupOutcome::Ended);
   EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{kNotInstalledMessage});
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/Server.h"
+#include "engine/legacy/ProgramLookup.h"
 #include "engine/drawing/Textures.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/Failure.h"
@@ -422,7 +423,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusBackgroundTest,
 
 #include <QProcess>
 #include <algorithm>
-#include <QStandardPaths>
 
 namespace deckweld::drawing {
 namespace {
@@ -455,7 +455,7 @@ double shareNear(const QImage& image, QRgb colour, int tolerance) {
 class LibreOfficeRenderTest : public EngineFixture, public ::testing::WithParamInterface<LibreOfficeCase> {};
 
 TEST_P(LibreOfficeRenderTest, ExportAgreesWithLibreOffice) {
-  const QString soffice = QStandardPaths::findExecutable("soffice");
+  const QString soffice = QString::fromStdString(engine::findProgramOnPath(engine::kLibreOfficeProgram));
   if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
   const LibreOfficeCase& c = GetParam();
   db::DeckBuilder deck("Compare");

@@ -5,9 +5,9 @@
 #include "FakeDialogs.h"
 #include "TempTree.h"
 #include "TestPlatform.h"
-#include "app/Locations.h"
+#include "core/Locations.h"
 #include "filelist/AddFiles.h"
-#include "filelist/FileList.h"
+#include "core/FileList.h"
 #include "filelist/ListEditing.h"
 
 namespace deckweld::test {
@@ -90,7 +90,7 @@ class AddFilesTest : public ::testing::TestWithParam<DialogCase> {
 
 TEST_P(AddFilesTest, AddsWhatTheDialogReturned) {
   test.dialogs.openFilesAnswers.push_back(GetParam().answer);
-  PushButton1_Click(test.platform);
+  addFilesFromDialog(test.platform);
   Names expected{"/existing.ppt"};
   expected.insert(expected.end(), GetParam().added.begin(), GetParam().added.end());
   EXPECT_EQ(test.list.texts(), expected);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AddFilesDialogTest, AsksWithTheCommandsTitleFilterAndLimit) {
   TestPlatform test;
-  PushButton1_Click(test.platform);
+  addFilesFromDialog(test.platform);
   ASSERT_EQ(test.dialogs.openFilesRequests.size(), 1u);
   const OpenFilesRequest& request = test.dialogs.openFilesRequests[0];
   EXPECT_EQ(request.title, "Add File(s) - Hold Ctrl to select multiple files");
@@ -123,7 +123,7 @@ TEST(AddFilesDialogTest, TooManyFilesSaysSoAndAddsNothing) {
   TestPlatform test;
   test.list.addItem("/existing.ppt");
   test.dialogs.openFilesFailure = 20476;
-  PushButton1_Click(test.platform);
+  addFilesFromDialog(test.platform);
   ASSERT_EQ(test.dialogs.messages.size(), 1u);
   const ShownMessage& message = test.dialogs.messages[0];
   EXPECT_EQ(message.text,
@@ -137,7 +137,7 @@ TEST(AddFilesDialogTest, TooManyFilesSaysSoAndAddsNothing) {
 TEST(AddFilesDialogTest, OtherDialogFailureIsReportedAtItsStep) {
   TestPlatform test;
   test.dialogs.openFilesFailure = 5;
-  PushButton1_Click(test.platform);
+  addFilesFromDialog(test.platform);
   ASSERT_EQ(test.dialogs.messages.size(), 1u);
   EXPECT_EQ(test.dialogs.messages[0].caption, "Application Error");
   EXPECT_NE(test.dialogs.messages[0].text.find(std::string(location::AddFiles) + "at line 112"),
@@ -157,7 +157,7 @@ TEST_P(ClearListTest, EmptiesTheListUnlessBusy) {
   TestPlatform test;
   for (const auto& text : GetParam().before) test.list.addItem(text);
   test.window.setPointer(GetParam().pointer);
-  PushButton6_Click(test.platform);
+  clearList(test.platform);
   EXPECT_EQ(test.list.texts(), GetParam().after);
   EXPECT_TRUE(test.dialogs.messages.empty());
 }
@@ -182,17 +182,17 @@ class ListEditingTest : public ::testing::Test {
 TEST_F(ListEditingTest, RemovalNeedsASelectionAndAnIdleWindow) {
   editing.RemoveSelectedFile();  // empty list
   fill({"/1", "/2", "/3"});
-  editing.ListView1_KeyDown(kKeyDelete, 0);  // nothing selected
+  editing.keyDown(kKeyDelete, 0);  // nothing selected
   EXPECT_EQ(test.list.texts(), (Names{"/1", "/2", "/3"}));
   test.list.select(2);
   test.window.setPointer(11);
-  editing.ListView1_KeyDown(kKeyDelete, 0);
-  editing.ListView1_DblClick();
+  editing.keyDown(kKeyDelete, 0);
+  editing.doubleClick();
   EXPECT_EQ(test.list.texts(), (Names{"/1", "/2", "/3"}));
   test.window.setPointer(0);
-  editing.ListView1_KeyDown(8, 0);  // Backspace
+  editing.keyDown(8, 0);  // Backspace
   EXPECT_EQ(test.list.texts(), (Names{"/1", "/2", "/3"}));
-  editing.ListView1_KeyDown(kKeyDelete, ShiftState::Shift | ShiftState::Ctrl);
+  editing.keyDown(kKeyDelete, ShiftState::Shift | ShiftState::Ctrl);
   EXPECT_EQ(test.list.texts(), (Names{"/1", "/3"}));
 }
 
@@ -208,9 +208,9 @@ class ReorderScrollTest : public ListEditingTest, public ::testing::WithParamInt
 TEST_P(ReorderScrollTest, NeighbourComesIntoViewNearTheScreenEdges) {
   fill({"/1", "/2", "/3", "/4", "/5", "/6", "/7", "/7"});
   test.list.select(GetParam().from);
-  editing.ListView1_MouseDown(MouseButton::Left, 0, 5, rowY(GetParam().from));
-  editing.ListView1_ItemClick(test.list.selectedItem());
-  editing.ListView1_MouseMove(MouseButton::Left, 0, 5, rowY(GetParam().to), GetParam().screenY);
+  editing.mouseDown(MouseButton::Left, 0, 5, rowY(GetParam().from));
+  editing.itemClick(test.list.selectedItem());
+  editing.mouseMove(MouseButton::Left, 0, 5, rowY(GetParam().to), GetParam().screenY);
   EXPECT_EQ(test.list.lastEnsuredVisible(), GetParam().ensured);
 }
 
@@ -226,12 +226,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReorderScrollTest,
 TEST_F(ListEditingTest, MovingWithoutAButtonOnlyResetsTheWindowPointer) {
   fill({"/1", "/2"});
   test.list.select(1);
-  editing.ListView1_ItemClick(test.list.selectedItem());
+  editing.itemClick(test.list.selectedItem());
   test.window.setPointer(99);
-  editing.ListView1_MouseMove(0, 0, 5, rowY(2), 100);
+  editing.mouseMove(0, 0, 5, rowY(2), 100);
   EXPECT_EQ(test.window.pointer(), 0);
   test.window.setPointer(11);
-  editing.ListView1_MouseMove(0, 0, 5, rowY(2), 100);
+  editing.mouseMove(0, 0, 5, rowY(2), 100);
   EXPECT_EQ(test.window.pointer(), 11);
   EXPECT_EQ(test.list.texts(), (Names{"/1", "/2"}));
 }
@@ -239,10 +239,10 @@ TEST_F(ListEditingTest, MovingWithoutAButtonOnlyResetsTheWindowPointer) {
 TEST_F(ListEditingTest, RemovedDragItemMovesNothing) {
   fill({"/1", "/2", "/3"});
   test.list.select(1);
-  editing.ListView1_MouseDown(MouseButton::Left, 0, 5, rowY(1));
-  editing.ListView1_ItemClick(test.list.selectedItem());
+  editing.mouseDown(MouseButton::Left, 0, 5, rowY(1));
+  editing.itemClick(test.list.selectedItem());
   editing.RemoveSelectedFile();
-  editing.ListView1_MouseMove(MouseButton::Left, 0, 5, rowY(2), 100);
+  editing.mouseMove(MouseButton::Left, 0, 5, rowY(2), 100);
   EXPECT_EQ(test.list.texts(), (Names{"/2", "/3"}));
 }
 
@@ -267,16 +267,16 @@ TEST(ListPointerTest, ItemClickShowsTheDragImageWhenItIsThereAndReleaseTheArrow)
   test.list.addItem("/2");
   test.list.select(2);
 
-  editing.ListView1_ItemClick(test.list.item(1));  // the selected entry is the one dragged
+  editing.itemClick(test.list.item(1));  // the selected entry is the one dragged
   EXPECT_EQ(editing.DragItem, test.list.item(2));
   EXPECT_EQ(test.list.listPointer(), 99);
   EXPECT_EQ(test.list.pointerImage(), "");
 
   tree.file("drag.ico");
-  editing.ListView1_ItemClick(test.list.item(2));
+  editing.itemClick(test.list.item(2));
   EXPECT_EQ(test.list.pointerImage(), tree.path("drag.ico"));
 
-  editing.ListView1_MouseUp(MouseButton::Left, 0, 0, 0);
+  editing.mouseUp(MouseButton::Left, 0, 0, 0);
   EXPECT_EQ(test.list.listPointer(), 1);
   EXPECT_FALSE(editing.MouseIsDown);
   EXPECT_EQ(editing.DragItem, test.list.item(2));

@@ -11,8 +11,8 @@
 #include "FakeDialogs.h"
 #include "TempTree.h"
 #include "TestPlatform.h"
-#include "filelist/FileListHandlers.h"
-#include "filelist/view/FileListView.h"
+#include "app/window/ListView1Events.h"
+#include "app/listview/FileListView.h"
 
 using namespace deckweld;
 using namespace deckweld::test;
@@ -31,7 +31,7 @@ struct ListWindow {
     view->setColumnWidth(0, 7000 / 15);
     platform = std::make_unique<Platform>(
         Platform{dialogs, settings, files, shell, registry, pointer, pointer, pointer, text1, *view});
-    handlers = std::make_unique<FileListHandlers>(*platform);
+    handlers = std::make_unique<ListView1Events>(*platform);
     view->setEvents(handlers.get());
   }
   void show(int screenTop) {
@@ -50,7 +50,7 @@ struct ListWindow {
   QWidget window;
   FileListView* view = nullptr;
   std::unique_ptr<Platform> platform;
-  std::unique_ptr<FileListHandlers> handlers;
+  std::unique_ptr<ListView1Events> handlers;
 };
 
 }  // namespace

@@ -72,7 +72,7 @@ class EndToEndJoin : public testing::Test {
     for (const auto& file : files) t_.list.addItem(file);
     PowerPointJoinSteps steps(t_.platform);
     JoinDriver driver(t_.platform, &steps);
-    driver.PushButton2_Click();
+    driver.startJoining();
     return (folder_ / "out" / "joined.ppt").string();
   }
 

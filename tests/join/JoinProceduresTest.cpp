@@ -9,7 +9,7 @@
 #include "TestPlatform.h"
 #include "join/PowerPointJoin.h"
 #include "join/SlideCopy.h"
-#include "app/Locations.h"
+#include "core/Locations.h"
 
 namespace deckweld {
 namespace {

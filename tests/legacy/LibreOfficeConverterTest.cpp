@@ -2,6 +2,7 @@
 // directions, missing and hung LibreOffice, a LibreOffice the user runs with
 // their own profile, awkward file names, and the memory of written packages.
 #include "engine/legacy/LibreOfficeConverter.h"
+#include "engine/legacy/ProgramLookup.h"
 
 #include <gtest/gtest.h>
 
@@ -107,20 +108,6 @@ std::vector<std::string> slideTexts(const std::string& packagePath) {
     slides.push_back(text);
   }
   return slides;
-}
-
-std::string sofficeOnPath() {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "";
-  std::size_t start = 0;
-  while (start <= folders.size()) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string candidate = folders.substr(start, end - start) + "/soffice";
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return {};
 }
 
 // Processes whose command line names text (our private folder, say).
@@ -560,7 +547,7 @@ std::map<std::string, std::uintmax_t> folderSnapshot(const std::string& folder) 
 }
 
 TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
-  const std::string soffice = sofficeOnPath();
+  const std::string soffice = engine::findProgramOnPath(engine::kLibreOfficeProgram);
   if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
   TempFolder user;
   const std::string profile = user / "profile";

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "TestPlatform.h"
-#include "app/ErrorReport.h"
-#include "app/Locations.h"
-#include "app/Settings.h"
+#include "core/ErrorReport.h"
+#include "core/Locations.h"
+#include "core/Settings.h"
 #include "platform/Failure.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "samples/HelpButton.h"
@@ -161,7 +161,7 @@ TEST_F(SampleFiles, FirstStartRecordsThePathsAndLoadingAddsThemInThatOrder) {
   EXPECT_EQ(snapshot(), ScrambleText(pump, paths[0] + "|" + paths[1] + "|" + paths[2], "marigold"));
   EXPECT_EQ(settings.writes.size(), 1u) << "the second start-up step finds the list stored";
 
-  PushButton7_Click(platform);
+  addSampleFilesToList(platform);
   EXPECT_EQ(listEntries(), paths);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, kOpenSampleFolderQuestion);
@@ -177,8 +177,8 @@ TEST_F(SampleFiles, FirstStartRecordsThePathsAndLoadingAddsThemInThatOrder) {
 TEST_F(SampleFiles, SecondPressAddsNothingAndAsksAgain) {
   for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) addSample(name);
   start();
-  PushButton7_Click(platform);
-  PushButton7_Click(platform);
+  addSampleFilesToList(platform);
+  addSampleFilesToList(platform);
   EXPECT_EQ(listEntries(), listedPaths());
   EXPECT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[1].text, kOpenSampleFolderQuestion);
@@ -188,7 +188,7 @@ TEST_F(SampleFiles, YesOpensTheSampleFolderWithItsTrailingSeparator) {
   addSample("a.pptx");
   start();
   dialogs.messageAnswers.push_back(MessageResult::Yes);
-  PushButton7_Click(platform);
+  addSampleFilesToList(platform);
   EXPECT_EQ(shell.opened, std::vector<std::string>{files.program + "/Samples/"});
 }
 
@@ -198,7 +198,7 @@ TEST_F(SampleFiles, DeletedSampleIsSkippedAndEntriesAlreadyListedStayOnce) {
   std::vector<std::string> paths = listedPaths();
   fs::remove(paths[1]);
   list.addItem(paths[2]);
-  PushButton7_Click(platform);
+  addSampleFilesToList(platform);
   EXPECT_EQ(listEntries(), (std::vector<std::string>{paths[2], paths[0]}));
   EXPECT_EQ(dialogs.messages.size(), 1u) << "skipping is silent";
 }
@@ -228,7 +228,7 @@ TEST_F(SampleFiles, MissingFolderStoresEmptyTextAndLoadingStillAsks) {
   start();
   EXPECT_EQ(snapshot(), "");
   dialogs.messageAnswers.push_back(MessageResult::Yes);
-  PushButton7_Click(platform);
+  addSampleFilesToList(platform);
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(shell.opened, std::vector<std::string>{files.program + "/Samples/"});
@@ -236,7 +236,7 @@ TEST_F(SampleFiles, MissingFolderStoresEmptyTextAndLoadingStillAsks) {
 
 TEST_F(SampleFiles, NeverRecordedListAddsNothingAndAsks) {
   addSample("a.pptx");
-  PushButton7_Click(platform);
+  addSampleFilesToList(platform);
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{kOpenSampleFolderQuestion});
 }
@@ -244,7 +244,7 @@ TEST_F(SampleFiles, NeverRecordedListAddsNothingAndAsks) {
 TEST_F(SampleFiles, FailureIsReportedAtStep100) {
   FailingSettings failing;
   Platform broken{dialogs, failing, files, shell, registry, window, window, window, text1, list};
-  PushButton7_Click(broken);
+  addSampleFilesToList(broken);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].caption, "Application Error");
   EXPECT_NE(dialogs.messages[0].text.find("\r\nin Tarnvale2021/08/31.Form1.PushButton7_Click at line 100\r\r"),
@@ -274,7 +274,7 @@ TEST_F(SampleFiles, RealSettingsStoreKeepsTheScrambledListOfNonLatinPaths) {
   Trap trap(dialogs, location::FormLoad);
   BuildSampleListAtStartup(real, trap);
   EXPECT_TRUE(fs::exists(home / ".config" / "Quenlow.conf"));
-  PushButton7_Click(real);
+  addSampleFilesToList(real);
   EXPECT_EQ(listEntries(), listedPaths());
   EXPECT_EQ(dialogs.messages.size(), 1u) << "no error report";
 }
@@ -284,7 +284,7 @@ TEST_F(SampleFiles, RealSettingsStoreKeepsTheScrambledListOfNonLatinPaths) {
 TEST(HelpButton, ShowsWhichFilesTheJoinTakes) {
   test::TestPlatform t;
   t.list.addItem("/tmp/a.pptx");
-  PushButton3_Click(t.platform);
+  showHelp(t.platform);
   ASSERT_EQ(t.dialogs.messages.size(), 1u);
   EXPECT_EQ(t.dialogs.messages[0].text,
             "This program works with PowerPoint Presentations like .ppt and .pptx but not PowerPoint Shows like .pps");

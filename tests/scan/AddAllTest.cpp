@@ -67,7 +67,7 @@ class AddAllTest : public ::testing::Test {
 TEST_F(AddAllTest, AsksForExtensionThenFolderWithTheRememberedAnswers) {
   test.settings.values["Quenlow/Deckweld/LastFolder"] = "/somewhere";
   answer("txt", tree.root());
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   ASSERT_EQ(test.dialogs.inputRequests.size(), 1u);
   EXPECT_EQ(test.dialogs.inputRequests[0].prompt,
             "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
@@ -83,13 +83,13 @@ TEST_F(AddAllTest, AsksForExtensionThenFolderWithTheRememberedAnswers) {
 
   // The next run offers both answers again.
   answer("", "");
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_EQ(test.dialogs.inputRequests[1].defaultText, "txt");
 }
 
 TEST_F(AddAllTest, StarAddsEveryAcceptedFileFolderByFolder) {
   answer("*", tree.root());
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   const Names expected = expectedFiles([](const std::string&) { return true; });
   ASSERT_EQ(expected.size(), 8u);
   EXPECT_EQ(test.list.texts(), expected);
@@ -98,7 +98,7 @@ TEST_F(AddAllTest, StarAddsEveryAcceptedFileFolderByFolder) {
 
 TEST_F(AddAllTest, ThreeCharacterExtensionAlsoFindsLongerOnes) {
   answer("ppt", tree.root());
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   const Names expected = expectedFiles([](const std::string& name) {
     return name.ends_with(".ppt") || name.ends_with(".pptx") || name.ends_with(".PPT");
   });
@@ -108,7 +108,7 @@ TEST_F(AddAllTest, ThreeCharacterExtensionAlsoFindsLongerOnes) {
 
 TEST_F(AddAllTest, LeadingDotFindsNothingAndSaysNothing) {
   answer(".ppt", tree.root());
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_TRUE(test.list.texts().empty());
   EXPECT_TRUE(test.dialogs.messages.empty());
   EXPECT_EQ(test.settings.writes, (Names{"Extension=.ppt", "LastFolder=" + tree.root()}));
@@ -116,7 +116,7 @@ TEST_F(AddAllTest, LeadingDotFindsNothingAndSaysNothing) {
 
 TEST_F(AddAllTest, CancellingTheExtensionWritesNothing) {
   answer("", tree.root());
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_TRUE(test.settings.writes.empty());
   EXPECT_TRUE(test.dialogs.folderRequests.empty());
   EXPECT_TRUE(test.window.pointerHistory.empty());
@@ -124,7 +124,7 @@ TEST_F(AddAllTest, CancellingTheExtensionWritesNothing) {
 
 TEST_F(AddAllTest, CancellingTheFolderKeepsOnlyTheNewExtension) {
   answer("doc", "");
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_EQ(test.settings.writes, Names{"Extension=doc"});
   EXPECT_TRUE(test.list.texts().empty());
   EXPECT_TRUE(test.window.pointerHistory.empty());
@@ -134,15 +134,15 @@ TEST_F(AddAllTest, RunningTwiceListsTheFilesTwiceAfterWhatWasThere) {
   test.list.addItem("/kept/first.ppt");
   answer("doc", tree.root());
   answer("doc", tree.root());
-  PushButton4_Click(test.platform);
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_EQ(test.list.texts(),
             (Names{"/kept/first.ppt", tree.path("other/e.doc"), tree.path("other/e.doc")}));
 }
 
 TEST_F(AddAllTest, TreeWithoutMatchesLeavesTheListAsItWas) {
   answer("xls", tree.root());
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_TRUE(test.list.texts().empty());
   EXPECT_TRUE(test.dialogs.messages.empty());
   EXPECT_EQ(test.window.pointerHistory, (std::vector<int>{11, 0}));
@@ -171,7 +171,7 @@ TEST(AddAllRootTest, RootFolderGivesSingleSeparators) {
   test.files.addFile("/data/.locked.ppt", 35);
   test.dialogs.inputAnswers.push_back("ppt");
   test.dialogs.folderAnswers.push_back("/");
-  PushButton4_Click(test.platform);
+  addAllFilesInFolder(test.platform);
   EXPECT_EQ(test.list.texts(), (Names{"/top.ppt", "/data/deck.ppt", "/data/.locked.ppt"}));
   EXPECT_EQ(test.settings.values["Quenlow/Deckweld/LastFolder"], "/");
   EXPECT_TRUE(test.dialogs.messages.empty());

@@ -10,7 +10,7 @@
 #include "FakeWindow.h"
 #include "ScriptedFileSystem.h"
 #include "TempTree.h"
-#include "app/Locations.h"
+#include "core/Locations.h"
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "scan/FileEnumeration.h"

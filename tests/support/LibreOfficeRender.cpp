@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/legacy/ProgramLookup.h"
 #include "tests/support/PackageCheck.h"
 
 extern char** environ;
@@ -16,7 +17,7 @@ namespace deckweld::testsupport {
 
 namespace fs = std::filesystem;
 
-bool haveLibreOffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+bool haveLibreOffice() { return engine::libreOfficeOnPath(); }
 
 bool convertWithLibreOffice(const std::vector<std::string>& files, const std::string& format,
                             const fs::path& outDir) {

@@ -14,7 +14,7 @@
 #include "TestPlatform.h"
 #include "app/window/Form1.h"
 #include "app/window/LabelledProgressBar.h"
-#include "filelist/view/FileListView.h"
+#include "app/listview/FileListView.h"
 #include "platform/Failure.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtEventPump.h"

@@ -11,7 +11,7 @@
 #include "TestPlatform.h"
 #include "app/window/Form1.h"
 #include "engine/Server.h"
-#include "filelist/view/FileListView.h"
+#include "app/listview/FileListView.h"
 #include "join/PowerPointJoin.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtSettingsStore.h"

@@ -15,7 +15,7 @@
 #include "FakeDialogs.h"
 #include "TestPlatform.h"
 #include "app/window/Form1.h"
-#include "filelist/view/FileListView.h"
+#include "app/listview/FileListView.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/QtSettingsStore.h"

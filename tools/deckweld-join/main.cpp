@@ -2,22 +2,18 @@
 // runs the same driver over the same list rules; messages and error reports go
 // to standard error with their exact text.
 #include <malloc.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <algorithm>
-#include <string_view>
-#include <filesystem>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ConsolePlatform.h"
-#include "CommandLine.h"
+#include "console/ConsolePlatform.h"
+#include "console/CommandLine.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
+#include "engine/legacy/ProgramLookup.h"
 #include "filelist/DropHandler.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
@@ -26,30 +22,6 @@
 #include "platform/posix/PosixFileSystem.h"
 
 using namespace deckweld;
-
-namespace {
-
-// Whether "soffice" is an executable file in a folder of the PATH, as the
-// converter looks it up.
-bool libreOfficeOnPath() {
-  const char* variable = std::getenv("PATH");
-  std::string_view folders = variable ? variable : "";
-  while (true) {
-    const std::size_t end = std::min(folders.find(':'), folders.size());
-    const std::string_view folder = folders.substr(0, end);
-    const std::filesystem::path candidate =
-        std::filesystem::path(folder.empty() ? std::string_view(".") : folder) / "soffice";
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-      return true;
-    }
-    if (end == folders.size()) break;
-    folders.remove_prefix(end + 1);
-  }
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The join opens and closes two presentations per input and saves the
@@ -84,17 +56,15 @@ int main(int argc, char** argv) {
   // would find no LibreOffice fails only after the whole package was written
   // and read back for it, at every save.
   std::shared_ptr<engine::LegacyConverter> converter;
-  if (libreOfficeOnPath()) converter = std::make_shared<engine::LibreOfficeConverter>();
+  if (engine::libreOfficeOnPath()) converter = std::make_shared<engine::LibreOfficeConverter>();
   const auto server = engine::registerPresentationEngine(registry, converter);
 
   // The files join as if they had been dropped on the list, in the order given.
-  ListView1_OLEDragDrop(platform, DropData{true, command.files});
+  addDroppedFiles(platform, DropData{true, command.files});
 
   PowerPointJoinSteps steps(platform);
   JoinDriver driver(platform, &steps);
-  driver.PushButton2_Click();
+  const JoinOutcome outcome = driver.startJoining();
   progress.finishLine();
-
-  const auto& shown = dialogs.shown();
-  return !shown.empty() && shown.back() == kDoneMessage ? 0 : 1;
+  return outcome == JoinOutcome::Done ? 0 : 1;
 }

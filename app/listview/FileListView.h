@@ -6,6 +6,8 @@
 
 #include <QTreeWidget>
 
+class QMimeData;
+
 #include "filelist/DropHandler.h"
 #include "platform/ListControl.h"
 
@@ -18,16 +20,20 @@ class FileListEvents {
  public:
   virtual ~FileListEvents() = default;
   // Drag entering or moving over the list: true when the data may be dropped.
-  virtual bool dragOver(const DropData& data) = 0;
-  virtual void drop(const DropData& data) = 0;
-  virtual void keyDown(int keyCode, int shift) = 0;
-  virtual void itemClick(ItemRef item) = 0;
-  virtual void dblClick() = 0;
-  virtual void mouseDown(int button, int shift, int x, int y) = 0;
+  virtual bool ListView1_OLEDragOver(const DropData& data) = 0;
+  virtual void ListView1_OLEDragDrop(const DropData& data) = 0;
+  virtual void ListView1_KeyDown(int keyCode, int shift) = 0;
+  virtual void ListView1_ItemClick(ItemRef item) = 0;
+  virtual void ListView1_DblClick() = 0;
+  virtual void ListView1_MouseDown(int button, int shift, int x, int y) = 0;
   // screenY: the pointer's row on the screen.
-  virtual void mouseMove(int button, int shift, int x, int y, int screenY) = 0;
-  virtual void mouseUp(int button, int shift, int x, int y) = 0;
+  virtual void ListView1_MouseMove(int button, int shift, int x, int y, int screenY) = 0;
+  virtual void ListView1_MouseUp(int button, int shift, int x, int y) = 0;
 };
+
+// The file list of Qt drag data: its URLs when every one of them names a local
+// file; no file list otherwise (text, images, remote URLs).
+DropData dropDataFromMime(const QMimeData& mime);
 
 // The key code of a Qt key (Delete 46, Backspace 8, letters and digits their
 // upper-case character codes, ...); 0 for keys without one.

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "console/CommandLine.h"
 
 namespace deckweld {
 

@@ -1,4 +1,7 @@
-#include "filelist/view/FileListView.h"
+#include "app/listview/FileListView.h"
+
+#include <QMimeData>
+#include <QUrl>
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -16,6 +19,21 @@
 #include "platform/WindowControls.h"
 
 namespace deckweld {
+
+DropData dropDataFromMime(const QMimeData& mime) {
+  DropData data;
+  if (!mime.hasUrls()) return data;
+  const QList<QUrl> urls = mime.urls();
+  if (urls.isEmpty()) return data;
+  for (const QUrl& url : urls) {
+    if (!url.isLocalFile()) return {};
+    const QString path = url.toLocalFile();
+    if (path.isEmpty()) return {};
+    data.files.push_back(path.toStdString());
+  }
+  data.hasFileList = true;
+  return data;
+}
 
 namespace {
 
@@ -178,7 +196,7 @@ bool FileListView::setListPointerImage(const std::string& file) {
 }
 
 void FileListView::dragEnterEvent(QDragEnterEvent* event) {
-  if (events_ && event->mimeData() && events_->dragOver(dropDataFromMime(*event->mimeData()))) {
+  if (events_ && event->mimeData() && events_->ListView1_OLEDragOver(dropDataFromMime(*event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -186,7 +204,7 @@ void FileListView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void FileListView::dragMoveEvent(QDragMoveEvent* event) {
-  if (events_ && event->mimeData() && events_->dragOver(dropDataFromMime(*event->mimeData()))) {
+  if (events_ && event->mimeData() && events_->ListView1_OLEDragOver(dropDataFromMime(*event->mimeData()))) {
     event->acceptProposedAction();
   } else {
     event->ignore();
@@ -201,12 +219,12 @@ void FileListView::dropEvent(QDropEvent* event) {
     return;
   }
   const DropData dropped = dropDataFromMime(*event->mimeData());
-  if (!events_->dragOver(dropped)) {
+  if (!events_->ListView1_OLEDragOver(dropped)) {
     event->ignore();
     return;
   }
   event->acceptProposedAction();
-  events_->drop(dropped);
+  events_->ListView1_OLEDragDrop(dropped);
 }
 
 void FileListView::mousePressEvent(QMouseEvent* event) {
@@ -215,8 +233,8 @@ void FileListView::mousePressEvent(QMouseEvent* event) {
   if (!events_) return;
   const int x = coordinate(event->position().x());
   const int y = coordinate(event->position().y());
-  events_->mouseDown(buttonsOf(event->button()), shiftOf(event->modifiers()), x, y);
-  if (QTreeWidgetItem* pressed = itemAt(x, y)) events_->itemClick(refOf(pressed));
+  events_->ListView1_MouseDown(buttonsOf(event->button()), shiftOf(event->modifiers()), x, y);
+  if (QTreeWidgetItem* pressed = itemAt(x, y)) events_->ListView1_ItemClick(refOf(pressed));
 }
 
 void FileListView::mouseMoveEvent(QMouseEvent* event) {
@@ -224,7 +242,7 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
   // selection follows the reorder only.
   if (!events_ || event->buttons() == Qt::NoButton) QTreeWidget::mouseMoveEvent(event);
   if (!events_) return;
-  events_->mouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()),
+  events_->ListView1_MouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()),
                      coordinate(event->position().x()), coordinate(event->position().y()),
                      coordinate(event->globalPosition().y()));
 }
@@ -232,17 +250,17 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
   QTreeWidget::mouseReleaseEvent(event);
   if (!events_) return;
-  events_->mouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), coordinate(event->position().x()),
+  events_->ListView1_MouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), coordinate(event->position().x()),
                    coordinate(event->position().y()));
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTreeWidget::mouseDoubleClickEvent(event);
-  if (events_) events_->dblClick();
+  if (events_) events_->ListView1_DblClick();
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
-  if (events_) events_->keyDown(keyCodeFromQt(event->key()), shiftOf(event->modifiers()));
+  if (events_) events_->ListView1_KeyDown(keyCodeFromQt(event->key()), shiftOf(event->modifiers()));
   QTreeWidget::keyPressEvent(event);
 }
 

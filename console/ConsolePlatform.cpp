@@ -1,4 +1,4 @@
-#include "ConsolePlatform.h"
+#include "console/ConsolePlatform.h"
 
 namespace deckweld {
 

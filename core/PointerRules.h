@@ -9,8 +9,8 @@ namespace deckweld {
 class WindowPointer;
 
 // Mouse movement over any of the seven push buttons.
-void PushButton_MouseMove(WindowPointer& pointer);
+void pointerOverButton(WindowPointer& pointer);
 // Mouse movement over the window background, Frame1 or Text1.
-void Background_MouseMove(WindowPointer& pointer);
+void pointerOverBackground(WindowPointer& pointer);
 
 }  // namespace deckweld

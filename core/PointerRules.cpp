@@ -1,14 +1,14 @@
-#include "app/PointerRules.h"
+#include "core/PointerRules.h"
 
 #include "platform/WindowControls.h"
 
 namespace deckweld {
 
-void PushButton_MouseMove(WindowPointer& pointer) {
+void pointerOverButton(WindowPointer& pointer) {
   if (!pointer.busy()) pointer.setPointer(Pointer::Custom);
 }
 
-void Background_MouseMove(WindowPointer& pointer) {
+void pointerOverBackground(WindowPointer& pointer) {
   if (!pointer.busy()) pointer.setPointer(Pointer::Default);
 }
 

@@ -1,8 +1,8 @@
-#include "filelist/FileList.h"
+#include "core/FileList.h"
 
 #include <optional>
 
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 #include "platform/FileSystem.h"
 #include "platform/ListControl.h"
 

@@ -1,4 +1,4 @@
-#include "app/PathHelpers.h"
+#include "core/PathHelpers.h"
 
 #include "platform/FileSystem.h"
 #include "platform/WindowControls.h"

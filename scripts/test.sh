@@ -10,8 +10,9 @@ scripts/install-deps.sh --for-tests || exit 1
 jobs=$(nproc)
 status=0
 
-echo "== Layers =="
+echo "== Layers and format =="
 scripts/check-layers.sh || status=1
+scripts/check-format.sh || status=1
 
 echo "== Sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDECKWELD_SANITIZE=ON -DDECKWELD_WERROR=ON \

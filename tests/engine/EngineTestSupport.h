@@ -11,27 +11,11 @@
 
 #include "engine/Server.h"
 #include "platform/AutomationRegistry.h"
+#include "tests/support/TempFolder.h"
 
 namespace deckweld::engine::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "deckweld-engine-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = testsupport::TempFolder;
 
 inline std::filesystem::path corpusDir() { return std::filesystem::path(DECKWELD_CORPUS_DIR); }
 

@@ -17,12 +17,19 @@ namespace deckweld::engine::testing {
 
 using TempDir = testsupport::TempFolder;
 
-inline std::filesystem::path corpusDir() { return std::filesystem::path(DECKWELD_CORPUS_DIR); }
+// The corpus of real decks: DECKWELD_CORPUS_DIR from the environment when set
+// (an empty folder there shows what runs without the corpus), else the folder
+// beside the repository.
+inline std::filesystem::path corpusDir() {
+  const char* fromEnvironment = std::getenv("DECKWELD_CORPUS_DIR");
+  return std::filesystem::path(fromEnvironment && *fromEnvironment ? fromEnvironment : DECKWELD_CORPUS_DIR);
+}
+inline bool haveCorpus() { return std::filesystem::is_directory(corpusDir() / "pptx"); }
 
-#define DECKWELD_REQUIRE_CORPUS()                                                          \
-  do {                                                                                     \
-    if (!std::filesystem::is_directory(::deckweld::engine::testing::corpusDir() / "pptx")) \
-      GTEST_SKIP() << "no corpus at " << DECKWELD_CORPUS_DIR;                              \
+#define DECKWELD_REQUIRE_CORPUS()                                                           \
+  do {                                                                                      \
+    if (!::deckweld::engine::testing::haveCorpus())                                         \
+      GTEST_SKIP() << "no corpus at " << ::deckweld::engine::testing::corpusDir().string(); \
   } while (0)
 
 class EngineTest : public ::testing::Test {

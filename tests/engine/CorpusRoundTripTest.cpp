@@ -1,6 +1,7 @@
-// Every real deck of the corpus opened and saved as an Open XML presentation:
-// the same slides come back, the package has no structural fault the input did
-// not have, and LibreOffice renders one page per slide.
+// Every real deck of the corpus, and a deck made here of each kind of content,
+// opened and saved as an Open XML presentation: the same slides come back, the
+// package has no structural fault the input did not have, and LibreOffice
+// renders one page per slide.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "tests/engine/BuiltDecks.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -24,14 +26,21 @@ void convertToPdf(const std::vector<std::string>& files, const std::filesystem::
   testsupport::convertWithLibreOffice(files, "pdf", outDir);
 }
 
-TEST_F(EngineTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
-  DECKWELD_REQUIRE_CORPUS();
+class RoundTripTest : public EngineTest {
+ protected:
+  // Opens and saves each deck, reopens the copy, and has LibreOffice render
+  // every copy.
+  void roundTrip(const std::vector<std::string>& decks);
+};
+
+void RoundTripTest::roundTrip(const std::vector<std::string>& decks) {
   std::map<std::string, int> slideCounts;  // saved file -> slides
   std::map<std::string, std::string> inputs;
-  for (const auto& entry : std::filesystem::directory_iterator(corpusDir() / "pptx")) {
-    const std::string input = entry.path().string();
+  const auto savedDir = temp_.path() / "saved";
+  std::filesystem::create_directories(savedDir);
+  for (const std::string& input : decks) {
     SCOPED_TRACE(input);
-    const std::string output = temp_.file(entry.path().stem().string() + ".pptx");
+    const std::string output = (savedDir / (std::filesystem::path(input).stem().string() + ".pptx")).string();
     auto presentation = open(input);
     const int slides = presentation->slides()->count();
     presentation->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
@@ -66,6 +75,27 @@ TEST_F(EngineTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
     }
     EXPECT_EQ(pdfPageCount(pdf), std::max(count - hiddenSlideCount(file), 1)) << file;
   }
+}
+
+TEST_F(RoundTripTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
+  DECKWELD_REQUIRE_CORPUS();
+  std::vector<std::string> decks;
+  for (const auto& entry : std::filesystem::directory_iterator(corpusDir() / "pptx")) decks.push_back(entry.path().string());
+  roundTrip(decks);
+}
+
+// The same on decks made here, one of each kind of content the builder writes.
+TEST_F(RoundTripTest, EveryBuiltDeckKeepsItsSlidesThroughOpenAndSave) {
+  std::vector<std::string> decks;
+  for (const auto& make : {builtdecks::picturesInTwoDesigns, builtdecks::backgroundsOnMasters,
+                           builtdecks::linksAndComments, builtdecks::withVideo, builtdecks::withSound,
+                           builtdecks::withChart, builtdecks::noSlides, builtdecks::macroDeck, builtdecks::showDeck,
+                           builtdecks::templateDeck, builtdecks::strictDeck}) {
+    const deckbuilder::DeckBuilder deck = make();
+    decks.push_back(temp_.file(std::to_string(decks.size() + 1) + "-" + deck.deckName() + ".pptx"));
+    deck.save(decks.back());
+  }
+  roundTrip(decks);
 }
 
 }  // namespace

@@ -11,34 +11,25 @@
 
 #include "engine/Server.h"
 #include "platform/AutomationRegistry.h"
+#include "tests/support/TempFolder.h"
 
 namespace deckweld::engine::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "deckweld-engine-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
+using TempDir = testsupport::TempFolder;
 
- private:
-  std::filesystem::path path_;
-};
+// The corpus of real decks: DECKWELD_CORPUS_DIR from the environment when set
+// (an empty folder there shows what runs without the corpus), else the folder
+// beside the repository.
+inline std::filesystem::path corpusDir() {
+  const char* fromEnvironment = std::getenv("DECKWELD_CORPUS_DIR");
+  return std::filesystem::path(fromEnvironment && *fromEnvironment ? fromEnvironment : DECKWELD_CORPUS_DIR);
+}
+inline bool haveCorpus() { return std::filesystem::is_directory(corpusDir() / "pptx"); }
 
-inline std::filesystem::path corpusDir() { return std::filesystem::path(DECKWELD_CORPUS_DIR); }
-
-#define DECKWELD_REQUIRE_CORPUS()                                                          \
-  do {                                                                                     \
-    if (!std::filesystem::is_directory(::deckweld::engine::testing::corpusDir() / "pptx")) \
-      GTEST_SKIP() << "no corpus at " << DECKWELD_CORPUS_DIR;                              \
+#define DECKWELD_REQUIRE_CORPUS()                                                           \
+  do {                                                                                      \
+    if (!::deckweld::engine::testing::haveCorpus())                                         \
+      GTEST_SKIP() << "no corpus at " << ::deckweld::engine::testing::corpusDir().string(); \
   } while (0)
 
 class EngineTest : public ::testing::Test {

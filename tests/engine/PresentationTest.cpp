@@ -8,6 +8,7 @@
 
 #include "engine/legacy/LegacyConverter.h"
 #include "platform/Failure.h"
+#include "tests/engine/CaseDecks.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
@@ -166,20 +167,41 @@ TEST_F(PresentationTest, LegacyFormatsGoThroughTheConverter) {
 }
 
 struct PlainCase {
-  const char* file;
+  std::string name;
+  CaseDeck deck;
   const char* absent;  // text no part of the saved package may hold
 };
+
+deckbuilder::DeckBuilder builtPlainCase(const char* name, deckbuilder::DeckKind kind, bool strict) {
+  deckbuilder::DeckBuilder deck(name);
+  deck.setKind(kind);
+  deck.setStrict(strict);
+  deck.addSlide(deckbuilder::SlideSpec().withPicture(deckbuilder::PictureSpec::drawn(32, 32)).withNotes("Notes"));
+  deck.addSlide(deckbuilder::SlideSpec().withLayout(1).withChart());
+  return deck;
+}
+
+PlainCase built(const char* name, deckbuilder::DeckKind kind, bool strict, const char* absent) {
+  return {name, builtDeck([=] { return builtPlainCase(name, kind, strict); }), absent};
+}
+
+PlainCase fromCorpus(const char* file, const char* absent) {
+  const std::string name = file;
+  return {caseName(name.substr(0, name.find('.'))), corpusDeck(file), absent};
+}
 
 class PlainPresentationTest : public PresentationTest, public ::testing::WithParamInterface<PlainCase> {};
 
 // A show, a template, a macro-enabled or a Strict package saved as an Open XML
-// presentation is a plain transitional presentation.
+// presentation is a plain transitional presentation with the same slides.
 TEST_P(PlainPresentationTest, SavedAsAPlainTransitionalPresentation) {
-  DECKWELD_REQUIRE_CORPUS();
-  const std::string input = (corpusDir() / "pptx" / GetParam().file).string();
+  if (GetParam().deck.fromCorpus()) DECKWELD_REQUIRE_CORPUS();
+  const std::string input = GetParam().deck.path(temp_, "input-");
   auto presentation = open(input);
+  const int slides = presentation->slides()->count();
   const std::string output = temp_.file("plain.pptx");
   presentation->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+  presentation->close();
   const testsupport::PackageView view(output);
   EXPECT_NE(view.content("[Content_Types].xml")
                 .find("application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"),
@@ -187,22 +209,25 @@ TEST_P(PlainPresentationTest, SavedAsAPlainTransitionalPresentation) {
   for (const auto& name : view.partNames()) {
     EXPECT_EQ(view.content(name).find(GetParam().absent), std::string::npos) << name;
   }
+  EXPECT_EQ(view.slides().size(), static_cast<std::size_t>(slides));
+  EXPECT_EQ(open(output)->slides()->count(), slides);
   EXPECT_TRUE(testsupport::newProblems(testsupport::checkPackage(output), {testsupport::checkPackage(input)}).empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(Built, PlainPresentationTest,
+                         ::testing::Values(built("Macros", deckbuilder::DeckKind::MacroPresentation, false, "vbaProject"),
+                                           built("Show", deckbuilder::DeckKind::Show, false, "slideshow.main+xml"),
+                                           built("Template", deckbuilder::DeckKind::Template, false, "template.main+xml"),
+                                           built("Strict", deckbuilder::DeckKind::Presentation, true, "purl.oclc.org"),
+                                           built("StrictShow", deckbuilder::DeckKind::Show, true, "purl.oclc.org")),
+                         [](const ::testing::TestParamInfo<PlainCase>& param) { return param.param.name; });
+
 INSTANTIATE_TEST_SUITE_P(Corpus, PlainPresentationTest,
-                         ::testing::Values(PlainCase{"keyframes.pptx", "vbaProject"},
-                                           PlainCase{"testPPT.ppsx", "slideshow.main+xml"},
-                                           PlainCase{"bug59273.potx", "template.main+xml"},
-                                           PlainCase{"2D Area-O12-PPT-Charts.pptx", "purl.oclc.org"}),
-                         [](const ::testing::TestParamInfo<PlainCase>& param) {
-                           std::string name = param.param.file;
-                           name = name.substr(0, name.find('.'));
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         ::testing::Values(fromCorpus("keyframes.pptx", "vbaProject"),
+                                           fromCorpus("testPPT.ppsx", "slideshow.main+xml"),
+                                           fromCorpus("bug59273.potx", "template.main+xml"),
+                                           fromCorpus("2D Area-O12-PPT-Charts.pptx", "purl.oclc.org")),
+                         [](const ::testing::TestParamInfo<PlainCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace deckweld::engine::testing

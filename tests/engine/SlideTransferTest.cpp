@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/Failure.h"
+#include "tests/engine/BuiltDecks.h"
+#include "tests/engine/CaseDecks.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
@@ -16,6 +18,8 @@
 namespace deckweld::engine::testing {
 namespace {
 
+namespace db = deckbuilder;
+using namespace builtdecks;
 using testsupport::PackageView;
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -34,10 +38,12 @@ void expectSameXml(const std::string& expected, const std::string& actual, const
 
 class TransferTest : public EngineTest {
  protected:
-  // A private copy of a corpus deck, so that nothing in the corpus is written.
-  std::string copyOf(const std::string& corpusName) {
-    const std::string copy = temp_.file("target-" + std::filesystem::path(corpusName).stem().string() + ".pptx");
-    auto presentation = open((corpusDir() / "pptx" / corpusName).string());
+  // A private copy of a target deck (saved through the engine), so that
+  // nothing in the corpus is written.
+  std::string copyOf(const CaseDeck& deck) {
+    const std::string original = deck.path(temp_, "original-");
+    const std::string copy = temp_.file("target-" + std::filesystem::path(original).stem().string() + ".pptx");
+    auto presentation = open(original);
     presentation->saveAs(copy, automation::ppSaveAsOpenXMLPresentation);
     presentation->close();
     return copy;
@@ -72,19 +78,39 @@ class TransferTest : public EngineTest {
 };
 
 struct DeckPair {
-  const char* source;
-  const char* target;
+  std::string name;
+  CaseDeck source;
+  CaseDeck target;
 };
 
-class PasteBetweenDesignsTest : public TransferTest, public ::testing::WithParamInterface<DeckPair> {};
+// A case on a pair of decks; a case on corpus decks is skipped without the corpus.
+class DeckPairTest : public TransferTest, public ::testing::WithParamInterface<DeckPair> {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    if (GetParam().source.fromCorpus() || GetParam().target.fromCorpus()) DECKWELD_REQUIRE_CORPUS();
+  }
+  std::string sourcePath() { return GetParam().source.path(temp_, "source-"); }
+  std::string targetPath() { return copyOf(GetParam().target); }
+};
+
+std::string pairName(const ::testing::TestParamInfo<DeckPair>& param) { return param.param.name; }
+
+DeckPair corpusPair(const char* source, const char* target) {
+  const std::string from = source;
+  const std::string to = target;
+  return {caseName(from.substr(0, from.find('.')) + "_into_" + to.substr(0, to.find('.'))), corpusDeck(source),
+          corpusDeck(target)};
+}
+
+class PasteBetweenDesignsTest : public DeckPairTest {};
 
 // Each pasted slide equals its source: the slide XML, its layout, master and
 // theme, every picture, medium, chart and notes page it refers to, external
 // links kept external.
 TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
-  DECKWELD_REQUIRE_CORPUS();
-  const std::string sourcePath = (corpusDir() / "pptx" / GetParam().source).string();
-  const std::string targetPath = copyOf(GetParam().target);
+  const std::string sourcePath = DeckPairTest::sourcePath();
+  const std::string targetPath = DeckPairTest::targetPath();
   auto source = open(sourcePath);
   auto target = open(targetPath);
   const int before = target->slides()->count();
@@ -154,26 +180,34 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
+    BuiltPairs, PasteBetweenDesignsTest,
+    ::testing::Values(DeckPair{"PicturesIntoMasterBackgrounds", builtDeck(picturesInTwoDesigns),
+                               builtDeck(backgroundsOnMasters)},
+                      DeckPair{"BackgroundsIntoPictures", builtDeck(backgroundsOnMasters),
+                               builtDeck(picturesInTwoDesigns)},
+                      DeckPair{"LinksAndCommentsIntoComments", builtDeck(linksAndComments),
+                               builtDeck(commentedTarget)},
+                      DeckPair{"VideoIntoPictures", builtDeck(withVideo), builtDeck(picturesInTwoDesigns)},
+                      DeckPair{"SoundIntoADeckWithoutSlides", builtDeck(withSound), builtDeck(noSlides)},
+                      DeckPair{"ChartsIntoNotes", builtDeck(withChart), builtDeck(withNotesOfItsOwn)},
+                      DeckPair{"MacrosIntoAShow", builtDeck(macroDeck), builtDeck(showDeck)},
+                      DeckPair{"PicturesIntoATemplate", builtDeck(picturesInTwoDesigns), builtDeck(templateDeck)},
+                      DeckPair{"PicturesIntoThemselves", builtDeck(picturesInTwoDesigns),
+                               builtDeck(picturesInTwoDesigns)}),
+    pairName);
+
+INSTANTIATE_TEST_SUITE_P(
     CorpusPairs, PasteBetweenDesignsTest,
-    ::testing::Values(DeckPair{"aptia.pptx", "themes.pptx"}, DeckPair{"typical.pptx", "SlideMasterBackgrounds.pptx"},
-                      DeckPair{"testPPT_various2.pptx", "014.pptx"}, DeckPair{"EmbeddedVideo.pptx", "aptia.pptx"},
-                      DeckPair{"EmbeddedAudio.pptx", "no-slides.pptx"}, DeckPair{"024_chart.pptx", "bug60993.pptx"},
-                      DeckPair{"SmartArt.pptx", "ececapstonespring2012.pptx"},
-                      DeckPair{"ececapstonespring2012.pptx", "typical.pptx"},
-                      DeckPair{"keyframes.pptx", "testPPT.ppsx"}, DeckPair{"SlideWithLink.pptx", "032.pptx"},
-                      DeckPair{"testPPT_oleWorkbook.pptx", "bug59273.potx"},
-                      DeckPair{"074 google slides.pptx", "mediareference.pptx"},
-                      DeckPair{"themes.pptx", "typical.pptx"}, DeckPair{"aptia.pptx", "bug64693.pptx"}),
-    [](const ::testing::TestParamInfo<DeckPair>& param) {
-      std::string name = param.param.source;
-      name = name.substr(0, name.find('.'));
-      name += "_into_";
-      name += std::string(param.param.target).substr(0, std::string(param.param.target).find('.'));
-      for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      }
-      return name;
-    });
+    ::testing::Values(corpusPair("aptia.pptx", "themes.pptx"), corpusPair("typical.pptx", "SlideMasterBackgrounds.pptx"),
+                      corpusPair("testPPT_various2.pptx", "014.pptx"), corpusPair("EmbeddedVideo.pptx", "aptia.pptx"),
+                      corpusPair("EmbeddedAudio.pptx", "no-slides.pptx"), corpusPair("024_chart.pptx", "bug60993.pptx"),
+                      corpusPair("SmartArt.pptx", "ececapstonespring2012.pptx"),
+                      corpusPair("ececapstonespring2012.pptx", "typical.pptx"),
+                      corpusPair("keyframes.pptx", "testPPT.ppsx"), corpusPair("SlideWithLink.pptx", "032.pptx"),
+                      corpusPair("testPPT_oleWorkbook.pptx", "bug59273.potx"),
+                      corpusPair("074 google slides.pptx", "mediareference.pptx"),
+                      corpusPair("themes.pptx", "typical.pptx"), corpusPair("aptia.pptx", "bug64693.pptx")),
+    pairName);
 
 // Parts whose content equals `content`.
 int copiesOf(const PackageView& package, const std::string& content, const std::string& folder) {
@@ -186,10 +220,11 @@ int copiesOf(const PackageView& package, const std::string& content, const std::
   return count;
 }
 
-TEST_F(TransferTest, TwentyPastesOfOneDeckKeepOneCopyOfItsDesignAndPictures) {
-  DECKWELD_REQUIRE_CORPUS();
-  const std::string sourcePath = (corpusDir() / "pptx" / "aptia.pptx").string();
-  const std::string targetPath = copyOf("typical.pptx");
+class TwentyPastesTest : public DeckPairTest {};
+
+TEST_P(TwentyPastesTest, KeepOneCopyOfTheDesignAndPictures) {
+  const std::string sourcePath = DeckPairTest::sourcePath();
+  const std::string targetPath = DeckPairTest::targetPath();
   auto source = open(sourcePath);
   auto target = open(targetPath);
   for (int round = 0; round < 20; ++round) appendWithSourceFormatting(*source, *target);
@@ -217,10 +252,18 @@ TEST_F(TransferTest, TwentyPastesOfOneDeckKeepOneCopyOfItsDesignAndPictures) {
   EXPECT_EQ(out.slides().size(), before.slides().size() + 20 * in.slides().size());
 }
 
-TEST_F(TransferTest, JoiningADeckWithItselfAddsNoDesign) {
-  DECKWELD_REQUIRE_CORPUS();
-  const std::string sourcePath = (corpusDir() / "pptx" / "ececapstonespring2012.pptx").string();
-  const std::string targetPath = copyOf("ececapstonespring2012.pptx");
+INSTANTIATE_TEST_SUITE_P(Decks, TwentyPastesTest,
+                         ::testing::Values(DeckPair{"Pictures", builtDeck(picturesInTwoDesigns),
+                                                    builtDeck(backgroundsOnMasters)},
+                                           DeckPair{"Video", builtDeck(withVideo), builtDeck(noSlides)},
+                                           corpusPair("aptia.pptx", "typical.pptx")),
+                         pairName);
+
+class JoinWithItselfTest : public DeckPairTest {};
+
+TEST_P(JoinWithItselfTest, AddsNoDesign) {
+  const std::string sourcePath = DeckPairTest::sourcePath();
+  const std::string targetPath = DeckPairTest::targetPath();
   auto source = open(sourcePath);
   auto target = open(targetPath);
   appendWithSourceFormatting(*source, *target);
@@ -239,55 +282,104 @@ TEST_F(TransferTest, JoiningADeckWithItselfAddsNoDesign) {
   EXPECT_EQ(out.slides().size(), 2 * before.slides().size());
 }
 
-TEST_F(TransferTest, CopiedSlidesStayOnTheClipboardAfterTheirPresentationCloses) {
-  DECKWELD_REQUIRE_CORPUS();
-  auto source = open((corpusDir() / "pptx" / "aptia.pptx").string());
-  auto target = open(copyOf("typical.pptx"));
+INSTANTIATE_TEST_SUITE_P(Decks, JoinWithItselfTest,
+                         ::testing::Values(DeckPair{"Pictures", builtDeck(picturesInTwoDesigns),
+                                                    builtDeck(picturesInTwoDesigns)},
+                                           DeckPair{"Video", builtDeck(withVideo), builtDeck(withVideo)},
+                                           corpusPair("ececapstonespring2012.pptx", "ececapstonespring2012.pptx")),
+                         pairName);
+
+class ClipboardTest : public DeckPairTest {};
+
+TEST_P(ClipboardTest, CopiedSlidesStayOnTheClipboardAfterTheirPresentationCloses) {
+  auto source = open(sourcePath());
+  auto target = open(targetPath());
   const int before = target->slides()->count();
+  const int copied = source->slides()->count();
+  ASSERT_GT(copied, 1);
   source->slides()->range()->copy();
   source->close();
   auto pasted = target->slides()->paste(automation::kPasteAtEnd);
-  EXPECT_EQ(pasted->count(), 9);
-  EXPECT_EQ(target->slides()->count(), before + 9);
+  EXPECT_EQ(pasted->count(), copied);
+  EXPECT_EQ(target->slides()->count(), before + copied);
 }
 
-TEST_F(TransferTest, PastingWithAnEmptyClipboardOrAtAnotherPositionFails) {
-  DECKWELD_REQUIRE_CORPUS();
-  auto target = open(copyOf("typical.pptx"));
+TEST_P(ClipboardTest, PastingWithAnEmptyClipboardOrAtAnotherPositionFails) {
+  auto target = open(targetPath());
   EXPECT_THROW(target->slides()->paste(automation::kPasteAtEnd), Failure);
   target->slides()->item(1)->copy();
   EXPECT_THROW(target->slides()->paste(1), Failure);
   EXPECT_EQ(target->slides()->paste(target->slides()->count() + 1)->count(), 1);
 }
 
-TEST_F(TransferTest, LegacyCommentAuthorsComeAlong) {
-  DECKWELD_REQUIRE_CORPUS();
-  const std::string sourcePath = (corpusDir() / "pptx" / "testPPT_various2.pptx").string();
-  auto source = open(sourcePath);
-  auto target = open(copyOf("typical.pptx"));
-  appendWithSourceFormatting(*source, *target);
-  const PackageView out(save(*target, "comments.pptx"));
-  const std::string authors = out.related(out.presentation(), "commentAuthors");
-  ASSERT_FALSE(authors.empty());
-  std::set<std::string> known;
-  static const std::regex authorId("<p:cmAuthor [^>]*id=\"([0-9]+)\"");
-  const std::string& list = out.content(authors);
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), authorId); it != std::sregex_iterator(); ++it) {
-    known.insert((*it)[1]);
-  }
-  int comments = 0;
-  static const std::regex used("authorId=\"([0-9]+)\"");
-  for (const auto& slide : out.slides()) {
-    const std::string part = out.related(slide, "comments");
-    if (part.empty()) continue;
-    const std::string& text = out.content(part);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), used); it != std::sregex_iterator(); ++it) {
-      ++comments;
-      EXPECT_EQ(known.count((*it)[1]), 1u) << "comment author " << (*it)[1] << " is unknown";
+INSTANTIATE_TEST_SUITE_P(Decks, ClipboardTest,
+                         ::testing::Values(DeckPair{"Built", builtDeck(picturesInTwoDesigns),
+                                                    builtDeck(backgroundsOnMasters)},
+                                           corpusPair("aptia.pptx", "typical.pptx")),
+                         pairName);
+
+// The comments of a slide, each as its author's name and its text.
+std::multiset<std::pair<std::string, std::string>> commentsOf(const PackageView& package, const std::string& slide) {
+  std::map<std::string, std::string> names;  // author id -> name
+  const std::string authors = package.related(package.presentation(), "commentAuthors");
+  static const std::regex authorTag("<p:cmAuthor [^>]*>");
+  static const std::regex idAttribute(" id=\"([0-9]+)\"");
+  static const std::regex nameAttribute(" name=\"([^\"]*)\"");
+  if (!authors.empty()) {
+    const std::string& list = package.content(authors);
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), authorTag); it != std::sregex_iterator(); ++it) {
+      const std::string tag = it->str();
+      std::smatch id;
+      std::smatch name;
+      if (std::regex_search(tag, id, idAttribute) && std::regex_search(tag, name, nameAttribute)) names[id[1]] = name[1];
     }
+  }
+  std::multiset<std::pair<std::string, std::string>> comments;
+  const std::string part = package.related(slide, "comments");
+  if (part.empty()) return comments;
+  static const std::regex comment("<p:cm [^>]*authorId=\"([0-9]+)\"[^>]*>[\\s\\S]*?<p:text>([\\s\\S]*?)</p:text>");
+  const std::string& text = package.content(part);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), comment); it != std::sregex_iterator(); ++it) {
+    const auto found = names.find((*it)[1]);
+    comments.emplace(found == names.end() ? "unknown author " + (*it)[1].str() : found->second, (*it)[2]);
+  }
+  return comments;
+}
+
+class CommentAuthorsTest : public DeckPairTest {};
+
+// Each comment, pasted or the target's own, keeps its author (by name),
+// whatever ids the two decks gave their authors.
+TEST_P(CommentAuthorsTest, LegacyCommentsKeepTheirAuthors) {
+  const std::string sourcePath = DeckPairTest::sourcePath();
+  const std::string targetPath = DeckPairTest::targetPath();
+  auto source = open(sourcePath);
+  auto target = open(targetPath);
+  appendWithSourceFormatting(*source, *target);
+  const std::string output = save(*target, "comments.pptx");
+  expectNoNewProblems(output, {sourcePath, targetPath});
+  const PackageView in(sourcePath);
+  const PackageView before(targetPath);
+  const PackageView out(output);
+  ASSERT_EQ(out.slides().size(), before.slides().size() + in.slides().size());
+  int comments = 0;
+  for (std::size_t i = 0; i < out.slides().size(); ++i) {
+    const bool pasted = i >= before.slides().size();
+    const auto expected = pasted ? commentsOf(in, in.slides()[i - before.slides().size()])
+                                 : commentsOf(before, before.slides()[i]);
+    EXPECT_EQ(commentsOf(out, out.slides()[i]), expected) << "slide " << i + 1;
+    comments += static_cast<int>(expected.size());
   }
   EXPECT_GE(comments, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Decks, CommentAuthorsTest,
+                         ::testing::Values(DeckPair{"IntoACommentedDeck", builtDeck(linksAndComments),
+                                                    builtDeck(commentedTarget)},
+                                           DeckPair{"IntoAnUncommentedDeck", builtDeck(linksAndComments),
+                                                    builtDeck(picturesInTwoDesigns)},
+                                           corpusPair("testPPT_various2.pptx", "typical.pptx")),
+                         pairName);
 
 // Decks made in code: notes without a notes master in the target, and colour
 // schemes that differ while the rest of the design is the same.

@@ -16,6 +16,7 @@
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/Failure.h"
+#include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::engine {
@@ -52,23 +53,7 @@ std::size_t slidesLibreOfficeSees(const std::string& legacyFile) {
   return 0;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "legacy-engine-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFolder;
 
 class EngineWithConverter : public ::testing::Test {
  protected:
@@ -80,7 +65,7 @@ class EngineWithConverter : public ::testing::Test {
   }
 
   ProcessAutomationRegistry registry_;
-  TempFolder folder_;
+  TempFolder folder_{"legacy-engine-test"};
 };
 
 struct DeckCase {
@@ -101,7 +86,7 @@ TEST_P(OpenAndSaveLegacy, KeepsItsNameAndWritesARealLegacyFile) {
   EXPECT_EQ(presentation->name(), fs::path(source).filename().string());
   EXPECT_EQ(presentation->slides()->count(), GetParam().slides);
 
-  const std::string target = folder_ / "joined.ppt";
+  const std::string target = folder_.file("joined.ppt");
   presentation->saveAs(target, ppSaveAsPresentation);
   EXPECT_EQ(presentation->fullName(), target);
   app->quit();
@@ -124,7 +109,7 @@ TEST_F(EngineWithConverter, AppendingToAJoinedPptKeepsEverySlide) {
   if (!fs::exists(first) || !fs::exists(second)) GTEST_SKIP() << "corpus not present";
   auto converter = std::make_shared<LibreOfficeConverter>();
   start(converter);
-  const std::string target = folder_ / "joined.ppt";
+  const std::string target = folder_.file("joined.ppt");
 
   auto app = application();
   app->presentations()->open(first)->saveAs(target, ppSaveAsPresentation);
@@ -154,7 +139,7 @@ TEST_F(EngineWithConverter, WithoutLibreOfficeFormat1FailsWithTheErrorTheJoinFal
   start(std::make_shared<LibreOfficeConverter>(LibreOfficeOptions{.program = "/nonexistent/soffice"}));
   auto app = application();
 
-  const std::string legacy = folder_ / "old deck.ppt";
+  const std::string legacy = folder_.file("old deck.ppt");
   {
     std::ofstream out(legacy, std::ios::binary);
     out << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\0');
@@ -167,13 +152,13 @@ TEST_F(EngineWithConverter, WithoutLibreOfficeFormat1FailsWithTheErrorTheJoinFal
         << failure.description();
   }
 
-  const std::string pptx = folder_ / "deck.pptx";
+  const std::string pptx = folder_.file("deck.pptx");
   deckbuilder::DeckBuilder deck("Harbour");
   deck.addSlide(deckbuilder::SlideSpec());
   deck.addSlide(deckbuilder::SlideSpec());
   deck.save(pptx);
   auto presentation = app->presentations()->open(pptx);
-  const std::string target = folder_ / "joined.ppt";
+  const std::string target = folder_.file("joined.ppt");
   try {
     presentation->saveAs(target, ppSaveAsPresentation);
     FAIL() << "format 1 saved without LibreOffice";

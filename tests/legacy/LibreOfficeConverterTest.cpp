@@ -26,6 +26,7 @@
 
 #include "engine/legacy/ChildProcess.h"
 #include "platform/Failure.h"
+#include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::engine {
@@ -51,25 +52,7 @@ bool isOle2(const std::string& path) {
   return readAll(path).rfind(std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), 0) == 0;
 }
 
-// A private folder for one test, removed at its end.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "legacy-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFolder;
 
 // The slides of an Open XML package in presentation order, each as the texts
 // of its runs joined by spaces. Fails the test when the package is not one.
@@ -223,13 +206,13 @@ struct BadCase {
 class UnreadableInput : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(UnreadableInput, FailsWithWhatLibreOfficeSaidAndTheConverterGoesOn) {
-  TempFolder folder;
+  TempFolder folder{"legacy-test"};
   std::string source;
   if (*GetParam().corpusFile) {
     source = kCorpus + "/" + GetParam().corpusFile;
     if (!fs::exists(source)) GTEST_SKIP() << "corpus not present: " << source;
   } else {
-    source = folder / "input.ppt";
+    source = folder.file("input.ppt");
     writeAll(source, GetParam().bytes);
   }
   LibreOfficeConverter converter;
@@ -242,10 +225,10 @@ TEST_P(UnreadableInput, FailsWithWhatLibreOfficeSaidAndTheConverterGoesOn) {
     EXPECT_NE(failure.description().find(source), std::string::npos) << failure.description();
   }
   // The same converter still converts a good deck afterwards.
-  const std::string pptx = folder / "good.pptx";
+  const std::string pptx = folder.file("good.pptx");
   threeSlideDeck().save(pptx);
-  converter.toLegacy(pptx, folder / "good.ppt");
-  EXPECT_TRUE(isOle2(folder / "good.ppt"));
+  converter.toLegacy(pptx, folder.file("good.ppt"));
+  EXPECT_TRUE(isOle2(folder.file("good.ppt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -266,10 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
 class RoundTrip : public ::testing::TestWithParam<bool> {};
 
 TEST_P(RoundTrip, LegacyFileKeepsEverySlideAndItsText) {
-  TempFolder folder;
-  const std::string pptx = folder / "harbour.pptx";
+  TempFolder folder{"legacy-test"};
+  const std::string pptx = folder.file("harbour.pptx");
   threeSlideDeck().save(pptx);
-  const std::string target = folder / "joined.ppt";
+  const std::string target = folder.file("joined.ppt");
   writeAll(target, "the old output");
 
   LibreOfficeConverter writer({.sharedInstance = GetParam()});
@@ -296,10 +279,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, RoundTrip, ::testing::Values(true, false),
 // --- the memory of packages --------------------------------------------------
 
 TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown) {
-  TempFolder folder;
-  const std::string pptx = folder / "harbour.pptx";
+  TempFolder folder{"legacy-test"};
+  const std::string pptx = folder.file("harbour.pptx");
   threeSlideDeck().save(pptx);
-  const std::string target = folder / "joined.ppt";
+  const std::string target = folder.file("joined.ppt");
   LibreOfficeConverter converter({.keepAfterShutdown = std::chrono::milliseconds(0)});
   converter.toLegacy(pptx, target);
   const int starts = converter.officeStarts();
@@ -317,11 +300,11 @@ TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown)
 
   // A file this converter did not write is converted, and that conversion
   // is remembered too.
-  const std::string otherPptx = folder / "other.pptx";
+  const std::string otherPptx = folder.file("other.pptx");
   DeckBuilder otherDeck = threeSlideDeck();
   otherDeck.addSlide(deckbuilder::SlideSpec().withTitle("Delta"));
   otherDeck.save(otherPptx);
-  const std::string other = folder / "other.ppt";
+  const std::string other = folder.file("other.ppt");
   LibreOfficeConverter({.sharedInstance = false}).toLegacy(otherPptx, other);
   const std::string converted = converter.toOpenXml(other);
   EXPECT_FALSE(readAll(converted) == readAll(pptx)) << "LibreOffice never writes our bytes back";
@@ -345,8 +328,8 @@ struct EndCase {
 class ConverterEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
-  TempFolder folder;
-  const std::string pptx = folder / "harbour.pptx";
+  TempFolder folder{"legacy-test"};
+  const std::string pptx = folder.file("harbour.pptx");
   threeSlideDeck().save(pptx);
   std::string privateFolder;
   std::vector<std::string> pipes;
@@ -355,7 +338,7 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
     if (GetParam().end == End::Shutdown) options.keepAfterShutdown = std::chrono::milliseconds(0);
     if (GetParam().end == End::DestructorWhileKept) options.keepAfterShutdown = std::chrono::minutes(10);
     LibreOfficeConverter converter(options);
-    converter.toLegacy(pptx, folder / "out.ppt");
+    converter.toLegacy(pptx, folder.file("out.ppt"));
     privateFolder = converter.privateFolder();
     ASSERT_FALSE(privateFolder.empty());
     EXPECT_FALSE(processesNaming(privateFolder).empty()) << "the shared instance runs between calls";
@@ -366,8 +349,8 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
       EXPECT_FALSE(fs::exists(privateFolder));
       EXPECT_TRUE(processesNaming(privateFolder).empty());
       // Usable again afterwards.
-      converter.toLegacy(pptx, folder / "again.ppt");
-      EXPECT_TRUE(isOle2(folder / "again.ppt"));
+      converter.toLegacy(pptx, folder.file("again.ppt"));
+      EXPECT_TRUE(isOle2(folder.file("again.ppt")));
       privateFolder = converter.privateFolder();
     }
     if (GetParam().end == End::DestructorWhileKept) {
@@ -388,25 +371,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,
 // The join quits the engine after every file: the shared instance serves the
 // next file when it follows soon, and ends by itself when none does.
 TEST(KeptInstance, ServesTheNextEngineInstanceAndEndsWhenIdle) {
-  TempFolder folder;
-  const std::string pptx = folder / "harbour.pptx";
+  TempFolder folder{"legacy-test"};
+  const std::string pptx = folder.file("harbour.pptx");
   threeSlideDeck().save(pptx);
   LibreOfficeConverter converter({.keepAfterShutdown = std::chrono::seconds(3)});
-  converter.toLegacy(pptx, folder / "first.ppt");
+  converter.toLegacy(pptx, folder.file("first.ppt"));
   const std::string packages = converter.privateFolder() + "/packages";
-  converter.toOpenXml(folder / "first.ppt");
+  converter.toOpenXml(folder.file("first.ppt"));
   converter.shutdown();
   EXPECT_TRUE(fs::is_empty(packages)) << "packages handed out go at shutdown";
-  converter.toLegacy(pptx, folder / "second.ppt");
-  EXPECT_TRUE(isOle2(folder / "second.ppt"));
+  converter.toLegacy(pptx, folder.file("second.ppt"));
+  EXPECT_TRUE(isOle2(folder.file("second.ppt")));
   EXPECT_EQ(converter.officeStarts(), 1);
 
   const std::string privateFolder = converter.privateFolder();
   converter.shutdown();
   EXPECT_TRUE(eventually([&] { return !fs::exists(privateFolder) && processesNaming(privateFolder).empty(); },
                          std::chrono::seconds(30)));
-  converter.toLegacy(pptx, folder / "third.ppt");
-  EXPECT_TRUE(isOle2(folder / "third.ppt"));
+  converter.toLegacy(pptx, folder.file("third.ppt"));
+  EXPECT_TRUE(isOle2(folder.file("third.ppt")));
   EXPECT_EQ(converter.officeStarts(), 2);
 }
 
@@ -415,8 +398,8 @@ TEST(KeptInstance, ServesTheNextEngineInstanceAndEndsWhenIdle) {
 class AwkwardNames : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(AwkwardNames, ReachLibreOfficeIntact) {
-  TempFolder folder;
-  const std::string subfolder = folder / "Vorträge und Folien 東京";
+  TempFolder folder{"legacy-test"};
+  const std::string subfolder = folder.file("Vorträge und Folien 東京");
   fs::create_directories(subfolder);
   const std::string pptx = subfolder + "/" + GetParam() + ".pptx";
   threeSlideDeck().save(pptx);
@@ -451,12 +434,12 @@ class MissingLibreOffice : public ::testing::TestWithParam<MissingCase> {
   }
   void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
 
-  TempFolder folder_;
+  TempFolder folder_{"legacy-test"};
   std::string savedPath_;
 };
 
 TEST_P(MissingLibreOffice, OpeningSaysLibreOfficeIsNeeded) {
-  const std::string source = folder_ / "old deck.ppt";
+  const std::string source = folder_.file("old deck.ppt");
   writeAll(source, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
   LibreOfficeOptions options;
   if (*GetParam().program) options.program = GetParam().program;
@@ -473,9 +456,9 @@ TEST_P(MissingLibreOffice, OpeningSaysLibreOfficeIsNeeded) {
 }
 
 TEST_P(MissingLibreOffice, SavingFailsWithTheUnspecifiedErrorAndWritesNothing) {
-  const std::string pptx = folder_ / "deck.pptx";
+  const std::string pptx = folder_.file("deck.pptx");
   threeSlideDeck().save(pptx);
-  const std::string target = folder_ / "joined.ppt";
+  const std::string target = folder_.file("joined.ppt");
   LibreOfficeOptions options;
   if (*GetParam().program) options.program = GetParam().program;
   LibreOfficeConverter converter(options);
@@ -503,14 +486,14 @@ INSTANTIATE_TEST_SUITE_P(Ways, MissingLibreOffice,
 class HungLibreOffice : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HungLibreOffice, IsEndedAtTheTimeLimitWithEverythingItStarted) {
-  TempFolder folder;
-  const std::string fake = folder / "soffice";
-  const std::string pidFile = folder / "sleeper.pid";
+  TempFolder folder{"legacy-test"};
+  const std::string fake = folder.file("soffice");
+  const std::string pidFile = folder.file("sleeper.pid");
   writeAll(fake, "#!/bin/sh\necho fake office waiting\nsleep 600 &\necho $! > '" + pidFile + "'\nwait\n");
   fs::permissions(fake, fs::perms::owner_all);
-  const std::string pptx = folder / "deck.pptx";
+  const std::string pptx = folder.file("deck.pptx");
   threeSlideDeck().save(pptx);
-  const std::string target = folder / "joined.ppt";
+  const std::string target = folder.file("joined.ppt");
 
   LibreOfficeConverter converter({.program = fake, .timeLimit = std::chrono::milliseconds(1500),
                                   .sharedInstance = GetParam()});
@@ -549,9 +532,9 @@ std::map<std::string, std::uintmax_t> folderSnapshot(const std::string& folder) 
 TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
   const std::string soffice = engine::findProgramOnPath(engine::kLibreOfficeProgram);
   if (soffice.empty()) GTEST_SKIP() << "LibreOffice is not installed";
-  TempFolder user;
-  const std::string profile = user / "profile";
-  const std::string document = user / "my talk.fodp";
+  TempFolder user{"legacy-test"};
+  const std::string profile = user.file("profile");
+  const std::string document = user.file("my talk.fodp");
   writeAll(document,
            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
@@ -559,11 +542,11 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
            " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
            "<office:body><office:presentation><draw:page draw:name=\"p1\"/></office:presentation></office:body>"
            "</office:document>\n");
-  const std::string log = user / "user-office.log";
+  const std::string log = user.file("user-office.log");
   ChildProcess usersOffice = ChildProcess::start(
       soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document}, log,
       /*watched=*/true);
-  ASSERT_TRUE(eventually([&] { return fs::exists(user / ".~lock.my talk.fodp#"); }, std::chrono::seconds(60)))
+  ASSERT_TRUE(eventually([&] { return fs::exists(user.file(".~lock.my talk.fodp#")); }, std::chrono::seconds(60)))
       << readAll(log);
   // The user's LibreOffice writes its settings a while after it starts; wait
   // until its profile has settled before taking the picture.
@@ -578,15 +561,15 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
       },
       std::chrono::seconds(90)));
 
-  TempFolder work;
-  const std::string pptx = work / "deck.pptx";
+  TempFolder work{"legacy-test"};
+  const std::string pptx = work.file("deck.pptx");
   threeSlideDeck().save(pptx);
   {
     LibreOfficeConverter converter;
-    converter.toLegacy(pptx, work / "joined.ppt");
-    expectHarbourSlides(slideTexts(LibreOfficeConverter().toOpenXml(work / "joined.ppt")));
+    converter.toLegacy(pptx, work.file("joined.ppt"));
+    expectHarbourSlides(slideTexts(LibreOfficeConverter().toOpenXml(work.file("joined.ppt"))));
   }
-  EXPECT_TRUE(isOle2(work / "joined.ppt"));
+  EXPECT_TRUE(isOle2(work.file("joined.ppt")));
   EXPECT_TRUE(usersOffice.running()) << readAll(log);
   EXPECT_EQ(readAll(log).find("convert"), std::string::npos) << "the user's LibreOffice did our work";
   const auto after = folderSnapshot(profile);

@@ -6,24 +6,25 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include "tests/support/TempFolder.h"
 
 namespace deckweld::test {
 
 class TempHome {
  public:
   TempHome() {
-    QDir(dir_.path()).mkpath(QStringLiteral("Desktop"));
-    qputenv("HOME", dir_.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/.config")).toUtf8());
+    QDir(path()).mkpath(QStringLiteral("Desktop"));
+    qputenv("HOME", path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (path() + QStringLiteral("/.config")).toUtf8());
     qunsetenv("XDG_DESKTOP_DIR");
   }
-  QString path() const { return dir_.path(); }
-  QString configFile() const { return dir_.path() + QStringLiteral("/.config/Quenlow.conf"); }
+  QString path() const { return QString::fromStdString(dir_.root()); }
+  QString configFile() const { return path() + QStringLiteral("/.config/Quenlow.conf"); }
 
  private:
-  QTemporaryDir dir_;
+  testsupport::TempFolder dir_{"deckweld-home"};
 };
 
 }  // namespace deckweld::test

@@ -162,13 +162,25 @@ class PackageWriter {
     auto found = media_.find(bytes);
     if (found != media_.end()) return found->second;
     const std::string extension = picture.bytes.empty() ? "png" : picture.extension;
-    const std::string name = "ppt/media/image" + std::to_string(media_.size() + 1) + "." + extension;
+    const std::string name = "ppt/media/image" + std::to_string(++images_) + "." + extension;
     useExtension(extension, extension == "png"                          ? "image/png"
                             : extension == "jpeg" || extension == "jpg" ? "image/jpeg"
                             : extension == "gif"                        ? "image/gif"
                                                                         : "application/octet-stream");
     media_.emplace(bytes, name);
     mediaParts_.push_back({name, std::move(bytes)});
+    return name;
+  }
+
+  // A video's or a sound's part: equal bytes are stored once.
+  std::string mediaFile(const MediaSpec& medium) {
+    auto found = media_.find(medium.bytes);
+    if (found != media_.end()) return found->second;
+    const std::string name = "ppt/media/media" + std::to_string(++mediaFiles_) + "." + medium.extension;
+    useExtension(medium.extension, medium.kind == MediaSpec::Kind::Video ? "video/" + medium.extension
+                                                                         : "audio/" + medium.extension);
+    media_.emplace(medium.bytes, name);
+    mediaParts_.push_back({name, medium.bytes});
     return name;
   }
 
@@ -201,6 +213,8 @@ class PackageWriter {
   std::vector<std::pair<std::string, std::string>> overrides_;
   std::map<std::string, std::string> defaults_;
   std::map<std::string, std::string> media_;
+  int images_ = 0;
+  int mediaFiles_ = 0;
 };
 
 // Target of a part from a part in another folder of ppt/.
@@ -216,6 +230,46 @@ std::string linkPicture(PackageWriter& writer, Relationships& rels, std::map<std
   const std::string id = rels.add(RelType::Image, fromSibling(part));
   linked.emplace(part, id);
   return id;
+}
+
+const char* mainContentType(DeckKind kind) {
+  switch (kind) {
+    case DeckKind::Presentation: break;
+    case DeckKind::Show: return "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml";
+    case DeckKind::Template: return "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
+    case DeckKind::MacroPresentation: return "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
+  }
+  return "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
+}
+
+// The Strict twin of every transitional namespace and relationship type in
+// `xml`; the packaging vocabulary (content types, package relationships, core
+// properties) is the same in both.
+std::string strictVocabulary(std::string xml) {
+  static const std::pair<const char*, const char*> kTwins[] = {
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+       "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
+       "http://purl.oclc.org/ooxml/officeDocument/extendedProperties"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+       "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/", "http://purl.oclc.org/ooxml/officeDocument/"},
+      {"http://schemas.openxmlformats.org/drawingml/2006/", "http://purl.oclc.org/ooxml/drawingml/"},
+      {"http://schemas.openxmlformats.org/presentationml/2006/", "http://purl.oclc.org/ooxml/presentationml/"},
+  };
+  for (const auto& [transitional, strict] : kTwins) {
+    const std::string from = transitional;
+    for (std::size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at)) {
+      xml.replace(at, from.size(), strict);
+      at += std::char_traits<char>::length(strict);
+    }
+  }
+  return xml;
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+  const std::size_t length = std::char_traits<char>::length(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
 }  // namespace
@@ -289,6 +343,17 @@ std::vector<PackagePart> DeckBuilder::parts() const {
   const std::string notesMasterName = "ppt/notesMasters/notesMaster1.xml";
   const std::string notesThemeName = "ppt/theme/theme" + std::to_string(designs_.size() + 1) + ".xml";
 
+  // Comment authors in the order they first comment; ids from 0.
+  std::vector<std::string> authors;
+  for (const SlideSpec& s : slides_) {
+    for (const CommentSpec& comment : s.comments) {
+      if (std::find(authors.begin(), authors.end(), comment.author) == authors.end()) authors.push_back(comment.author);
+    }
+  }
+  auto authorId = [&authors](const std::string& name) {
+    return static_cast<int>(std::find(authors.begin(), authors.end(), name) - authors.begin());
+  };
+
   // presentation.xml and its relationships.
   Relationships presRels;
   std::string masterIds, slideIds, notesMasterIds;
@@ -313,8 +378,16 @@ std::vector<PackagePart> DeckBuilder::parts() const {
   presRels.add(RelType::ViewProps, "viewProps.xml");
   presRels.add(RelType::Theme, themeNames[0].substr(4));
   presRels.add(RelType::TableStyles, "tableStyles.xml");
+  if (!authors.empty()) presRels.add(RelType::CommentAuthors, "commentAuthors.xml");
+  if (kind_ == DeckKind::MacroPresentation) {
+    presRels.add(RelType::VbaProject, "vbaProject.bin");
+    w.useExtension("bin", "application/vnd.ms-office.vbaProject");
+    // Not a working project: only its presence matters to a reader.
+    w.add("ppt/vbaProject.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "deckweld macros");
+  }
 
-  std::string presentation = std::string(kXmlDeclaration) + "<p:presentation" + ns + " saveSubsetFonts=\"1\">";
+  std::string presentation = std::string(kXmlDeclaration) + "<p:presentation" + ns +
+                             (strict_ ? " conformance=\"strict\"" : "") + " saveSubsetFonts=\"1\">";
   presentation += "<p:sldMasterIdLst>" + masterIds + "</p:sldMasterIdLst>" + notesMasterIds;
   if (!slideIds.empty()) presentation += "<p:sldIdLst>" + slideIds + "</p:sldIdLst>";
   presentation += "<p:sldSz cx=\"" + std::to_string(size_.cx) + "\" cy=\"" + std::to_string(size_.cy) +
@@ -322,10 +395,11 @@ std::vector<PackagePart> DeckBuilder::parts() const {
   presentation += "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
                   "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
   presentation += "</p:presentation>";
-  w.add("ppt/presentation.xml", presentation, std::string(kPresentationMl) + "presentation.main+xml");
+  w.add("ppt/presentation.xml", presentation, mainContentType(kind_));
   w.addRels("ppt/presentation.xml", presRels);
 
   // Slides.
+  std::map<int, int> commentsSoFar;  // by author: each author's comments are numbered 1, 2, ...
   for (std::size_t s = 0; s < slides_.size(); ++s) {
     const SlideSpec& slide = slides_[s];
     const auto d = static_cast<std::size_t>(slide.design);
@@ -342,7 +416,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     const std::string body = slide.body.empty() ? "Slide " + std::to_string(number) + " of " +
                                                       std::to_string(slides_.size()) + " from " + deckName_
                                                 : slide.body;
-    const int contentCount = (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0);
+    const int contentCount =
+        (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0) + (slide.media ? 1 : 0);
 
     std::string tree = std::string("<p:spTree>") + kGroupHeader;
     int id = 2;
@@ -443,6 +518,60 @@ std::vector<PackagePart> DeckBuilder::parts() const {
               "<a:graphic><a:graphicData uri=\"" + kNsC + "\"><c:chart xmlns:c=\"" + kNsC + "\" r:id=\"" + rid +
               "\"/></a:graphicData></a:graphic></p:graphicFrame>";
       ++id;
+    }
+    if (slide.media) {
+      const MediaSpec& medium = *slide.media;
+      const bool video = medium.kind == MediaSpec::Kind::Video;
+      const std::string file = w.mediaFile(medium);
+      const std::string linkId = rels.add(video ? RelType::Video : RelType::Audio, fromSibling(file));
+      const std::string embedId = rels.add(RelType::Media, fromSibling(file));
+      const std::string posterId = link(PictureSpec::drawn(64, 36, PictureSpec::Style::Stripes));
+      tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + (video ? "Video " : "Sound ") +
+              std::to_string(id) + "\"/><p:cNvPicPr>"
+              "<a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr>" +
+              (video ? "<a:videoFile r:link=\"" : "<a:audioFile r:link=\"") + linkId +
+              "\"/><p:extLst><p:ext uri=\"{DAA4B4D4-6D8A-4E34-9C5B-2DB6C34A55C7}\"><p14:media "
+              "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" r:embed=\"" + embedId +
+              "\"/></p:ext></p:extLst></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + posterId +
+              "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(nextCell()) +
+              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+      ++id;
+    }
+    for (std::size_t k = 0; k < slide.links.size(); ++k) {
+      const LinkSpec& target = slide.links[k];
+      std::string click;
+      if (target.slide > 0) {
+        if (target.slide > static_cast<int>(slides_.size())) {
+          throw std::invalid_argument("a link jumps to a slide the deck does not have");
+        }
+        click = "<a:hlinkClick r:id=\"" +
+                rels.add(RelType::Slide, "slide" + std::to_string(target.slide) + ".xml") +
+                "\" action=\"ppaction://hlinksldjump\"/>";
+      } else {
+        click = "<a:hlinkClick r:id=\"" + rels.addExternal(RelType::Hyperlink, target.url) + "\"/>";
+      }
+      const std::int64_t height = size_.cy / 20;
+      const Rect r{g.margin(), size_.cy - (static_cast<std::int64_t>(k) + 2) * height, size_.cx / 2, height};
+      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Link " + std::to_string(k + 1) +
+              "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
+              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr/>"
+              "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1400\">" + click + "</a:rPr><a:t>" +
+              escapeXml(target.text) + "</a:t></a:r></a:p></p:txBody></p:sp>";
+      ++id;
+    }
+    if (!slide.comments.empty()) {
+      const std::string commentsName = "ppt/comments/comment" + std::to_string(s + 1) + ".xml";
+      rels.add(RelType::Comments, fromSibling(commentsName));
+      std::string list = std::string(kXmlDeclaration) + "<p:cmLst" + ns + ">";
+      for (std::size_t k = 0; k < slide.comments.size(); ++k) {
+        const int author = authorId(slide.comments[k].author);
+        const int index = ++commentsSoFar[author];
+        list += "<p:cm authorId=\"" + std::to_string(author) + "\" dt=\"2021-08-31T12:00:00.000\" idx=\"" +
+                std::to_string(index) + "\"><p:pos x=\"" + std::to_string(10 + 100 * k) +
+                "\" y=\"10\"/><p:text>" + escapeXml(slide.comments[k].text) + "</p:text></p:cm>";
+      }
+      list += "</p:cmLst>";
+      w.add(commentsName, list, std::string(kPresentationMl) + "comments+xml");
     }
     for (int h = 0; h < slide.hiddenShapes; ++h) {
       const Rect r{g.margin() + h * size_.cx / 20, size_.cy * 80 / 100, size_.cx / 6, size_.cy / 12};
@@ -570,6 +699,21 @@ std::vector<PackagePart> DeckBuilder::parts() const {
           "application/vnd.openxmlformats-officedocument.theme+xml");
   }
 
+  if (!authors.empty()) {
+    std::string list = std::string(kXmlDeclaration) + "<p:cmAuthorLst" + ns + ">";
+    for (std::size_t a = 0; a < authors.size(); ++a) {
+      int comments = 0;
+      for (const SlideSpec& s : slides_) {
+        for (const CommentSpec& comment : s.comments) comments += comment.author == authors[a];
+      }
+      list += "<p:cmAuthor id=\"" + std::to_string(a) + "\" name=\"" + escapeXml(authors[a]) + "\" initials=\"" +
+              escapeXml(authors[a].substr(0, 1)) + "\" lastIdx=\"" + std::to_string(comments) + "\" clrIdx=\"" +
+              std::to_string(a) + "\"/>";
+    }
+    list += "</p:cmAuthorLst>";
+    w.add("ppt/commentAuthors.xml", list, std::string(kPresentationMl) + "commentAuthors+xml");
+  }
+
   w.add("ppt/presProps.xml", std::string(kXmlDeclaration) + "<p:presentationPr" + ns + "/>",
         std::string(kPresentationMl) + "presProps+xml");
   w.add("ppt/viewProps.xml",
@@ -580,7 +724,13 @@ std::vector<PackagePart> DeckBuilder::parts() const {
   w.add("ppt/tableStyles.xml",
         std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" + kDefaultTableStyle + "\"/>",
         std::string(kPresentationMl) + "tableStyles+xml");
-  return w.finish();
+  std::vector<PackagePart> package = w.finish();
+  if (strict_) {
+    for (PackagePart& part : package) {
+      if (endsWith(part.name, ".xml") || endsWith(part.name, ".rels")) part.bytes = strictVocabulary(part.bytes);
+    }
+  }
+  return package;
 }
 
 std::string DeckBuilder::bytes() const { return zipParts(parts()); }

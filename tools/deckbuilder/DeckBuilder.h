@@ -172,6 +172,37 @@ struct ChartSpec {
   std::vector<double> values = {12, 7, 9, 15};
 };
 
+// A clickable text on a slide: a link to an address outside the package
+// (url), or a jump to a slide of the same deck (slide, from 1).
+struct LinkSpec {
+  std::string text;
+  std::string url;
+  int slide = 0;
+};
+
+// A video or a sound embedded in a slide, shown as a poster picture. The bytes
+// are stored as given (nothing plays them).
+struct MediaSpec {
+  enum class Kind { Video, Audio };
+  Kind kind = Kind::Video;
+  std::string bytes;
+  std::string extension;
+
+  static MediaSpec video(std::string data = "deckweld video\n", std::string ext = "mp4") {
+    return {Kind::Video, std::move(data), std::move(ext)};
+  }
+  static MediaSpec audio(std::string data = "deckweld sound\n", std::string ext = "m4a") {
+    return {Kind::Audio, std::move(data), std::move(ext)};
+  }
+};
+
+// A review comment on a slide, in the comment format of PowerPoint 97 to 2019:
+// authors are listed once for the deck, in the order they first comment.
+struct CommentSpec {
+  std::string author;
+  std::string text;
+};
+
 struct SlideSpec {
   int design = 0;            // index returned by addDesign (0 = the default design)
   int layout = 0;            // index into that design's layouts
@@ -185,6 +216,9 @@ struct SlideSpec {
   int hiddenShapes = 0;      // extra shapes marked hidden
   bool showMasterShapes = true;
   std::optional<ColorMap> colorMap;
+  std::vector<LinkSpec> links;
+  std::optional<MediaSpec> media;
+  std::vector<CommentSpec> comments;
 
   // Chainable setters: SlideSpec().onDesign(1).withLayout(2).withNotes("...").
   SlideSpec& onDesign(int index) { design = index; return *this; }
@@ -199,6 +233,19 @@ struct SlideSpec {
   SlideSpec& withHiddenShapes(int count) { hiddenShapes = count; return *this; }
   SlideSpec& withoutMasterShapes() { showMasterShapes = false; return *this; }
   SlideSpec& withColorMap(ColorMap map) { colorMap = std::move(map); return *this; }
+  SlideSpec& withLink(std::string text, std::string url) {
+    links.push_back({std::move(text), std::move(url), 0});
+    return *this;
+  }
+  SlideSpec& withJumpTo(int slideNumber, std::string text = "Go there") {
+    links.push_back({std::move(text), "", slideNumber});
+    return *this;
+  }
+  SlideSpec& withMedia(MediaSpec m) { media = std::move(m); return *this; }
+  SlideSpec& withComment(std::string author, std::string text) {
+    comments.push_back({std::move(author), std::move(text)});
+    return *this;
+  }
 };
 
 struct SlideSize {
@@ -207,6 +254,10 @@ struct SlideSize {
   static SlideSize widescreen() { return {12192000, 6858000}; }
   static SlideSize standard() { return {9144000, 6858000}; }
 };
+
+// What the package's main part says it is: a presentation, a show (opens
+// playing), a template, or a presentation with a macro project.
+enum class DeckKind { Presentation, Show, Template, MacroPresentation };
 
 // One part of a written package: its name (no leading "/") and its bytes.
 struct PackagePart {
@@ -221,6 +272,11 @@ class DeckBuilder {
 
   const std::string& deckName() const { return deckName_; }
   void setSlideSize(SlideSize size) { size_ = size; }
+  void setKind(DeckKind kind) { kind_ = kind; }
+  // Writes the package in the Strict vocabulary of ISO/IEC 29500 (the
+  // purl.oclc.org namespaces and relationship types) instead of the
+  // transitional one.
+  void setStrict(bool strict) { strict_ = strict; }
   // Replaces the default design.
   void setDefaultDesign(DesignSpec design) { designs_.at(0) = std::move(design); }
   // Adds a design; returns its index for SlideSpec::design.
@@ -242,6 +298,8 @@ class DeckBuilder {
  private:
   std::string deckName_;
   SlideSize size_;
+  DeckKind kind_ = DeckKind::Presentation;
+  bool strict_ = false;
   std::vector<DesignSpec> designs_;
   std::vector<SlideSpec> slides_;
 };

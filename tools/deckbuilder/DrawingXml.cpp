@@ -99,6 +99,13 @@ std::string relTypeUri(RelType type) {
     case RelType::Image: return office + "image";
     case RelType::Chart: return office + "chart";
     case RelType::Package: return office + "package";
+    case RelType::Hyperlink: return office + "hyperlink";
+    case RelType::Video: return office + "video";
+    case RelType::Audio: return office + "audio";
+    case RelType::Media: return "http://schemas.microsoft.com/office/2007/relationships/media";
+    case RelType::Comments: return office + "comments";
+    case RelType::CommentAuthors: return office + "commentAuthors";
+    case RelType::VbaProject: return "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
   }
   throw std::logic_error("unknown relationship type");
 }
@@ -109,11 +116,18 @@ std::string Relationships::add(RelType type, const std::string& target) {
   return id;
 }
 
+std::string Relationships::addExternal(RelType type, const std::string& target) {
+  std::string id = add(type, target);
+  entries_.back().external = true;
+  return id;
+}
+
 std::string Relationships::xml() const {
   std::string out = kXmlDeclaration;
   out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   for (const Entry& e : entries_) {
-    out += "<Relationship Id=\"" + e.id + "\" Type=\"" + e.type + "\" Target=\"" + escapeXml(e.target) + "\"/>";
+    out += "<Relationship Id=\"" + e.id + "\" Type=\"" + e.type + "\" Target=\"" + escapeXml(e.target) + "\"" +
+           (e.external ? " TargetMode=\"External\"" : "") + "/>";
   }
   out += "</Relationships>";
   return out;

@@ -22,19 +22,23 @@ std::string presentationNamespaces();
 
 // Relationship types, one table.
 enum class RelType { OfficeDocument, CoreProperties, ExtendedProperties, Slide, SlideMaster, SlideLayout, Theme,
-                     NotesMaster, NotesSlide, PresProps, ViewProps, TableStyles, Image, Chart, Package };
+                     NotesMaster, NotesSlide, PresProps, ViewProps, TableStyles, Image, Chart, Package, Hyperlink,
+                     Video, Audio, Media, Comments, CommentAuthors, VbaProject };
 std::string relTypeUri(RelType type);
 
 // The relationships of one part; ids are rId1, rId2, ... in the order added.
 class Relationships {
  public:
   std::string add(RelType type, const std::string& target);
+  // A relationship to an address outside the package (TargetMode="External").
+  std::string addExternal(RelType type, const std::string& target);
   bool empty() const { return entries_.empty(); }
   std::string xml() const;
 
  private:
   struct Entry {
     std::string id, type, target;
+    bool external = false;
   };
   std::vector<Entry> entries_;
 };

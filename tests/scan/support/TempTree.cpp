@@ -12,28 +12,7 @@ namespace deckweld::test {
 
 namespace fs = std::filesystem;
 
-TempTree::TempTree() {
-  std::string pattern = (fs::temp_directory_path() / "deckweld-tree-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  root_ = pattern;
-}
-
-TempTree::~TempTree() {
-  std::error_code ignored;
-  // Give every folder its permissions back so that everything can go.
-  for (auto it =
-           fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_symlink(ignored)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(root_, ignored);
-}
-
-std::string TempTree::path(const std::string& relative) const { return root_ + "/" + relative; }
+std::string TempTree::path(const std::string& relative) const { return folder_.file(relative); }
 
 void TempTree::folder(const std::string& relative) const { fs::create_directories(path(relative)); }
 
@@ -54,7 +33,7 @@ void TempTree::readOnly(const std::string& relative) const {
 
 std::vector<std::string> TempTree::listingOrder(const std::string& relative) const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(relative.empty() ? root_ : path(relative))) {
+  for (const auto& entry : fs::directory_iterator(relative.empty() ? root() : path(relative))) {
     names.push_back(entry.path().filename().string());
   }
   return names;

@@ -5,17 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace deckweld::test {
 
 class TempTree {
  public:
-  TempTree();
-  ~TempTree();
+  TempTree() = default;
   TempTree(const TempTree&) = delete;
   TempTree& operator=(const TempTree&) = delete;
 
   // The tree's folder, without a trailing "/".
-  const std::string& root() const { return root_; }
+  const std::string& root() const { return folder_.root(); }
   // root() + "/" + relative
   std::string path(const std::string& relative) const;
 
@@ -29,7 +30,7 @@ class TempTree {
   std::vector<std::string> listingOrder(const std::string& relative) const;
 
  private:
-  std::string root_;
+  testsupport::TempFolder folder_{"deckweld-tree"};
 };
 
 }  // namespace deckweld::test

@@ -9,6 +9,7 @@
 
 #include "engine/model/DesignIdentity.h"
 #include "engine/model/PresentationDocument.h"
+#include "engine/model/SlideScaling.h"
 #include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
@@ -89,6 +90,15 @@ class Copier {
     if (part.hasRelationships()) copyRelationships(part, copy);
     if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
+    if (!scale_.identity()) {
+      if (part.contentType() == contenttype::kSlideMaster) {
+        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Master);
+        copy.markChanged();
+      } else if (part.contentType() == contenttype::kSlideLayout) {
+        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Layout);
+        copy.markChanged();
+      }
+    }
     return name;
   }
 
@@ -150,6 +160,8 @@ class Copier {
   }
 
   void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
+  // Masters and layouts copied from here on are fitted to the target's size.
+  void setScale(const SlideScale& scale) { scale_ = scale; }
 
  private:
   std::string notesMaster(Part& sourceNotesMaster) {
@@ -287,7 +299,12 @@ class Copier {
   PresentationDocument& target_;
   std::unordered_map<std::string, std::string> copied_;
   std::optional<SchemeOverride> scheme_;
+  SlideScale scale_;
 };
+
+SlideScale fitOf(const PresentationDocument& source, const PresentationDocument& target) {
+  return SlideScale::fit(source.slideWidth(), source.slideHeight(), target.slideWidth(), target.slideHeight());
+}
 
 std::string layoutType(Part& layout) {
   const char* type = layout.xml().document_element().attribute("type").value();
@@ -329,15 +346,16 @@ int positionOf(const std::vector<Part*>& list, const Part& part) {
 // The target master of the design `sourceMaster` heads in `source`: an
 // identical one already in the target, or a copy.
 Part& importDesign(PresentationDocument& target, PresentationDocument& source, Part& sourceMaster,
-                   std::optional<SchemeOverride> scheme) {
+                   std::optional<SchemeOverride> scheme, const SlideScale& scale = SlideScale()) {
   const std::uint64_t wanted =
-      designFingerprint(source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt);
+      designFingerprint(source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt, &scale);
   for (Part* master : target.masters()) {
     if (designFingerprint(target, *master) == wanted) return *master;
   }
   Copier copier(source, target);
   copier.importingDesign = true;
   if (scheme) copier.setScheme(*scheme);
+  copier.setScale(scale);
   const std::string name = copier.copy(sourceMaster);
   Part& master = target.package().part(name);
   target.addMaster(master);
@@ -412,13 +430,14 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     Part& from = source.package().part(slides[i].slidePart);
     Part& to = target.package().part(names[i]);
     Part& sourceLayout = source.layoutOf(from);
+    const SlideScale scale = fitOf(source, target);
     to.copyContentFrom(from);
     copier.slideId = target.appendSlide(to);
     if (referenceMaster) {
       copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();
     } else {
       // A target without any design takes the slide's own.
-      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt);
+      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt, scale);
       const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
       const std::vector<Part*> layouts = target.layoutsOf(master);
       copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
@@ -428,6 +447,11 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     }
     const std::vector<std::string> dropped = copier.copyRelationships(from, to);
     if (!dropped.empty()) removeReferences(to, dropped);
+    if (!scale.identity()) {
+      // Notes pages keep their own size: only the slide is fitted.
+      scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
+      to.markChanged();
+    }
   }
   return names;
 }
@@ -435,7 +459,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
 void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout) {
   Part& sourceMaster = source.masterOf(sourceLayout);
   const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
-  Part& master = importDesign(target, source, sourceMaster, std::nullopt);
+  Part& master = importDesign(target, source, sourceMaster, std::nullopt, fitOf(source, target));
   rebind(target, slide, master, position, sourceLayout);
 }
 

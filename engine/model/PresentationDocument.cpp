@@ -1,6 +1,7 @@
 #include "engine/model/PresentationDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -45,7 +46,40 @@ std::shared_ptr<PresentationDocument> PresentationDocument::open(const std::stri
 }
 
 PresentationDocument::PresentationDocument(std::shared_ptr<Package> package) : package_(std::move(package)) {
+  static std::atomic<std::uint64_t> serials{0};
+  serial_ = ++serials;
   load();
+}
+
+const std::string* PresentationDocument::pastedCopyOf(std::uint64_t source, const std::string& slideKey) const {
+  auto presentation = pastedSlides_.find(source);
+  if (presentation == pastedSlides_.end()) return nullptr;
+  auto slide = presentation->second.find(slideKey);
+  return slide == presentation->second.end() ? nullptr : &slide->second;
+}
+
+void PresentationDocument::slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy) {
+  auto& copies = pastedSlides_[source];
+  if (copies.count(slideKey) != 0) copies.clear();
+  copies[slideKey] = copy;
+  auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
+    if (jump.source != source || jump.wanted != slideKey) return false;
+    if (Part* holder = package_->find(jump.holder)) holder->relationships().retarget(jump.relationshipId, copy);
+    return true;
+  });
+  pendingJumps_.erase(resolved, pendingJumps_.end());
+}
+
+void PresentationDocument::removePendingJumps() {
+  std::unordered_map<std::string, std::vector<std::string>> byHolder;
+  for (const PendingJump& jump : pendingJumps_) byHolder[jump.holder].push_back(jump.relationshipId);
+  pendingJumps_.clear();
+  for (auto& [name, ids] : byHolder) {
+    Part* holder = package_->find(name);
+    if (!holder) continue;
+    for (const std::string& id : ids) holder->relationships().remove(id);
+    if (isParsableXml(holder->contentType())) removeRelationshipReferences(*holder, ids);
+  }
 }
 
 pugi::xml_node PresentationDocument::presentationElement() const {
@@ -330,6 +364,7 @@ void PresentationDocument::makePlainPresentation() {
 }
 
 void PresentationDocument::save(const std::string& path, bool plain) {
+  removePendingJumps();
   if (plain) makePlainPresentation();
   if (addedSlides_ > 0 || addedNotes_ > 0) {
     updateDocumentProperties();

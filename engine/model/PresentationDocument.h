@@ -60,6 +60,28 @@ class PresentationDocument {
   Part& presentationLevelPart(RelType kind, const std::string& name, const std::string& contentType);
   void addedNotesSlide() { ++addedNotes_; }
 
+  // Jumps between slides pasted here. A jump (hyperlink, action button) of a
+  // pasted part to another slide of its source presentation points at that
+  // slide's copy; until the copy arrives (slides are pasted one at a time)
+  // it is pending, and saving removes the jumps still pending, each with the
+  // elements that name it.
+  struct PendingJump {
+    std::uint64_t source = 0;  // serial() of the source presentation
+    std::string wanted;        // partKey of the source slide jumped to
+    std::string holder;        // the part here that holds the relationship
+    std::string relationshipId;
+  };
+  // A number of its own for every presentation opened in this process.
+  std::uint64_t serial() const { return serial_; }
+  // The copy here of a slide of the source presentation `source` (nullptr
+  // when none was pasted yet).
+  const std::string* pastedCopyOf(std::uint64_t source, const std::string& slideKey) const;
+  // Records a pasted slide and points the pending jumps to it at its copy. A
+  // slide pasted again starts a new copy of its presentation: later jumps
+  // stay within the new copy.
+  void slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy);
+  void addPendingJump(PendingJump jump) { pendingJumps_.push_back(std::move(jump)); }
+
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
   void close() { closed_ = true; }
@@ -80,6 +102,7 @@ class PresentationDocument {
   pugi::xml_node ensureList(const char* localName);
   void updateDocumentProperties();
   void makePlainPresentation();
+  void removePendingJumps();
 
   std::shared_ptr<Package> package_;
   Part* presentation_ = nullptr;
@@ -96,6 +119,9 @@ class PresentationDocument {
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
   std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
   bool mediaIndexed_ = false;
+  std::uint64_t serial_ = 0;
+  std::unordered_map<std::uint64_t, std::unordered_map<std::string, std::string>> pastedSlides_;
+  std::vector<PendingJump> pendingJumps_;
 };
 
 }  // namespace deckweld::engine

@@ -10,6 +10,7 @@
 #include "engine/model/DesignIdentity.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideScaling.h"
+#include "engine/model/TableStyleTransfer.h"
 #include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
@@ -87,7 +88,11 @@ class Copier {
     copy.copyContentFrom(part);
     copied_[key] = name;
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
-    if (part.hasRelationships()) copyRelationships(part, copy);
+    if (part.hasRelationships()) {
+      const std::vector<std::string> dropped = copyRelationships(part, copy);
+      // A relationship left behind takes the elements that name it along.
+      if (!dropped.empty() && isParsableXml(copy.contentType())) removeRelationshipReferences(copy, dropped);
+    }
     if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
     if (!scale_.identity()) {
@@ -121,12 +126,19 @@ class Copier {
       if (auto done = copied_.find(key); done != copied_.end()) {
         copy.targetPart = done->second;
       } else if (type == contenttype::kSlide) {
-        auto mapped = slides.find(key);
-        if (mapped == slides.end()) {
-          dropped.push_back(rel.id);  // a jump to a slide that did not come along
+        if (auto mapped = slides.find(key); mapped != slides.end()) {
+          copy.targetPart = mapped->second;
+        } else if (const std::string* earlier = target_.pastedCopyOf(source_.serial(), key)) {
+          copy.targetPart = *earlier;
+        } else if (importingDesign) {
+          dropped.push_back(rel.id);  // a design does not wait for slides
           continue;
+        } else {
+          // The slide jumped to may still come; until then the relationship
+          // keeps its id and points at its own part.
+          copy.targetPart = to.name();
+          target_.addPendingJump({source_.serial(), key, to.name(), rel.id});
         }
-        copy.targetPart = mapped->second;
       } else if (type == contenttype::kSlideLayout) {
         if (importingDesign) {
           copy.targetPart = this->copy(*target);
@@ -374,32 +386,6 @@ void rebind(PresentationDocument& target, Part& slide, Part& master, int positio
   if (partKey(current->targetPart) != partKey(layout->name())) rels.retarget(current->id, layout->name());
 }
 
-void removeReferences(Part& slide, const std::vector<std::string>& ids) {
-  std::unordered_set<std::string> wanted(ids.begin(), ids.end());
-  std::vector<pugi::xml_node> doomed;
-  std::vector<pugi::xml_node> stack{slide.xml().document_element()};
-  while (!stack.empty()) {
-    pugi::xml_node node = stack.back();
-    stack.pop_back();
-    bool refers = false;
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !refers;
-         attribute = attribute.next_attribute()) {
-      const std::string_view prefix = prefixOf(attribute.name());
-      refers = !prefix.empty() && prefix != "xmlns" && wanted.count(attribute.value()) != 0 &&
-               namespaceForPrefix(node, prefix) == ns::kRelationships;
-    }
-    if (refers) {
-      doomed.push_back(node);
-      continue;
-    }
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) stack.push_back(child);
-    }
-  }
-  for (pugi::xml_node node : doomed) node.parent().remove_child(node);
-  slide.markChanged();
-}
-
 }  // namespace
 
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides) {
@@ -433,6 +419,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     const SlideScale scale = fitOf(source, target);
     to.copyContentFrom(from);
     copier.slideId = target.appendSlide(to);
+    target.slidePasted(source.serial(), partKey(from.name()), to.name());
     if (referenceMaster) {
       copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();
     } else {
@@ -446,7 +433,8 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       referenceMaster = &master;
     }
     const std::vector<std::string> dropped = copier.copyRelationships(from, to);
-    if (!dropped.empty()) removeReferences(to, dropped);
+    if (!dropped.empty()) removeRelationshipReferences(to, dropped);
+    if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
     if (!scale.identity()) {
       // Notes pages keep their own size: only the slide is fitted.
       scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/package/Part.h"
 #include "engine/package/Xml.h"
@@ -114,6 +115,32 @@ bool sameContent(Part& first, Part& second) {
     atA += count;
     atB += count;
   }
+}
+
+void removeRelationshipReferences(Part& slide, const std::vector<std::string>& ids) {
+  std::unordered_set<std::string> wanted(ids.begin(), ids.end());
+  std::vector<pugi::xml_node> doomed;
+  std::vector<pugi::xml_node> stack{slide.xml().document_element()};
+  while (!stack.empty()) {
+    pugi::xml_node node = stack.back();
+    stack.pop_back();
+    bool refers = false;
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !refers;
+         attribute = attribute.next_attribute()) {
+      const std::string_view prefix = prefixOf(attribute.name());
+      refers = !prefix.empty() && prefix != "xmlns" && wanted.count(attribute.value()) != 0 &&
+               namespaceForPrefix(node, prefix) == ns::kRelationships;
+    }
+    if (refers) {
+      doomed.push_back(node);
+      continue;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) stack.push_back(child);
+    }
+  }
+  for (pugi::xml_node node : doomed) node.parent().remove_child(node);
+  slide.markChanged();
 }
 
 }  // namespace deckweld::engine

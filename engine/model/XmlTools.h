@@ -32,4 +32,9 @@ std::uint64_t quickContentKey(Part& part);
 // whole in memory for stored parts).
 bool sameContent(Part& first, Part& second);
 
+// Removes every element of a part's XML that names one of the relationship
+// ids (an a:hlinkClick, a picture's blip), so that no reference is left
+// dangling once those relationships are gone.
+void removeRelationshipReferences(Part& part, const std::vector<std::string>& ids);
+
 }  // namespace deckweld::engine

@@ -3,6 +3,7 @@
 // refers to, its design arrives once, and the package stays sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -96,6 +97,13 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
   const PackageView out(output);
   const auto sourceSlides = in.slides();
   const auto outputSlides = out.slides();
+  static const std::regex slideSize("<p:sldSz [^>]*>");
+  auto sizeOf = [](const PackageView& view) {
+    std::smatch found;
+    const std::string& presentation = view.content(view.presentation());
+    return std::regex_search(presentation, found, slideSize) ? found.str() : std::string();
+  };
+  const bool sameSize = sizeOf(in) == sizeOf(out);
   ASSERT_EQ(outputSlides.size(), before + sourceSlides.size());
   for (std::size_t i = 0; i < sourceSlides.size(); ++i) {
     const std::string& from = sourceSlides[i];
@@ -107,9 +115,11 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
     for (const auto& rel : in.rels(from)) {
       if (endsWith(rel.type, "/slide")) {
         jumps = true;
-        // A jump to the slide itself follows it; one to a slide left behind goes.
-        if (rel.part == from) {
-          EXPECT_EQ(copied[rel.id].part, to);
+        // A jump to a slide that came along points at its copy; one to a
+        // slide left behind goes.
+        const auto jumpedTo = std::find(sourceSlides.begin(), sourceSlides.end(), rel.part);
+        if (jumpedTo != sourceSlides.end()) {
+          EXPECT_EQ(copied[rel.id].part, outputSlides[before + static_cast<std::size_t>(jumpedTo - sourceSlides.begin())]);
         } else {
           EXPECT_EQ(copied.count(rel.id), 0u) << "a jump to a slide left behind is kept";
         }
@@ -139,15 +149,18 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
         EXPECT_EQ(in.content(rel.part), out.content(twin.part)) << rel.part << " differs from " << twin.part;
       }
     }
-    if (!jumps) expectSameXml(in.content(from), out.content(to), "the slide");
-
     const std::string sourceLayout = in.related(from, "slideLayout");
     const std::string outputLayout = out.related(to, "slideLayout");
-    expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
     const std::string sourceMaster = in.related(sourceLayout, "slideMaster");
     const std::string outputMaster = out.related(outputLayout, "slideMaster");
-    expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
-                  "the master");
+    // A slide of another size is fitted with its layout and master
+    // (SlideSizeTest checks how); one of the same size is copied as it is.
+    if (sameSize) {
+      if (!jumps) expectSameXml(in.content(from), out.content(to), "the slide");
+      expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
+      expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
+                    "the master");
+    }
     expectSameXml(in.content(in.related(sourceMaster, "theme")), out.content(out.related(outputMaster, "theme")),
                   "the theme");
   }

@@ -11,6 +11,7 @@
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideScaling.h"
 #include "engine/model/TableStyleTransfer.h"
+#include "engine/model/TextDefaults.h"
 #include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
@@ -435,6 +436,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     const std::vector<std::string> dropped = copier.copyRelationships(from, to);
     if (!dropped.empty()) removeRelationshipReferences(to, dropped);
     if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
+    keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
     if (!scale.identity()) {
       // Notes pages keep their own size: only the slide is fitted.
       scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);

@@ -5,6 +5,10 @@
 // (the output saved and opened again for every input).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -13,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -44,6 +49,26 @@ std::vector<std::string> tableStyleIds(const std::string& slideXml) {
     ids.push_back((*it)[1]);
   }
   return ids;
+}
+
+
+constexpr const char* kSlideRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide";
+constexpr const char* kJumpAction = "ppaction://hlinksldjump";
+
+void addRelationship(std::string& rels, const std::string& id, const std::string& type, const std::string& target) {
+  replaceIn(rels, "</Relationships>",
+            "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/></Relationships>");
+}
+
+// An action button that jumps through `buttonRel`, with a run that jumps
+// through `runRel`.
+std::string jumpShape(int id, const std::string& buttonRel, const std::string& runRel) {
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Jump " + std::to_string(id) +
+         "\"><a:hlinkClick r:id=\"" + buttonRel + "\" action=\"" + kJumpAction +
+         "\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+         "<a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"actionButtonForwardNext\"><a:avLst/>"
+         "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"" +
+         runRel + "\" action=\"" + kJumpAction + "\"/></a:rPr><a:t>Go</a:t></a:r></a:p></p:txBody></p:sp>";
 }
 
 class AppendedDeckTest : public EngineTest {
@@ -154,6 +179,170 @@ TEST_F(AppendedDeckTest, CustomTableStylesComeAlongAndClashingIdsAreRenamed) {
   EXPECT_NE(renamed[0], kStyleId);
   EXPECT_EQ(fillById[renamed[0]], "3366FF");
   EXPECT_TRUE(std::regex_match(renamed[0], std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")));
+}
+
+
+// Text boxes take their formatting from their own deck's text defaults, not
+// from the target's; placeholders keep inheriting from their layout.
+TEST_F(AppendedDeckTest, TextBoxesKeepTheirDecksTextDefaults) {
+  deckbuilder::DeckBuilder deck("Defaults");
+  deck.addSlide(deckbuilder::SlideSpec().withLayout(2));  // a blank layout: title and body are text boxes
+  deck.addSlide(deckbuilder::SlideSpec().withLayout(1));
+  const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
+    std::string& presentation = partOf(parts, "ppt/presentation.xml");
+    replaceIn(presentation,
+              "<a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
+              "<a:latin typeface=\"+mn-lt\"/>",
+              "<a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>"
+              "<a:latin typeface=\"Courier New\"/>");
+  });
+  const std::string plain = plainDeck();
+  const std::string output = join(plain, {source});
+  const PackageView out(output);
+  const PackageView in(source);
+  const auto slides = out.slides();
+  ASSERT_EQ(slides.size(), 3u);
+  EXPECT_EQ(out.content(out.presentation()).find("C00000"), std::string::npos) << "the target's defaults changed";
+  pugi::xml_document slide;
+  ASSERT_TRUE(slide.load_string(out.content(slides[1]).c_str()));
+  const auto lists = slide.select_nodes("//*[local-name()='sp']/*[local-name()='txBody']/*[local-name()='lstStyle']");
+  ASSERT_GE(lists.size(), 2u);
+  for (const pugi::xpath_node& list : lists) {
+    const pugi::xml_node level = list.node().select_node("*[local-name()='lvl1pPr']").node();
+    EXPECT_STREQ(level.attribute("algn").value(), "r");
+    EXPECT_STREQ(level.select_node(".//*[local-name()='srgbClr']").node().attribute("val").value(), "C00000");
+  }
+  std::string difference;
+  EXPECT_TRUE(testsupport::sameXml(in.content(in.slides()[1]), out.content(slides[2]), &difference))
+      << "a placeholder slide changed: " << difference;
+
+  if (!testsupport::haveLibreOffice()) return;
+  const std::filesystem::path pdfs = temp_.path() / "pdf";
+  ASSERT_TRUE(testsupport::convertWithLibreOffice({source, output}, "pdf", pdfs));
+  const auto before = testsupport::renderPdfPage(pdfs / "Defaults.pdf", 1, 480, 270, pdfs);
+  const auto after = testsupport::renderPdfPage(pdfs / "joined.pdf", 2, 480, 270, pdfs);
+  EXPECT_LT(testsupport::meanDifference(after, 0, 0, before), 1.0);
+}
+
+// Jumps between the slides of an appended deck, in text, action buttons,
+// notes and diagram data, forwards and backwards, point at the copies of
+// their slides; with the deck listed twice, each copy's jumps stay within
+// that copy.
+TEST_F(AppendedDeckTest, JumpsBetweenSlidesPointAtTheCopies) {
+  deckbuilder::DeckBuilder deck("Jumps");
+  deck.addSlide(deckbuilder::SlideSpec());
+  deck.addSlide(deckbuilder::SlideSpec().withNotes("See the last slide"));
+  deck.addSlide(deckbuilder::SlideSpec());
+  const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
+    // Slide 1: a button to slide 2, a run to slide 3 (forwards).
+    replaceIn(partOf(parts, "ppt/slides/slide1.xml"), "</p:spTree>", jumpShape(90, "rIdJ1", "rIdJ2") + "</p:spTree>");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ1", kSlideRel, "slide2.xml");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ2", kSlideRel, "slide3.xml");
+    // Slide 3: back to slide 1 and to itself.
+    replaceIn(partOf(parts, "ppt/slides/slide3.xml"), "</p:spTree>", jumpShape(90, "rIdJ3", "rIdJ4") + "</p:spTree>");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide3.xml.rels"), "rIdJ3", kSlideRel, "slide1.xml");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide3.xml.rels"), "rIdJ4", kSlideRel, "slide3.xml");
+    // Notes of slide 2: a run to slide 3.
+    std::string& notes = partOf(parts, "ppt/notesSlides/notesSlide2.xml");
+    replaceIn(notes, "<a:t>See the last slide</a:t>",
+              "<a:t>See the last slide</a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rIdJ5\" action=\"" +
+                  std::string(kJumpAction) + "\"/></a:rPr><a:t>here</a:t>");
+    addRelationship(partOf(parts, "ppt/notesSlides/_rels/notesSlide2.xml.rels"), "rIdJ5", kSlideRel,
+                    "../slides/slide3.xml");
+    // Diagram data of slide 2: a point whose text jumps to slide 1.
+    parts.push_back({"ppt/diagrams/data1.xml",
+                     "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+                     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dgm:ptLst>"
+                     "<dgm:pt modelId=\"{0B2D5A4E-6C1F-4A8E-9D3B-7E5F1A2C4B60}\" type=\"doc\"><dgm:prSet/><dgm:spPr/>"
+                     "<dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rIdJ6\" "
+                     "action=\"ppaction://hlinksldjump\"/></a:rPr><a:t>Start</a:t></a:r></a:p></dgm:t></dgm:pt>"
+                     "</dgm:ptLst><dgm:cxnLst/></dgm:dataModel>"});
+    parts.push_back({"ppt/diagrams/_rels/data1.xml.rels",
+                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "</Relationships>"});
+    addRelationship(parts.back().bytes, "rIdJ6", kSlideRel, "../slides/slide1.xml");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide2.xml.rels"), "rIdJ7",
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData",
+                    "../diagrams/data1.xml");
+    replaceIn(partOf(parts, "[Content_Types].xml"), "</Types>",
+              "<Override PartName=\"/ppt/diagrams/data1.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml\"/></Types>");
+  });
+  const std::string output = join(plainDeck(), {source, source});
+
+  const PackageView in(source);
+  const PackageView out(output);
+  const auto sourceSlides = in.slides();
+  const auto outputSlides = out.slides();
+  ASSERT_EQ(outputSlides.size(), 7u);
+  // Every part of the source that holds a jump, and its twin in a copy.
+  auto jumpsOf = [](const PackageView& view, const std::string& part) {
+    std::map<std::string, std::string> jumps;
+    for (const auto& rel : view.rels(part)) {
+      if (rel.type == kSlideRel) jumps[rel.id] = rel.part;
+    }
+    return jumps;
+  };
+  int checked = 0;
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    const std::size_t first = 1 + copy * sourceSlides.size();
+    auto copyOf = [&](const std::string& sourceSlide) {
+      const auto at = std::find(sourceSlides.begin(), sourceSlides.end(), sourceSlide);
+      return outputSlides[first + static_cast<std::size_t>(at - sourceSlides.begin())];
+    };
+    for (std::size_t i = 0; i < sourceSlides.size(); ++i) {
+      const std::string& from = sourceSlides[i];
+      const std::string& to = outputSlides[first + i];
+      std::vector<std::pair<std::string, std::string>> holders = {{from, to}};
+      for (const char* kind : {"notesSlide", "diagramData"}) {
+        if (!in.related(from, kind).empty()) holders.emplace_back(in.related(from, kind), out.related(to, kind));
+      }
+      for (const auto& [sourcePart, outputPart] : holders) {
+        SCOPED_TRACE(sourcePart + " -> " + outputPart);
+        const auto expected = jumpsOf(in, sourcePart);
+        const auto actual = jumpsOf(out, outputPart);
+        for (const auto& [id, target] : expected) {
+          ASSERT_EQ(actual.count(id), 1u) << id;
+          EXPECT_EQ(actual.at(id), copyOf(target)) << id;
+          if (id.rfind("rIdJ", 0) == 0) {  // the notes' own link to their slide is named by no element
+            EXPECT_NE(out.content(outputPart).find("r:id=\"" + id + "\""), std::string::npos) << id;
+          }
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 2 * 7);  // each copy: 4 on slides, 1 in notes, 1 in diagram data, plus the notes' own slide
+}
+
+// A jump to a slide that does not come along goes, with every element that
+// names it: no reference is left dangling.
+TEST_F(AppendedDeckTest, AJumpToASlideLeftBehindGoesWithItsReferences) {
+  deckbuilder::DeckBuilder deck("Partial");
+  deck.addSlide(deckbuilder::SlideSpec());
+  deck.addSlide(deckbuilder::SlideSpec());
+  const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
+    replaceIn(partOf(parts, "ppt/slides/slide1.xml"), "</p:spTree>", jumpShape(90, "rIdJ1", "rIdJ2") + "</p:spTree>");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ1", kSlideRel, "slide2.xml");
+    addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ2", kSlideRel, "slide1.xml");
+  });
+  const std::string plain = plainDeck();
+  auto from = open(source);
+  auto target = open(plain);
+  from->slides()->item(1)->copy();
+  target->slides()->paste(automation::kPasteAtEnd);
+  const std::string output = temp_.file("partial.pptx");
+  target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+  expectNoNewProblems(output, {source, plain});
+  const PackageView out(output);
+  const std::string pasted = out.slides()[1];
+  std::map<std::string, std::string> rels;
+  for (const auto& rel : out.rels(pasted)) rels[rel.id] = rel.part;
+  EXPECT_EQ(rels.count("rIdJ1"), 0u);
+  EXPECT_EQ(out.content(pasted).find("rIdJ1"), std::string::npos);
+  EXPECT_NE(out.content(pasted).find("actionButtonForwardNext"), std::string::npos) << "the button itself stays";
+  EXPECT_EQ(rels["rIdJ2"], pasted);
 }
 
 }  // namespace

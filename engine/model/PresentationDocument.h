@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,8 +52,22 @@ class PresentationDocument {
   // The layouts of a master in sldLayoutIdLst order.
   std::vector<Part*> layoutsOf(Part& master) const;
 
-  // Bookkeeping for parts the transfer adds.
-  long appendSlide(Part& slide);  // the new slide id
+  // The section a pasted slide had in its presentation.
+  struct SectionOrigin {
+    std::uint64_t source = 0;  // serial() of the source presentation
+    std::string id;            // the section's id there
+    std::string name;
+  };
+  // The section of a slide of this presentation (nullopt when it has no
+  // sections or the slide is in none).
+  std::optional<SectionOrigin> sectionOf(const std::string& slidePart) const;
+
+  // Bookkeeping for parts the transfer adds. A slide from a section goes
+  // into a section of that name, made when the slide before did not come
+  // from that same section; the target's own slides then go into a first
+  // "Default Section" when it had none. Any other slide joins the last
+  // section, if there are sections.
+  long appendSlide(Part& slide, const std::optional<SectionOrigin>& origin = std::nullopt);  // the new slide id
   void addMaster(Part& master);   // also numbers its layouts
   void setNotesMaster(Part& notesMaster);
   // Adds a presentation-level part (comment authors, authors) related from
@@ -103,6 +118,7 @@ class PresentationDocument {
   void updateDocumentProperties();
   void makePlainPresentation();
   void removePendingJumps();
+  void placeInSection(long slideId, const SectionOrigin& origin);
 
   std::shared_ptr<Package> package_;
   Part* presentation_ = nullptr;
@@ -122,6 +138,9 @@ class PresentationDocument {
   std::uint64_t serial_ = 0;
   std::unordered_map<std::uint64_t, std::unordered_map<std::string, std::string>> pastedSlides_;
   std::vector<PendingJump> pendingJumps_;
+  // The section the last slide from a section went into: its origin and id here.
+  std::optional<SectionOrigin> lastOrigin_;
+  std::string lastOriginSection_;
 };
 
 }  // namespace deckweld::engine

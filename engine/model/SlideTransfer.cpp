@@ -419,7 +419,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     Part& sourceLayout = source.layoutOf(from);
     const SlideScale scale = fitOf(source, target);
     to.copyContentFrom(from);
-    copier.slideId = target.appendSlide(to);
+    copier.slideId = target.appendSlide(to, source.sectionOf(from.name()));
     target.slidePasted(source.serial(), partKey(from.name()), to.name());
     if (referenceMaster) {
       copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();

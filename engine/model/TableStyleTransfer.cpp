@@ -1,6 +1,5 @@
 #include "engine/model/TableStyleTransfer.h"
 
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -56,21 +55,6 @@ std::string definitionOf(const pugi::xml_node& style) {
   return writer.text;
 }
 
-std::string guidFrom(const std::string& seed) {
-  std::uint64_t first = 1469598103934665603ull;
-  std::uint64_t second = 1099511628211ull * 7919u;
-  for (const char c : seed) {
-    first = (first ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    second = (second ^ static_cast<unsigned char>(c)) * 14029467366897019727ull;
-  }
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(first >> 32),
-                static_cast<unsigned>((first >> 16) & 0xFFFF), static_cast<unsigned>(0x4000 | (first & 0x0FFF)),
-                static_cast<unsigned>(0x8000 | ((second >> 48) & 0x3FFF)),
-                static_cast<unsigned long long>(second & 0xFFFFFFFFFFFFull));
-  return text;
-}
-
 }  // namespace
 
 bool namesTableStyle(const pugi::xml_node& slideRoot) { return !styleIdElements(slideRoot).empty(); }
@@ -115,7 +99,7 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
     if (use.empty()) {
       use = id;
       if (idTaken) {
-        for (int attempt = 0; ids.count(use) != 0; ++attempt) use = guidFrom(wanted + std::to_string(attempt));
+        for (int attempt = 0; ids.count(use) != 0; ++attempt) use = guidFromSeed(wanted + std::to_string(attempt));
       }
       pugi::xml_node copy = list.append_copy(found->second);
       copy.attribute("styleId").set_value(use.c_str());

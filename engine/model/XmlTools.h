@@ -37,4 +37,8 @@ bool sameContent(Part& first, Part& second);
 // dangling once those relationships are gone.
 void removeRelationshipReferences(Part& part, const std::vector<std::string>& ids);
 
+// A GUID in braces ("{8F44A2F1-...}") made from `seed`: the same seed gives
+// the same GUID, so that the same join writes the same bytes.
+std::string guidFromSeed(const std::string& seed);
+
 }  // namespace deckweld::engine

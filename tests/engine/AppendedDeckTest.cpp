@@ -345,5 +345,84 @@ TEST_F(AppendedDeckTest, AJumpToASlideLeftBehindGoesWithItsReferences) {
   EXPECT_EQ(rels["rIdJ2"], pasted);
 }
 
+struct Section {
+  std::string name;
+  std::vector<long> slides;
+};
+
+std::vector<Section> sectionsOf(const PackageView& view) {
+  pugi::xml_document presentation;
+  EXPECT_TRUE(presentation.load_string(view.content(view.presentation()).c_str()));
+  std::vector<Section> sections;
+  std::set<std::string> ids;
+  for (const pugi::xpath_node& found : presentation.select_nodes("//*[local-name()='sectionLst']/*[local-name()='section']")) {
+    Section section{found.node().attribute("name").value(), {}};
+    EXPECT_TRUE(ids.insert(found.node().attribute("id").value()).second) << "two sections share an id";
+    for (const pugi::xpath_node& slide : found.node().select_nodes(".//*[local-name()='sldId']")) {
+      section.slides.push_back(slide.node().attribute("id").as_llong());
+    }
+    sections.push_back(section);
+  }
+  return sections;
+}
+
+std::vector<long> slideIdsOf(const PackageView& view) {
+  pugi::xml_document presentation;
+  EXPECT_TRUE(presentation.load_string(view.content(view.presentation()).c_str()));
+  std::vector<long> ids;
+  for (const pugi::xpath_node& found : presentation.select_nodes("/*/*[local-name()='sldIdLst']/*[local-name()='sldId']")) {
+    ids.push_back(found.node().attribute("id").as_llong());
+  }
+  return ids;
+}
+
+// The extLst of a presentation part that puts its slides into sections, each
+// given as a name and the slide ids it holds.
+std::string sectionsXml(const std::vector<Section>& sections) {
+  std::string xml = "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
+                    "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">";
+  int n = 0;
+  for (const Section& section : sections) {
+    xml += "<p14:section name=\"" + section.name + "\" id=\"{6A3C4E2B-1D0F-4B8A-9C7E-5F3D2A1B0C" +
+           std::to_string(10 + n++) + "}\"><p14:sldIdLst>";
+    for (long id : section.slides) xml += "<p14:sldId id=\"" + std::to_string(id) + "\"/>";
+    xml += "</p14:sldIdLst></p14:section>";
+  }
+  return xml + "</p14:sectionLst></p:ext></p:extLst>";
+}
+
+// An appended deck's sections come along with their names (repeated names
+// too), once for each copy of the deck; the target's own slides go into a
+// first "Default Section" when the target had none, and every slide is in
+// exactly one section.
+TEST_F(AppendedDeckTest, SectionsComeAlongWithTheirNames) {
+  deckbuilder::DeckBuilder deck("Sectioned");
+  for (int i = 0; i < 3; ++i) deck.addSlide(deckbuilder::SlideSpec());
+  const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
+    replaceIn(partOf(parts, "ppt/presentation.xml"), "</p:presentation>",
+              sectionsXml({{"Intro", {256}}, {"Details", {257}}, {"Intro", {258}}}) + "</p:presentation>");
+  });
+  deckbuilder::DeckBuilder unsectioned("Unsectioned");
+  unsectioned.addSlide(deckbuilder::SlideSpec());
+  const std::string other = build(unsectioned);
+  const std::string output = join(plainDeck(), {source, source, other});
+  const PackageView out(output);
+  const auto ids = slideIdsOf(out);
+  ASSERT_EQ(ids.size(), 8u);
+  const auto sections = sectionsOf(out);
+  std::vector<std::string> names;
+  std::vector<long> covered;
+  for (const Section& section : sections) {
+    names.push_back(section.name);
+    covered.insert(covered.end(), section.slides.begin(), section.slides.end());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Default Section", "Intro", "Details", "Intro", "Intro", "Details",
+                                              "Intro"}));
+  EXPECT_EQ(covered, ids) << "every slide in one section, in show order";
+  ASSERT_EQ(sections.size(), 7u);
+  EXPECT_EQ(sections[0].slides, std::vector<long>{ids[0]});
+  EXPECT_EQ(sections[6].slides, (std::vector<long>{ids[6], ids[7]})) << "a deck without sections joins the last";
+}
+
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -429,8 +429,74 @@ void PresentationDocument::makePlainPresentation() {
   }
 }
 
+void PresentationDocument::noteShows(std::uint64_t source, std::vector<PendingShow> shows) {
+  notedShowSources_.insert(source);
+  for (PendingShow& show : shows) pendingShows_.push_back(std::move(show));
+}
+
+void PresentationDocument::writePendingShows() {
+  std::vector<PendingShow> shows;
+  shows.swap(pendingShows_);
+  notedShowSources_.clear();
+  for (const PendingShow& show : shows) {
+    std::vector<std::string> relIds;
+    for (const std::string& key : show.slideKeys) {
+      const std::string* copy = pastedCopyOf(show.source, key);
+      const int index = copy ? indexOfSlide(*copy) : 0;
+      if (index > 0) relIds.push_back(slides_[static_cast<std::size_t>(index) - 1].relationshipId);
+    }
+    if (relIds.empty()) continue;
+    pugi::xml_node list = ensureList("custShowLst");
+    std::unordered_set<std::string> names;
+    unsigned long highest = 0;
+    bool any = false;
+    for (pugi::xml_node existing : childElements(list, "custShow")) {
+      names.insert(existing.attribute("name").value());
+      highest = std::max(highest, std::strtoul(existing.attribute("id").value(), nullptr, 10));
+      any = true;
+    }
+    std::string name = show.name;
+    for (int n = 2; names.count(name) != 0; ++n) name = show.name + " (" + std::to_string(n) + ")";
+    pugi::xml_node entry = list.append_child(qualified(prefix_, "custShow").c_str());
+    entry.append_attribute("name") = name.c_str();
+    entry.append_attribute("id") = std::to_string(any ? highest + 1 : 0).c_str();
+    pugi::xml_node slideList = entry.append_child(qualified(prefix_, "sldLst").c_str());
+    const std::string r = relationshipPrefix(presentationElement()) + ":id";
+    for (const std::string& id : relIds) {
+      slideList.append_child(qualified(prefix_, "sld").c_str()).append_attribute(r.c_str()) = id.c_str();
+    }
+    presentation_->markChanged();
+  }
+}
+
+bool PresentationDocument::hasEmbeddedFont(const std::string& typeface) const {
+  for (pugi::xml_node font :
+       childElements(childNamed(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
+    if (typeface == childNamed(font, ns::kPresentation, "font").attribute("typeface").value()) return true;
+  }
+  return false;
+}
+
+void PresentationDocument::addEmbeddedFont(const pugi::xml_node& sourceEntry,
+                                           const std::vector<std::pair<std::string, std::string>>& styleParts) {
+  pugi::xml_node list = ensureList("embeddedFontLst");
+  pugi::xml_node entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());
+  pugi::xml_node font = entry.append_child(qualified(prefix_, "font").c_str());
+  for (pugi::xml_attribute attribute = childNamed(sourceEntry, ns::kPresentation, "font").first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    font.append_attribute(attribute.name()) = attribute.value();
+  }
+  const std::string r = relationshipPrefix(presentationElement()) + ":id";
+  for (const auto& [style, part] : styleParts) {
+    const std::string relId = presentation_->relationships().add(RelType::Font, part);
+    entry.append_child(qualified(prefix_, style).c_str()).append_attribute(r.c_str()) = relId.c_str();
+  }
+  presentation_->markChanged();
+}
+
 void PresentationDocument::save(const std::string& path, bool plain) {
   removePendingJumps();
+  writePendingShows();
   if (plain) makePlainPresentation();
   if (addedSlides_ > 0 || addedNotes_ > 0) {
     updateDocumentProperties();

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -97,6 +99,26 @@ class PresentationDocument {
   void slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy);
   void addPendingJump(PendingJump jump) { pendingJumps_.push_back(std::move(jump)); }
 
+  // Custom shows of source presentations pasted from: each is written when
+  // saving, its slide list pointing at the copies of its slides that came
+  // along (a show none of whose slides came is left out; a taken name gets
+  // " (2)", " (3)", ...).
+  struct PendingShow {
+    std::uint64_t source = 0;
+    std::string name;
+    std::vector<std::string> slideKeys;  // partKeys of the source slides, in order
+  };
+  // Whether the custom shows of `source` were noted already.
+  bool showsNoted(std::uint64_t source) const { return notedShowSources_.count(source) != 0; }
+  void noteShows(std::uint64_t source, std::vector<PendingShow> shows);
+
+  // Embedded fonts: whether one of the typeface is listed, and listing one
+  // (a copy of the source's p:embeddedFont entry whose styles point at the
+  // given font parts here, by style: "regular" -> "/ppt/fonts/font3.fntdata").
+  bool hasEmbeddedFont(const std::string& typeface) const;
+  void addEmbeddedFont(const pugi::xml_node& sourceEntry,
+                       const std::vector<std::pair<std::string, std::string>>& styleParts);
+
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
   void close() { closed_ = true; }
@@ -119,6 +141,7 @@ class PresentationDocument {
   void makePlainPresentation();
   void removePendingJumps();
   void placeInSection(long slideId, const SectionOrigin& origin);
+  void writePendingShows();
 
   std::shared_ptr<Package> package_;
   Part* presentation_ = nullptr;
@@ -139,6 +162,8 @@ class PresentationDocument {
   std::unordered_map<std::uint64_t, std::unordered_map<std::string, std::string>> pastedSlides_;
   std::vector<PendingJump> pendingJumps_;
   // The section the last slide from a section went into: its origin and id here.
+  std::vector<PendingShow> pendingShows_;
+  std::unordered_set<std::uint64_t> notedShowSources_;
   std::optional<SectionOrigin> lastOrigin_;
   std::string lastOriginSection_;
 };

@@ -387,6 +387,81 @@ void rebind(PresentationDocument& target, Part& slide, Part& master, int positio
   if (partKey(current->targetPart) != partKey(layout->name())) rels.retarget(current->id, layout->name());
 }
 
+// The custom shows of `source`, noted in the target once per source.
+void noteCustomShows(PresentationDocument& target, PresentationDocument& source) {
+  if (target.showsNoted(source.serial())) return;
+  std::vector<PresentationDocument::PendingShow> shows;
+  Relationships& rels = source.presentationPart().relationships();
+  for (pugi::xml_node show :
+       childElements(childNamed(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
+    PresentationDocument::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
+    for (pugi::xml_node slide : childElements(childNamed(show, ns::kPresentation, "sldLst"), "sld")) {
+      const Relationship* rel = rels.find(relationshipAttribute(slide, "id"));
+      if (rel && !rel->external && !rel->targetPart.empty()) pending.slideKeys.push_back(partKey(rel->targetPart));
+    }
+    shows.push_back(std::move(pending));
+  }
+  target.noteShows(source.serial(), std::move(shows));
+}
+
+// The typefaces a slide names, with its theme's major and minor Latin fonts
+// (what its placeholders' text is set in unless told otherwise).
+std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& slide) {
+  std::unordered_set<std::string> typefaces;
+  std::vector<pugi::xml_node> stack{slide.xml().document_element()};
+  while (!stack.empty()) {
+    pugi::xml_node node = stack.back();
+    stack.pop_back();
+    if (pugi::xml_attribute typeface = node.attribute("typeface")) typefaces.insert(typeface.value());
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) stack.push_back(child);
+    }
+  }
+  Part& theme = source.themeOf(source.masterOf(source.layoutOf(slide)));
+  pugi::xml_node fonts =
+      childNamed(childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements"), ns::kDrawing, "fontScheme");
+  for (const char* which : {"majorFont", "minorFont"}) {
+    typefaces.insert(childNamed(childNamed(fonts, ns::kDrawing, which), ns::kDrawing, "latin").attribute("typeface").value());
+  }
+  return typefaces;
+}
+
+// Brings the source's embedded fonts that `slide` uses and the target
+// lacks (by typeface), with their font parts.
+void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide, Copier& copier) {
+  const pugi::xml_node list = childNamed(source.presentationElement(), ns::kPresentation, "embeddedFontLst");
+  if (!list) return;
+  std::optional<std::unordered_set<std::string>> used;
+  bool brought = false;
+  Relationships& rels = source.presentationPart().relationships();
+  for (pugi::xml_node entry : childElements(list, "embeddedFont")) {
+    const std::string typeface = childNamed(entry, ns::kPresentation, "font").attribute("typeface").value();
+    if (target.hasEmbeddedFont(typeface)) continue;
+    if (!used) used = typefacesOf(source, slide);
+    if (used->count(typeface) == 0) continue;
+    std::vector<std::pair<std::string, std::string>> styles;
+    for (pugi::xml_node style = entry.first_child(); style; style = style.next_sibling()) {
+      if (style.type() != pugi::node_element || localName(style) == "font") continue;
+      const Relationship* rel = rels.find(relationshipAttribute(style, "id"));
+      Part* part = rel && !rel->external ? source.package().find(rel->targetPart) : nullptr;
+      if (part) styles.emplace_back(std::string(localName(style)), copier.copy(*part));
+    }
+    if (!styles.empty()) {
+      target.addEmbeddedFont(entry, styles);
+      brought = true;
+    }
+  }
+  if (!brought) return;
+  for (const char* flag : {"embedTrueTypeFonts", "saveSubsetFonts"}) {
+    const pugi::xml_attribute wanted = source.presentationElement().attribute(flag);
+    pugi::xml_node root = target.presentationElement();
+    if (wanted && !root.attribute(flag)) {
+      root.append_attribute(flag) = wanted.value();
+      target.presentationPart().markChanged();
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides) {
@@ -436,6 +511,8 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     const std::vector<std::string> dropped = copier.copyRelationships(from, to);
     if (!dropped.empty()) removeRelationshipReferences(to, dropped);
     if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
+    carryEmbeddedFonts(target, source, from, copier);
+    noteCustomShows(target, source);
     keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
     if (!scale.identity()) {
       // Notes pages keep their own size: only the slide is fitted.

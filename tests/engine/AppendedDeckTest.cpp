@@ -424,5 +424,84 @@ TEST_F(AppendedDeckTest, SectionsComeAlongWithTheirNames) {
   EXPECT_EQ(sections[6].slides, (std::vector<long>{ids[6], ids[7]})) << "a deck without sections joins the last";
 }
 
+// An embedded font that an appended slide uses comes along with its part
+// (once, whatever the number of copies), one it does not use stays behind;
+// custom shows come along for each copy of their deck, their slide lists
+// pointing at that copy's slides, a taken name getting " (2)".
+TEST_F(AppendedDeckTest, EmbeddedFontsAndCustomShowsComeAlong) {
+  const std::string fontBytes = "fake font bytes for Deckweld Sans";
+  deckbuilder::DeckBuilder deck("Shows");
+  for (int i = 0; i < 3; ++i) deck.addSlide(deckbuilder::SlideSpec());
+  const std::string source = build(deck, [&](std::vector<deckbuilder::PackagePart>& parts) {
+    std::string& presentation = partOf(parts, "ppt/presentation.xml");
+    std::vector<std::string> slideRels;
+    static const std::regex slideEntry("<p:sldId id=\"[0-9]+\" r:id=\"([^\"]+)\"/>");
+    for (auto it = std::sregex_iterator(presentation.begin(), presentation.end(), slideEntry);
+         it != std::sregex_iterator(); ++it) {
+      slideRels.push_back((*it)[1]);
+    }
+    ASSERT_EQ(slideRels.size(), 3u);
+    const auto notesSize = presentation.find("<p:notesSz");
+    ASSERT_NE(notesSize, std::string::npos);
+    const auto afterNotesSize = presentation.find("/>", notesSize) + 2;
+    presentation.insert(afterNotesSize,
+                        "<p:embeddedFontLst><p:embeddedFont><p:font typeface=\"Deckweld Sans\"/><p:regular r:id=\"rIdF1\"/>"
+                        "</p:embeddedFont><p:embeddedFont><p:font typeface=\"Unused Face\"/><p:regular r:id=\"rIdF2\"/>"
+                        "</p:embeddedFont></p:embeddedFontLst><p:custShowLst><p:custShow name=\"Highlights\" id=\"0\">"
+                        "<p:sldLst><p:sld r:id=\"" + slideRels[2] + "\"/><p:sld r:id=\"" + slideRels[0] +
+                        "\"/></p:sldLst></p:custShow></p:custShowLst>");
+    replaceIn(presentation, "<p:presentation ", "<p:presentation embedTrueTypeFonts=\"1\" ");
+    std::string& rels = partOf(parts, "ppt/_rels/presentation.xml.rels");
+    const std::string font = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font";
+    addRelationship(rels, "rIdF1", font, "fonts/font1.fntdata");
+    addRelationship(rels, "rIdF2", font, "fonts/font2.fntdata");
+    parts.push_back({"ppt/fonts/font1.fntdata", fontBytes});
+    parts.push_back({"ppt/fonts/font2.fntdata", "another face"});
+    replaceIn(partOf(parts, "[Content_Types].xml"), "</Types>",
+              "<Default Extension=\"fntdata\" ContentType=\"application/x-fontdata\"/></Types>");
+    // The second slide sets a run in the embedded face.
+    replaceIn(partOf(parts, "ppt/slides/slide2.xml"), "</p:spTree>",
+              "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Face\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>"
+              "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\">"
+              "<a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\">"
+              "<a:latin typeface=\"Deckweld Sans\"/></a:rPr><a:t>Set in its face</a:t></a:r></a:p></p:txBody></p:sp>"
+              "</p:spTree>");
+  });
+  const std::string output = join(plainDeck(), {source, source});
+  const PackageView out(output);
+  pugi::xml_document presentation;
+  ASSERT_TRUE(presentation.load_string(out.content(out.presentation()).c_str()));
+  std::map<std::string, std::string> relTargets;
+  for (const auto& rel : out.rels(out.presentation())) relTargets[rel.id] = rel.part;
+
+  const auto fonts = presentation.select_nodes("//*[local-name()='embeddedFont']");
+  ASSERT_EQ(fonts.size(), 1u);
+  EXPECT_STREQ(fonts.first().node().select_node("*[local-name()='font']").node().attribute("typeface").value(),
+               "Deckweld Sans");
+  const std::string fontPart =
+      relTargets[fonts.first().node().select_node("*[local-name()='regular']").node().attribute("r:id").value()];
+  ASSERT_TRUE(out.has(fontPart)) << fontPart;
+  EXPECT_EQ(out.content(fontPart), fontBytes);
+  EXPECT_STREQ(presentation.document_element().attribute("embedTrueTypeFonts").value(), "1");
+
+  const auto outputSlides = out.slides();
+  ASSERT_EQ(outputSlides.size(), 7u);
+  const auto shows = presentation.select_nodes("//*[local-name()='custShow']");
+  ASSERT_EQ(shows.size(), 2u);
+  std::set<std::string> showIds;
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    const pugi::xml_node show = shows[copy].node();
+    EXPECT_EQ(std::string(show.attribute("name").value()), copy == 0 ? "Highlights" : "Highlights (2)");
+    showIds.insert(show.attribute("id").value());
+    std::vector<std::string> listed;
+    for (const pugi::xpath_node& slide : show.select_nodes(".//*[local-name()='sld']")) {
+      listed.push_back(relTargets[slide.node().attribute("r:id").value()]);
+    }
+    const std::size_t first = 1 + copy * 3;
+    EXPECT_EQ(listed, (std::vector<std::string>{outputSlides[first + 2], outputSlides[first]}));
+  }
+  EXPECT_EQ(showIds.size(), 2u);
+}
+
 }  // namespace
 }  // namespace deckweld::engine::testing

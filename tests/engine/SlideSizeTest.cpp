@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,13 @@ void collectFrames(const pugi::xml_node& tree, std::vector<Frame>& out) {
 }
 
 // The frames of the top-level shapes of a slide, layout or master, in order.
+// Text boxes of a deck whose text defaults differ from the target's carry
+// them in their list styles; those are left out where the decks differ so.
+std::string withoutListStyles(const std::string& xml) {
+  static const std::regex lists("<a:lstStyle>[\\s\\S]*?</a:lstStyle>");
+  return std::regex_replace(xml, lists, "<a:lstStyle/>");
+}
+
 std::vector<Frame> topLevelFrames(const std::string& xml) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(xml.c_str()));
@@ -201,7 +209,8 @@ class SlideSizeTest : public EngineTest {
         ASSERT_LT(next, outputSlides.size());
         const std::string& to = outputSlides[next++];
         const std::string what = path + " " + from + " -> " + to;
-        expectFitted(in.content(from), out.content(to), fit, page, insidePage, what);
+        expectFitted(insidePage ? in.content(from) : withoutListStyles(in.content(from)),
+                     insidePage ? out.content(to) : withoutListStyles(out.content(to)), fit, page, insidePage, what);
         const std::string fromLayout = in.related(from, "slideLayout");
         const std::string toLayout = out.related(to, "slideLayout");
         expectFitted(in.content(fromLayout), out.content(toLayout), fit, page, insidePage, what + " (layout)");

@@ -28,6 +28,11 @@ std::string withoutLayoutIds(const std::string& master) {
   return std::regex_replace(master, ids, "$1");
 }
 
+std::string withoutListStyles(const std::string& xml) {
+  static const std::regex lists("<a:lstStyle>[\\s\\S]*?</a:lstStyle>");
+  return std::regex_replace(xml, lists, "<a:lstStyle/>");
+}
+
 void expectSameXml(const std::string& expected, const std::string& actual, const std::string& what) {
   std::string difference;
   EXPECT_TRUE(testsupport::sameXml(expected, actual, &difference)) << what << " differs: " << difference;
@@ -104,6 +109,13 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
     return std::regex_search(presentation, found, slideSize) ? found.str() : std::string();
   };
   const bool sameSize = sizeOf(in) == sizeOf(out);
+  static const std::regex defaults("<p:defaultTextStyle>[\\s\\S]*</p:defaultTextStyle>");
+  auto defaultsOf = [](const std::string& presentation) {
+    std::smatch found;
+    return std::regex_search(presentation, found, defaults) ? found.str() : std::string();
+  };
+  const bool sameDefaults =
+      defaultsOf(in.content(in.presentation())) == defaultsOf(PackageView(targetPath).content(PackageView(targetPath).presentation()));
   ASSERT_EQ(outputSlides.size(), before + sourceSlides.size());
   for (std::size_t i = 0; i < sourceSlides.size(); ++i) {
     const std::string& from = sourceSlides[i];
@@ -156,7 +168,12 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
     // A slide of another size is fitted with its layout and master
     // (SlideSizeTest checks how); one of the same size is copied as it is.
     if (sameSize) {
-      if (!jumps) expectSameXml(in.content(from), out.content(to), "the slide");
+      // Text boxes carry their deck's text defaults in their list styles
+      // when the target's differ (AppendedDeckTest checks them).
+      if (!jumps) {
+        expectSameXml(sameDefaults ? in.content(from) : withoutListStyles(in.content(from)),
+                      sameDefaults ? out.content(to) : withoutListStyles(out.content(to)), "the slide");
+      }
       expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
       expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
                     "the master");

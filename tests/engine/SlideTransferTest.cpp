@@ -12,6 +12,7 @@
 #include "platform/Failure.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/SchemaCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::engine::testing {
@@ -73,6 +74,9 @@ class TransferTest : public EngineTest {
     for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));
     for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
       ADD_FAILURE() << output << ": " << problem;
+    }
+    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) {
+      ADD_FAILURE() << output << ": schema: " << error;
     }
   }
 };

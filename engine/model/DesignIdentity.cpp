@@ -6,6 +6,7 @@
 
 #include "engine/model/DerivedMemo.h"
 #include "engine/model/PresentationDocument.h"
+#include "engine/model/SlideScaling.h"
 #include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
@@ -36,10 +37,13 @@ class Hasher {
 
 class Fingerprinter {
  public:
-  explicit Fingerprinter(PresentationDocument& document) : document_(document) {}
+  explicit Fingerprinter(PresentationDocument& document, const SlideScale* scale = nullptr)
+      : document_(document), scale_(scale && !scale->identity() ? scale : nullptr) {}
 
   std::uint64_t part(Part& part) {
-    const std::string key = "part:" + partKey(part.name());
+    const bool scaled = scale_ && (part.contentType() == contenttype::kSlideMaster ||
+                                   part.contentType() == contenttype::kSlideLayout);
+    const std::string key = (scale_ ? "part@" + scale_->key() + ":" : std::string("part:")) + partKey(part.name());
     auto& cache = document_.fingerprints();
     if (auto found = cache.find(key); found != cache.end()) return found->second;
     if (!inProgress_.insert(key).second) return 0;  // a loop of references counts once
@@ -53,6 +57,13 @@ class Fingerprinter {
       hasher.add(element(part, part.xml().document_element(), true));
       hasher.add(scheme(part));
       value = hasher.value();
+    } else if (scaled) {
+      // Hashed as its fitted copy will read: the same scaling, on a scratch copy.
+      pugi::xml_document fitted;
+      fitted.append_copy(part.xml().document_element());
+      scalePart(fitted.document_element(), *scale_,
+                part.contentType() == contenttype::kSlideMaster ? ScaledPartKind::Master : ScaledPartKind::Layout);
+      value = element(part, fitted.document_element(), false);
     } else {
       value = element(part, part.xml().document_element(), false);
     }
@@ -130,15 +141,20 @@ class Fingerprinter {
 
  private:
   PresentationDocument& document_;
+  const SlideScale* scale_ = nullptr;
   std::unordered_set<std::string> inProgress_;
 };
 
 }  // namespace
 
 std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
-                                std::optional<std::uint64_t> schemeOverride) {
-  const std::string key = "design:" + partKey(master.name());
-  if (!schemeOverride) {
+                                std::optional<std::uint64_t> schemeOverride, const SlideScale* scale) {
+  if (scale && scale->identity()) scale = nullptr;
+  const std::string key = (scale ? "design@" + scale->key() + ":" : std::string("design:")) + partKey(master.name());
+  if (scale && !schemeOverride) {
+    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end()) return found->second;
+  }
+  if (!schemeOverride && !scale) {
     if (auto found = document.fingerprints().find(key); found != document.fingerprints().end()) return found->second;
     // A design met before in this process, in a package that holds it as
     // it was then (the join's output, opened again for every input).
@@ -147,7 +163,7 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
       return *known;
     }
   }
-  Fingerprinter fingerprinter(document);
+  Fingerprinter fingerprinter(document, scale);
   Part& theme = document.themeOf(master);
   Hasher hasher;
   hasher.add(fingerprinter.part(master));  // its layouts come in through sldLayoutIdLst
@@ -155,7 +171,7 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
   hasher.add(schemeOverride ? *schemeOverride : fingerprinter.scheme(theme));
   if (!schemeOverride) {
     document.fingerprints()[key] = hasher.value();
-    memo::remember(kDesignMemo, master, hasher.value());
+    if (!scale) memo::remember(kDesignMemo, master, hasher.value());
   }
   return hasher.value();
 }

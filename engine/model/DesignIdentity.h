@@ -11,11 +11,15 @@ namespace deckweld::engine {
 
 class Part;
 class PresentationDocument;
+class SlideScale;
 
 // The fingerprint of the design headed by `master`. With `schemeOverride`,
-// the fingerprint the design would have with that colour scheme in its theme.
+// the fingerprint the design would have with that colour scheme in its theme;
+// with `scale`, the one its copy fitted to another slide size has (a design
+// at another scale is another design).
 std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
-                                std::optional<std::uint64_t> schemeOverride = std::nullopt);
+                                std::optional<std::uint64_t> schemeOverride = std::nullopt,
+                                const SlideScale* scale = nullptr);
 
 // The fingerprint of the colour scheme (a:clrScheme) of a theme part.
 std::uint64_t schemeFingerprint(PresentationDocument& document, Part& theme);

@@ -1,6 +1,7 @@
 #include "engine/model/PresentationDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -38,6 +39,36 @@ int orderOf(std::string_view local) {
 
 long parseLong(const char* text) { return std::strtol(text, nullptr, 10); }
 
+pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
+  for (pugi::xml_node ext : childElements(childNamed(presentation, ns::kPresentation, "extLst"), "ext")) {
+    if (std::string_view(ext.attribute("uri").value()) == kSectionsUri) return childNamed(ext, ns::kP14, "sectionLst");
+  }
+  return {};
+}
+
+void addToSection(pugi::xml_node section, long slideId) {
+  const std::string p14 = std::string(prefixOf(section.name()));
+  pugi::xml_node ids = childNamed(section, ns::kP14, "sldIdLst");
+  if (!ids) {
+    // sldIdLst comes before the section's extLst.
+    pugi::xml_node extLst = childNamed(section, ns::kP14, "extLst");
+    ids = extLst ? section.insert_child_before(qualified(p14, "sldIdLst").c_str(), extLst)
+                 : section.append_child(qualified(p14, "sldIdLst").c_str());
+  }
+  ids.append_child(qualified(p14, "sldId").c_str()).append_attribute("id") = std::to_string(slideId).c_str();
+}
+
+pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed) {
+  std::unordered_set<std::string> taken;
+  for (pugi::xml_node section : childElements(list, "section")) taken.insert(section.attribute("id").value());
+  std::string id = guidFromSeed(seed);
+  for (int attempt = 1; taken.count(id) != 0; ++attempt) id = guidFromSeed(seed + "/" + std::to_string(attempt));
+  pugi::xml_node section = list.append_child(qualified(std::string(prefixOf(list.name())), "section").c_str());
+  section.append_attribute("name") = name.c_str();
+  section.append_attribute("id") = id.c_str();
+  return section;
+}
+
 }  // namespace
 
 std::shared_ptr<PresentationDocument> PresentationDocument::open(const std::string& path) {
@@ -45,7 +76,40 @@ std::shared_ptr<PresentationDocument> PresentationDocument::open(const std::stri
 }
 
 PresentationDocument::PresentationDocument(std::shared_ptr<Package> package) : package_(std::move(package)) {
+  static std::atomic<std::uint64_t> serials{0};
+  serial_ = ++serials;
   load();
+}
+
+const std::string* PresentationDocument::pastedCopyOf(std::uint64_t source, const std::string& slideKey) const {
+  auto presentation = pastedSlides_.find(source);
+  if (presentation == pastedSlides_.end()) return nullptr;
+  auto slide = presentation->second.find(slideKey);
+  return slide == presentation->second.end() ? nullptr : &slide->second;
+}
+
+void PresentationDocument::slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy) {
+  auto& copies = pastedSlides_[source];
+  if (copies.count(slideKey) != 0) copies.clear();
+  copies[slideKey] = copy;
+  auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
+    if (jump.source != source || jump.wanted != slideKey) return false;
+    if (Part* holder = package_->find(jump.holder)) holder->relationships().retarget(jump.relationshipId, copy);
+    return true;
+  });
+  pendingJumps_.erase(resolved, pendingJumps_.end());
+}
+
+void PresentationDocument::removePendingJumps() {
+  std::unordered_map<std::string, std::vector<std::string>> byHolder;
+  for (const PendingJump& jump : pendingJumps_) byHolder[jump.holder].push_back(jump.relationshipId);
+  pendingJumps_.clear();
+  for (auto& [name, ids] : byHolder) {
+    Part* holder = package_->find(name);
+    if (!holder) continue;
+    for (const std::string& id : ids) holder->relationships().remove(id);
+    if (isParsableXml(holder->contentType())) removeRelationshipReferences(*holder, ids);
+  }
 }
 
 pugi::xml_node PresentationDocument::presentationElement() const {
@@ -207,7 +271,7 @@ pugi::xml_node PresentationDocument::ensureList(const char* local) {
   return root.append_child(name.c_str());
 }
 
-long PresentationDocument::appendSlide(Part& slide) {
+long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionOrigin>& origin) {
   if (nextSlideId_ >= 2147483647L) package_->fail("no free slide id is left");
   const long id = nextSlideId_++;
   const std::string relId = presentation_->relationships().add(RelType::Slide, slide.name());
@@ -217,19 +281,13 @@ long PresentationDocument::appendSlide(Part& slide) {
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
 
   // Sections: a slide outside every section is not allowed once there are
-  // sections, so an appended slide joins the last one.
-  if (pugi::xml_node extLst = childNamed(presentationElement(), ns::kPresentation, "extLst")) {
-    for (pugi::xml_node ext : childElements(extLst, "ext")) {
-      if (std::string_view(ext.attribute("uri").value()) != kSectionsUri) continue;
-      pugi::xml_node sectionList = childNamed(ext, ns::kP14, "sectionLst");
-      pugi::xml_node last;
-      for (pugi::xml_node section : childElements(sectionList, "section")) last = section;
-      if (!last) break;
-      pugi::xml_node ids = childNamed(last, ns::kP14, "sldIdLst");
-      const std::string p14 = std::string(prefixOf(last.name()));
-      if (!ids) ids = last.append_child(qualified(p14, "sldIdLst").c_str());
-      ids.append_child(qualified(p14, "sldId").c_str()).append_attribute("id") = std::to_string(id).c_str();
-    }
+  // sections.
+  if (origin) {
+    placeInSection(id, *origin);
+  } else if (pugi::xml_node sectionList = sectionListOf(presentationElement())) {
+    pugi::xml_node last;
+    for (pugi::xml_node section : childElements(sectionList, "section")) last = section;
+    if (last) addToSection(last, id);
   }
   presentation_->markChanged();
 
@@ -238,6 +296,48 @@ long PresentationDocument::appendSlide(Part& slide) {
   slides_.push_back(std::move(slideEntry));
   ++addedSlides_;
   return id;
+}
+
+std::optional<PresentationDocument::SectionOrigin> PresentationDocument::sectionOf(const std::string& slidePart) const {
+  const pugi::xml_node list = sectionListOf(presentationElement());
+  if (!list) return std::nullopt;
+  const std::string id = std::to_string(slideIdOf(slidePart));
+  for (pugi::xml_node section : childElements(list, "section")) {
+    for (pugi::xml_node entry : childElements(childNamed(section, ns::kP14, "sldIdLst"), "sldId")) {
+      if (id == entry.attribute("id").value()) {
+        return SectionOrigin{serial_, section.attribute("id").value(), section.attribute("name").value()};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void PresentationDocument::placeInSection(long slideId, const SectionOrigin& origin) {
+  pugi::xml_node list = sectionListOf(presentationElement());
+  if (!list) {
+    pugi::xml_node extLst = ensureList("extLst");
+    const std::string prefix = prefix_.empty() ? std::string() : prefix_ + ":";
+    pugi::xml_node ext = extLst.append_child((prefix + "ext").c_str());
+    ext.append_attribute("uri") = kSectionsUri;
+    list = ext.append_child("p14:sectionLst");
+    list.append_attribute("xmlns:p14") = ns::kP14;
+    // The slides already here form the first section, named as the
+    // presentation application names it.
+    if (slides_.size() > 0) {
+      pugi::xml_node first = addSection(list, "Default Section", "Default Section");
+      for (const SlideEntry& entry : slides_) addToSection(first, entry.id);
+    }
+  }
+  pugi::xml_node last;
+  for (pugi::xml_node section : childElements(list, "section")) last = section;
+  const bool continues = lastOrigin_ && lastOrigin_->source == origin.source && lastOrigin_->id == origin.id && last &&
+                         lastOriginSection_ == last.attribute("id").value();
+  if (!continues) {
+    last = addSection(list, origin.name, origin.name + "/" + std::to_string(slideId));
+    lastOrigin_ = origin;
+    lastOriginSection_ = last.attribute("id").value();
+  }
+  addToSection(last, slideId);
 }
 
 void PresentationDocument::addMaster(Part& master) {
@@ -329,7 +429,74 @@ void PresentationDocument::makePlainPresentation() {
   }
 }
 
+void PresentationDocument::noteShows(std::uint64_t source, std::vector<PendingShow> shows) {
+  notedShowSources_.insert(source);
+  for (PendingShow& show : shows) pendingShows_.push_back(std::move(show));
+}
+
+void PresentationDocument::writePendingShows() {
+  std::vector<PendingShow> shows;
+  shows.swap(pendingShows_);
+  notedShowSources_.clear();
+  for (const PendingShow& show : shows) {
+    std::vector<std::string> relIds;
+    for (const std::string& key : show.slideKeys) {
+      const std::string* copy = pastedCopyOf(show.source, key);
+      const int index = copy ? indexOfSlide(*copy) : 0;
+      if (index > 0) relIds.push_back(slides_[static_cast<std::size_t>(index) - 1].relationshipId);
+    }
+    if (relIds.empty()) continue;
+    pugi::xml_node list = ensureList("custShowLst");
+    std::unordered_set<std::string> names;
+    unsigned long highest = 0;
+    bool any = false;
+    for (pugi::xml_node existing : childElements(list, "custShow")) {
+      names.insert(existing.attribute("name").value());
+      highest = std::max(highest, std::strtoul(existing.attribute("id").value(), nullptr, 10));
+      any = true;
+    }
+    std::string name = show.name;
+    for (int n = 2; names.count(name) != 0; ++n) name = show.name + " (" + std::to_string(n) + ")";
+    pugi::xml_node entry = list.append_child(qualified(prefix_, "custShow").c_str());
+    entry.append_attribute("name") = name.c_str();
+    entry.append_attribute("id") = std::to_string(any ? highest + 1 : 0).c_str();
+    pugi::xml_node slideList = entry.append_child(qualified(prefix_, "sldLst").c_str());
+    const std::string r = relationshipPrefix(presentationElement()) + ":id";
+    for (const std::string& id : relIds) {
+      slideList.append_child(qualified(prefix_, "sld").c_str()).append_attribute(r.c_str()) = id.c_str();
+    }
+    presentation_->markChanged();
+  }
+}
+
+bool PresentationDocument::hasEmbeddedFont(const std::string& typeface) const {
+  for (pugi::xml_node font :
+       childElements(childNamed(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
+    if (typeface == childNamed(font, ns::kPresentation, "font").attribute("typeface").value()) return true;
+  }
+  return false;
+}
+
+void PresentationDocument::addEmbeddedFont(const pugi::xml_node& sourceEntry,
+                                           const std::vector<std::pair<std::string, std::string>>& styleParts) {
+  pugi::xml_node list = ensureList("embeddedFontLst");
+  pugi::xml_node entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());
+  pugi::xml_node font = entry.append_child(qualified(prefix_, "font").c_str());
+  for (pugi::xml_attribute attribute = childNamed(sourceEntry, ns::kPresentation, "font").first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    font.append_attribute(attribute.name()) = attribute.value();
+  }
+  const std::string r = relationshipPrefix(presentationElement()) + ":id";
+  for (const auto& [style, part] : styleParts) {
+    const std::string relId = presentation_->relationships().add(RelType::Font, part);
+    entry.append_child(qualified(prefix_, style).c_str()).append_attribute(r.c_str()) = relId.c_str();
+  }
+  presentation_->markChanged();
+}
+
 void PresentationDocument::save(const std::string& path, bool plain) {
+  removePendingJumps();
+  writePendingShows();
   if (plain) makePlainPresentation();
   if (addedSlides_ > 0 || addedNotes_ > 0) {
     updateDocumentProperties();

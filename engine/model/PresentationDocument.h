@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -51,14 +54,70 @@ class PresentationDocument {
   // The layouts of a master in sldLayoutIdLst order.
   std::vector<Part*> layoutsOf(Part& master) const;
 
-  // Bookkeeping for parts the transfer adds.
-  long appendSlide(Part& slide);  // the new slide id
+  // The section a pasted slide had in its presentation.
+  struct SectionOrigin {
+    std::uint64_t source = 0;  // serial() of the source presentation
+    std::string id;            // the section's id there
+    std::string name;
+  };
+  // The section of a slide of this presentation (nullopt when it has no
+  // sections or the slide is in none).
+  std::optional<SectionOrigin> sectionOf(const std::string& slidePart) const;
+
+  // Bookkeeping for parts the transfer adds. A slide from a section goes
+  // into a section of that name, made when the slide before did not come
+  // from that same section; the target's own slides then go into a first
+  // "Default Section" when it had none. Any other slide joins the last
+  // section, if there are sections.
+  long appendSlide(Part& slide, const std::optional<SectionOrigin>& origin = std::nullopt);  // the new slide id
   void addMaster(Part& master);   // also numbers its layouts
   void setNotesMaster(Part& notesMaster);
   // Adds a presentation-level part (comment authors, authors) related from
   // the presentation.
   Part& presentationLevelPart(RelType kind, const std::string& name, const std::string& contentType);
   void addedNotesSlide() { ++addedNotes_; }
+
+  // Jumps between slides pasted here. A jump (hyperlink, action button) of a
+  // pasted part to another slide of its source presentation points at that
+  // slide's copy; until the copy arrives (slides are pasted one at a time)
+  // it is pending, and saving removes the jumps still pending, each with the
+  // elements that name it.
+  struct PendingJump {
+    std::uint64_t source = 0;  // serial() of the source presentation
+    std::string wanted;        // partKey of the source slide jumped to
+    std::string holder;        // the part here that holds the relationship
+    std::string relationshipId;
+  };
+  // A number of its own for every presentation opened in this process.
+  std::uint64_t serial() const { return serial_; }
+  // The copy here of a slide of the source presentation `source` (nullptr
+  // when none was pasted yet).
+  const std::string* pastedCopyOf(std::uint64_t source, const std::string& slideKey) const;
+  // Records a pasted slide and points the pending jumps to it at its copy. A
+  // slide pasted again starts a new copy of its presentation: later jumps
+  // stay within the new copy.
+  void slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy);
+  void addPendingJump(PendingJump jump) { pendingJumps_.push_back(std::move(jump)); }
+
+  // Custom shows of source presentations pasted from: each is written when
+  // saving, its slide list pointing at the copies of its slides that came
+  // along (a show none of whose slides came is left out; a taken name gets
+  // " (2)", " (3)", ...).
+  struct PendingShow {
+    std::uint64_t source = 0;
+    std::string name;
+    std::vector<std::string> slideKeys;  // partKeys of the source slides, in order
+  };
+  // Whether the custom shows of `source` were noted already.
+  bool showsNoted(std::uint64_t source) const { return notedShowSources_.count(source) != 0; }
+  void noteShows(std::uint64_t source, std::vector<PendingShow> shows);
+
+  // Embedded fonts: whether one of the typeface is listed, and listing one
+  // (a copy of the source's p:embeddedFont entry whose styles point at the
+  // given font parts here, by style: "regular" -> "/ppt/fonts/font3.fntdata").
+  bool hasEmbeddedFont(const std::string& typeface) const;
+  void addEmbeddedFont(const pugi::xml_node& sourceEntry,
+                       const std::vector<std::pair<std::string, std::string>>& styleParts);
 
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
@@ -80,6 +139,9 @@ class PresentationDocument {
   pugi::xml_node ensureList(const char* localName);
   void updateDocumentProperties();
   void makePlainPresentation();
+  void removePendingJumps();
+  void placeInSection(long slideId, const SectionOrigin& origin);
+  void writePendingShows();
 
   std::shared_ptr<Package> package_;
   Part* presentation_ = nullptr;
@@ -96,6 +158,14 @@ class PresentationDocument {
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
   std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
   bool mediaIndexed_ = false;
+  std::uint64_t serial_ = 0;
+  std::unordered_map<std::uint64_t, std::unordered_map<std::string, std::string>> pastedSlides_;
+  std::vector<PendingJump> pendingJumps_;
+  // The section the last slide from a section went into: its origin and id here.
+  std::vector<PendingShow> pendingShows_;
+  std::unordered_set<std::uint64_t> notedShowSources_;
+  std::optional<SectionOrigin> lastOrigin_;
+  std::string lastOriginSection_;
 };
 
 }  // namespace deckweld::engine

@@ -9,6 +9,9 @@
 
 #include "engine/model/DesignIdentity.h"
 #include "engine/model/PresentationDocument.h"
+#include "engine/model/SlideScaling.h"
+#include "engine/model/TableStyleTransfer.h"
+#include "engine/model/TextDefaults.h"
 #include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
@@ -86,9 +89,22 @@ class Copier {
     copy.copyContentFrom(part);
     copied_[key] = name;
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
-    if (part.hasRelationships()) copyRelationships(part, copy);
+    if (part.hasRelationships()) {
+      const std::vector<std::string> dropped = copyRelationships(part, copy);
+      // A relationship left behind takes the elements that name it along.
+      if (!dropped.empty() && isParsableXml(copy.contentType())) removeRelationshipReferences(copy, dropped);
+    }
     if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
+    if (!scale_.identity()) {
+      if (part.contentType() == contenttype::kSlideMaster) {
+        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Master);
+        copy.markChanged();
+      } else if (part.contentType() == contenttype::kSlideLayout) {
+        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Layout);
+        copy.markChanged();
+      }
+    }
     return name;
   }
 
@@ -111,12 +127,19 @@ class Copier {
       if (auto done = copied_.find(key); done != copied_.end()) {
         copy.targetPart = done->second;
       } else if (type == contenttype::kSlide) {
-        auto mapped = slides.find(key);
-        if (mapped == slides.end()) {
-          dropped.push_back(rel.id);  // a jump to a slide that did not come along
+        if (auto mapped = slides.find(key); mapped != slides.end()) {
+          copy.targetPart = mapped->second;
+        } else if (const std::string* earlier = target_.pastedCopyOf(source_.serial(), key)) {
+          copy.targetPart = *earlier;
+        } else if (importingDesign) {
+          dropped.push_back(rel.id);  // a design does not wait for slides
           continue;
+        } else {
+          // The slide jumped to may still come; until then the relationship
+          // keeps its id and points at its own part.
+          copy.targetPart = to.name();
+          target_.addPendingJump({source_.serial(), key, to.name(), rel.id});
         }
-        copy.targetPart = mapped->second;
       } else if (type == contenttype::kSlideLayout) {
         if (importingDesign) {
           copy.targetPart = this->copy(*target);
@@ -150,6 +173,8 @@ class Copier {
   }
 
   void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
+  // Masters and layouts copied from here on are fitted to the target's size.
+  void setScale(const SlideScale& scale) { scale_ = scale; }
 
  private:
   std::string notesMaster(Part& sourceNotesMaster) {
@@ -287,7 +312,12 @@ class Copier {
   PresentationDocument& target_;
   std::unordered_map<std::string, std::string> copied_;
   std::optional<SchemeOverride> scheme_;
+  SlideScale scale_;
 };
+
+SlideScale fitOf(const PresentationDocument& source, const PresentationDocument& target) {
+  return SlideScale::fit(source.slideWidth(), source.slideHeight(), target.slideWidth(), target.slideHeight());
+}
 
 std::string layoutType(Part& layout) {
   const char* type = layout.xml().document_element().attribute("type").value();
@@ -329,15 +359,16 @@ int positionOf(const std::vector<Part*>& list, const Part& part) {
 // The target master of the design `sourceMaster` heads in `source`: an
 // identical one already in the target, or a copy.
 Part& importDesign(PresentationDocument& target, PresentationDocument& source, Part& sourceMaster,
-                   std::optional<SchemeOverride> scheme) {
+                   std::optional<SchemeOverride> scheme, const SlideScale& scale = SlideScale()) {
   const std::uint64_t wanted =
-      designFingerprint(source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt);
+      designFingerprint(source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt, &scale);
   for (Part* master : target.masters()) {
     if (designFingerprint(target, *master) == wanted) return *master;
   }
   Copier copier(source, target);
   copier.importingDesign = true;
   if (scheme) copier.setScheme(*scheme);
+  copier.setScale(scale);
   const std::string name = copier.copy(sourceMaster);
   Part& master = target.package().part(name);
   target.addMaster(master);
@@ -356,30 +387,79 @@ void rebind(PresentationDocument& target, Part& slide, Part& master, int positio
   if (partKey(current->targetPart) != partKey(layout->name())) rels.retarget(current->id, layout->name());
 }
 
-void removeReferences(Part& slide, const std::vector<std::string>& ids) {
-  std::unordered_set<std::string> wanted(ids.begin(), ids.end());
-  std::vector<pugi::xml_node> doomed;
+// The custom shows of `source`, noted in the target once per source.
+void noteCustomShows(PresentationDocument& target, PresentationDocument& source) {
+  if (target.showsNoted(source.serial())) return;
+  std::vector<PresentationDocument::PendingShow> shows;
+  Relationships& rels = source.presentationPart().relationships();
+  for (pugi::xml_node show :
+       childElements(childNamed(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
+    PresentationDocument::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
+    for (pugi::xml_node slide : childElements(childNamed(show, ns::kPresentation, "sldLst"), "sld")) {
+      const Relationship* rel = rels.find(relationshipAttribute(slide, "id"));
+      if (rel && !rel->external && !rel->targetPart.empty()) pending.slideKeys.push_back(partKey(rel->targetPart));
+    }
+    shows.push_back(std::move(pending));
+  }
+  target.noteShows(source.serial(), std::move(shows));
+}
+
+// The typefaces a slide names, with its theme's major and minor Latin fonts
+// (what its placeholders' text is set in unless told otherwise).
+std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& slide) {
+  std::unordered_set<std::string> typefaces;
   std::vector<pugi::xml_node> stack{slide.xml().document_element()};
   while (!stack.empty()) {
     pugi::xml_node node = stack.back();
     stack.pop_back();
-    bool refers = false;
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !refers;
-         attribute = attribute.next_attribute()) {
-      const std::string_view prefix = prefixOf(attribute.name());
-      refers = !prefix.empty() && prefix != "xmlns" && wanted.count(attribute.value()) != 0 &&
-               namespaceForPrefix(node, prefix) == ns::kRelationships;
-    }
-    if (refers) {
-      doomed.push_back(node);
-      continue;
-    }
+    if (pugi::xml_attribute typeface = node.attribute("typeface")) typefaces.insert(typeface.value());
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element) stack.push_back(child);
     }
   }
-  for (pugi::xml_node node : doomed) node.parent().remove_child(node);
-  slide.markChanged();
+  Part& theme = source.themeOf(source.masterOf(source.layoutOf(slide)));
+  pugi::xml_node fonts =
+      childNamed(childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements"), ns::kDrawing, "fontScheme");
+  for (const char* which : {"majorFont", "minorFont"}) {
+    typefaces.insert(childNamed(childNamed(fonts, ns::kDrawing, which), ns::kDrawing, "latin").attribute("typeface").value());
+  }
+  return typefaces;
+}
+
+// Brings the source's embedded fonts that `slide` uses and the target
+// lacks (by typeface), with their font parts.
+void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide, Copier& copier) {
+  const pugi::xml_node list = childNamed(source.presentationElement(), ns::kPresentation, "embeddedFontLst");
+  if (!list) return;
+  std::optional<std::unordered_set<std::string>> used;
+  bool brought = false;
+  Relationships& rels = source.presentationPart().relationships();
+  for (pugi::xml_node entry : childElements(list, "embeddedFont")) {
+    const std::string typeface = childNamed(entry, ns::kPresentation, "font").attribute("typeface").value();
+    if (target.hasEmbeddedFont(typeface)) continue;
+    if (!used) used = typefacesOf(source, slide);
+    if (used->count(typeface) == 0) continue;
+    std::vector<std::pair<std::string, std::string>> styles;
+    for (pugi::xml_node style = entry.first_child(); style; style = style.next_sibling()) {
+      if (style.type() != pugi::node_element || localName(style) == "font") continue;
+      const Relationship* rel = rels.find(relationshipAttribute(style, "id"));
+      Part* part = rel && !rel->external ? source.package().find(rel->targetPart) : nullptr;
+      if (part) styles.emplace_back(std::string(localName(style)), copier.copy(*part));
+    }
+    if (!styles.empty()) {
+      target.addEmbeddedFont(entry, styles);
+      brought = true;
+    }
+  }
+  if (!brought) return;
+  for (const char* flag : {"embedTrueTypeFonts", "saveSubsetFonts"}) {
+    const pugi::xml_attribute wanted = source.presentationElement().attribute(flag);
+    pugi::xml_node root = target.presentationElement();
+    if (wanted && !root.attribute(flag)) {
+      root.append_attribute(flag) = wanted.value();
+      target.presentationPart().markChanged();
+    }
+  }
 }
 
 }  // namespace
@@ -412,13 +492,15 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     Part& from = source.package().part(slides[i].slidePart);
     Part& to = target.package().part(names[i]);
     Part& sourceLayout = source.layoutOf(from);
+    const SlideScale scale = fitOf(source, target);
     to.copyContentFrom(from);
-    copier.slideId = target.appendSlide(to);
+    copier.slideId = target.appendSlide(to, source.sectionOf(from.name()));
+    target.slidePasted(source.serial(), partKey(from.name()), to.name());
     if (referenceMaster) {
       copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();
     } else {
       // A target without any design takes the slide's own.
-      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt);
+      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt, scale);
       const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
       const std::vector<Part*> layouts = target.layoutsOf(master);
       copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
@@ -427,7 +509,16 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       referenceMaster = &master;
     }
     const std::vector<std::string> dropped = copier.copyRelationships(from, to);
-    if (!dropped.empty()) removeReferences(to, dropped);
+    if (!dropped.empty()) removeRelationshipReferences(to, dropped);
+    if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
+    carryEmbeddedFonts(target, source, from, copier);
+    noteCustomShows(target, source);
+    keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
+    if (!scale.identity()) {
+      // Notes pages keep their own size: only the slide is fitted.
+      scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
+      to.markChanged();
+    }
   }
   return names;
 }
@@ -435,7 +526,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
 void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout) {
   Part& sourceMaster = source.masterOf(sourceLayout);
   const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
-  Part& master = importDesign(target, source, sourceMaster, std::nullopt);
+  Part& master = importDesign(target, source, sourceMaster, std::nullopt, fitOf(source, target));
   rebind(target, slide, master, position, sourceLayout);
 }
 

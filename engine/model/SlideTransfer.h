@@ -20,7 +20,10 @@ struct SlideSource {
 // Appends copies of the slides at the end of `target`, in order; returns the
 // new slide parts. Pictures and media identical to ones in the target are
 // stored once; charts, diagrams, embeddings, notes and comments are copied
-// for each slide.
+// for each slide. A slide of another size is fitted to the target's; jumps
+// to other slides of its presentation follow their copies; the custom table
+// styles, text defaults, section, embedded fonts and custom shows it relies
+// on come along.
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides);
 
 // Binds `slide` (of `target`) to the design of `sourceLayout` (a layout of

@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/package/Part.h"
 #include "engine/package/Xml.h"
@@ -114,6 +116,47 @@ bool sameContent(Part& first, Part& second) {
     atA += count;
     atB += count;
   }
+}
+
+void removeRelationshipReferences(Part& slide, const std::vector<std::string>& ids) {
+  std::unordered_set<std::string> wanted(ids.begin(), ids.end());
+  std::vector<pugi::xml_node> doomed;
+  std::vector<pugi::xml_node> stack{slide.xml().document_element()};
+  while (!stack.empty()) {
+    pugi::xml_node node = stack.back();
+    stack.pop_back();
+    bool refers = false;
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !refers;
+         attribute = attribute.next_attribute()) {
+      const std::string_view prefix = prefixOf(attribute.name());
+      refers = !prefix.empty() && prefix != "xmlns" && wanted.count(attribute.value()) != 0 &&
+               namespaceForPrefix(node, prefix) == ns::kRelationships;
+    }
+    if (refers) {
+      doomed.push_back(node);
+      continue;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) stack.push_back(child);
+    }
+  }
+  for (pugi::xml_node node : doomed) node.parent().remove_child(node);
+  slide.markChanged();
+}
+
+std::string guidFromSeed(const std::string& seed) {
+  std::uint64_t first = 1469598103934665603ull;
+  std::uint64_t second = 1099511628211ull * 7919u;
+  for (const char c : seed) {
+    first = (first ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    second = (second ^ static_cast<unsigned char>(c)) * 14029467366897019727ull;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(first >> 32),
+                static_cast<unsigned>((first >> 16) & 0xFFFF), static_cast<unsigned>(0x4000 | (first & 0x0FFF)),
+                static_cast<unsigned>(0x8000 | ((second >> 48) & 0x3FFF)),
+                static_cast<unsigned long long>(second & 0xFFFFFFFFFFFFull));
+  return text;
 }
 
 }  // namespace deckweld::engine

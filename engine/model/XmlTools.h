@@ -32,4 +32,13 @@ std::uint64_t quickContentKey(Part& part);
 // whole in memory for stored parts).
 bool sameContent(Part& first, Part& second);
 
+// Removes every element of a part's XML that names one of the relationship
+// ids (an a:hlinkClick, a picture's blip), so that no reference is left
+// dangling once those relationships are gone.
+void removeRelationshipReferences(Part& part, const std::vector<std::string>& ids);
+
+// A GUID in braces ("{8F44A2F1-...}") made from `seed`: the same seed gives
+// the same GUID, so that the same join writes the same bytes.
+std::string guidFromSeed(const std::string& seed);
+
 }  // namespace deckweld::engine

@@ -3,6 +3,7 @@
 // refers to, its design arrives once, and the package stays sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
@@ -13,6 +14,7 @@
 #include "tests/engine/CaseDecks.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/SchemaCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::engine::testing {
@@ -29,6 +31,11 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 std::string withoutLayoutIds(const std::string& master) {
   static const std::regex ids("(<p:sldLayoutId) id=\"[0-9]+\"");
   return std::regex_replace(master, ids, "$1");
+}
+
+std::string withoutListStyles(const std::string& xml) {
+  static const std::regex lists("<a:lstStyle>[\\s\\S]*?</a:lstStyle>");
+  return std::regex_replace(xml, lists, "<a:lstStyle/>");
 }
 
 void expectSameXml(const std::string& expected, const std::string& actual, const std::string& what) {
@@ -73,6 +80,9 @@ class TransferTest : public EngineTest {
     for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));
     for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
       ADD_FAILURE() << output << ": " << problem;
+    }
+    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) {
+      ADD_FAILURE() << output << ": schema: " << error;
     }
   }
 };
@@ -122,6 +132,20 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
   const PackageView out(output);
   const auto sourceSlides = in.slides();
   const auto outputSlides = out.slides();
+  static const std::regex slideSize("<p:sldSz [^>]*>");
+  auto sizeOf = [](const PackageView& view) {
+    std::smatch found;
+    const std::string& presentation = view.content(view.presentation());
+    return std::regex_search(presentation, found, slideSize) ? found.str() : std::string();
+  };
+  const bool sameSize = sizeOf(in) == sizeOf(out);
+  static const std::regex defaults("<p:defaultTextStyle>[\\s\\S]*</p:defaultTextStyle>");
+  auto defaultsOf = [](const std::string& presentation) {
+    std::smatch found;
+    return std::regex_search(presentation, found, defaults) ? found.str() : std::string();
+  };
+  const bool sameDefaults =
+      defaultsOf(in.content(in.presentation())) == defaultsOf(PackageView(targetPath).content(PackageView(targetPath).presentation()));
   ASSERT_EQ(outputSlides.size(), before + sourceSlides.size());
   for (std::size_t i = 0; i < sourceSlides.size(); ++i) {
     const std::string& from = sourceSlides[i];
@@ -133,9 +157,11 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
     for (const auto& rel : in.rels(from)) {
       if (endsWith(rel.type, "/slide")) {
         jumps = true;
-        // A jump to the slide itself follows it; one to a slide left behind goes.
-        if (rel.part == from) {
-          EXPECT_EQ(copied[rel.id].part, to);
+        // A jump to a slide that came along points at its copy; one to a
+        // slide left behind goes.
+        const auto jumpedTo = std::find(sourceSlides.begin(), sourceSlides.end(), rel.part);
+        if (jumpedTo != sourceSlides.end()) {
+          EXPECT_EQ(copied[rel.id].part, outputSlides[before + static_cast<std::size_t>(jumpedTo - sourceSlides.begin())]);
         } else {
           EXPECT_EQ(copied.count(rel.id), 0u) << "a jump to a slide left behind is kept";
         }
@@ -165,15 +191,23 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
         EXPECT_EQ(in.content(rel.part), out.content(twin.part)) << rel.part << " differs from " << twin.part;
       }
     }
-    if (!jumps) expectSameXml(in.content(from), out.content(to), "the slide");
-
     const std::string sourceLayout = in.related(from, "slideLayout");
     const std::string outputLayout = out.related(to, "slideLayout");
-    expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
     const std::string sourceMaster = in.related(sourceLayout, "slideMaster");
     const std::string outputMaster = out.related(outputLayout, "slideMaster");
-    expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
-                  "the master");
+    // A slide of another size is fitted with its layout and master
+    // (SlideSizeTest checks how); one of the same size is copied as it is.
+    if (sameSize) {
+      // Text boxes carry their deck's text defaults in their list styles
+      // when the target's differ (AppendedDeckTest checks them).
+      if (!jumps) {
+        expectSameXml(sameDefaults ? in.content(from) : withoutListStyles(in.content(from)),
+                      sameDefaults ? out.content(to) : withoutListStyles(out.content(to)), "the slide");
+      }
+      expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
+      expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
+                    "the master");
+    }
     expectSameXml(in.content(in.related(sourceMaster, "theme")), out.content(out.related(outputMaster, "theme")),
                   "the theme");
   }

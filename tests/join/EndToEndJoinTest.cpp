@@ -14,6 +14,7 @@
 #include "join/PowerPointJoin.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/SchemaCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld {
@@ -82,6 +83,13 @@ class EndToEndJoin : public testing::Test {
     return path;
   }
 
+  static std::string sizeOf(const PackageView& view) {
+    static const std::regex slideSize("<p:sldSz [^>]*>");
+    std::smatch found;
+    const std::string& presentation = view.content(view.presentation());
+    return std::regex_search(presentation, found, slideSize) ? found.str() : std::string();
+  }
+
   // Every output slide, in order, against the slide of the input it came from.
   void expectSlidesAsInTheirSources(const std::string& output, const std::vector<std::string>& inputs) {
     const PackageView out(output);
@@ -105,11 +113,15 @@ class EndToEndJoin : public testing::Test {
         const std::string inMaster = in.related(inLayout, "slideMaster");
         const std::string outMaster = out.related(outLayout, "slideMaster");
         std::string difference;
-        EXPECT_TRUE(testsupport::sameXml(in.content(inLayout), out.content(outLayout), &difference))
-            << "layout: " << difference;
-        EXPECT_TRUE(testsupport::sameXml(withoutLayoutIds(in.content(inMaster)),
-                                         withoutLayoutIds(out.content(outMaster)), &difference))
-            << "master: " << difference;
+        // A deck of another size comes with its layout and master fitted to
+        // the output's size (the engine tests check how).
+        if (sizeOf(in) == sizeOf(out)) {
+          EXPECT_TRUE(testsupport::sameXml(in.content(inLayout), out.content(outLayout), &difference))
+              << "layout: " << difference;
+          EXPECT_TRUE(testsupport::sameXml(withoutLayoutIds(in.content(inMaster)),
+                                           withoutLayoutIds(out.content(outMaster)), &difference))
+              << "master: " << difference;
+        }
         EXPECT_TRUE(testsupport::sameXml(in.content(in.related(inMaster, "theme")),
                                          out.content(out.related(outMaster, "theme")), &difference))
             << "theme: " << difference;
@@ -137,6 +149,7 @@ class EndToEndJoin : public testing::Test {
     for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
       ADD_FAILURE() << problem;
     }
+    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) ADD_FAILURE() << "schema: " << error;
   }
 
   void expectOnePagePerSlide(const std::string& output) {
@@ -225,6 +238,28 @@ TEST_F(EndToEndJoin, TwentyCopiesOfOneDeckKeepOneCopyOfItsDesign) {
   EXPECT_EQ(count(out, "ppt/theme/"), count(in, "ppt/theme/"));
   EXPECT_EQ(count(out, "ppt/slideLayouts/"), count(in, "ppt/slideLayouts/"));
   expectCleanPackage(output, {deck});
+}
+
+// Decks of three sizes: the join keeps the first one's size and fits the
+// others into it (SlideSizeTest checks the geometry); every slide renders.
+TEST_F(EndToEndJoin, DecksOfOtherSizesAreFittedIntoTheFirstOnesSize) {
+  std::vector<std::string> inputs;
+  const std::vector<std::pair<std::string, db::SlideSize>> sizes = {
+      {"Wide", db::SlideSize::widescreen()}, {"Standard", db::SlideSize::standard()}, {"Portrait", {6858000, 9906000}}};
+  for (const auto& [name, size] : sizes) {
+    db::DeckBuilder deck(name);
+    deck.setSlideSize(size);
+    deck.addSlide(db::SlideSpec());
+    deck.addSlide(db::SlideSpec().withLayout(1).withTable(db::TableSpec{{{"Port", "Ships"}, {"North", "12"}}}));
+    inputs.push_back(save(deck));
+  }
+  const std::string output = join(inputs);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Done."});
+  EXPECT_EQ(testsupport::slideCount(output), 6);
+  const PackageView out(output);
+  EXPECT_NE(out.content(out.presentation()).find("<p:sldSz cx=\"12192000\" cy=\"6858000\""), std::string::npos);
+  expectCleanPackage(output, inputs);
+  expectOnePagePerSlide(output);
 }
 
 TEST_F(EndToEndJoin, CorpusDecksOfDifferentDesigns) {

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -82,6 +83,72 @@ std::map<std::string, int> pdfPagesOf(const std::vector<std::string>& files, con
   convertWithLibreOffice(files, "pdf", outDir);
   for (const auto& file : files) pages[file] = pdfPageCount(outDir / (fs::path(file).stem().string() + ".pdf"));
   return pages;
+}
+
+namespace {
+
+bool runQuietly(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return false;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reads a binary PPM (P6, maximum 255) as pdftoppm writes it.
+Raster readPpm(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string magic;
+  int width = 0;
+  int height = 0;
+  int maximum = 0;
+  in >> magic >> width >> height >> maximum;
+  in.get();
+  Raster raster;
+  if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) return raster;
+  raster.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  in.read(reinterpret_cast<char*>(raster.pixels.data()), static_cast<std::streamsize>(raster.pixels.size()));
+  if (!in) return {};
+  raster.width = width;
+  raster.height = height;
+  return raster;
+}
+
+}  // namespace
+
+Raster renderPdfPage(const fs::path& pdf, int page, int width, int height, const fs::path& workDir) {
+  fs::create_directories(workDir);
+  const fs::path stem = workDir / (pdf.stem().string() + "-" + std::to_string(page) + "-" + std::to_string(width) +
+                                   "x" + std::to_string(height));
+  const std::string number = std::to_string(page);
+  if (!runQuietly({"pdftoppm", "-f", number, "-l", number, "-singlefile", "-scale-to-x", std::to_string(width),
+                   "-scale-to-y", std::to_string(height), pdf.string(), stem.string()})) {
+    return {};
+  }
+  return readPpm(stem.string() + ".ppm");
+}
+
+double meanDifference(const Raster& whole, int left, int top, const Raster& part) {
+  if (whole.empty() || part.empty() || left < 0 || top < 0 || left + part.width > whole.width ||
+      top + part.height > whole.height) {
+    return 255.0;
+  }
+  double sum = 0;
+  for (int row = 0; row < part.height; ++row) {
+    const unsigned char* a = &part.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(part.width) * 3];
+    const unsigned char* b = &whole.pixels[(static_cast<std::size_t>(top + row) * static_cast<std::size_t>(whole.width) +
+                                            static_cast<std::size_t>(left)) * 3];
+    for (int i = 0; i < part.width * 3; ++i) sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+  }
+  return sum / (3.0 * part.width * part.height);
 }
 
 }  // namespace deckweld::testsupport

@@ -1,0 +1,126 @@
+#include "engine/model/TableStyleTransfer.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/model/PresentationDocument.h"
+#include "engine/model/XmlTools.h"
+#include "engine/package/RelationshipTypes.h"
+#include "engine/package/Xml.h"
+
+namespace deckweld::engine {
+
+namespace {
+
+constexpr const char* kTableStylesType = "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml";
+// The default style the application names when a deck defines none of its own.
+constexpr const char* kDefaultStyle = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
+
+std::vector<pugi::xml_node> styleIdElements(const pugi::xml_node& root) {
+  std::vector<pugi::xml_node> found;
+  std::vector<pugi::xml_node> stack{root};
+  while (!stack.empty()) {
+    pugi::xml_node node = stack.back();
+    stack.pop_back();
+    if (localName(node) == "tableStyleId") {
+      found.push_back(node);
+      continue;
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) stack.push_back(child);
+    }
+  }
+  return found;
+}
+
+Part* tableStylesOf(PresentationDocument& document) {
+  const Relationship* rel = document.presentationPart().relationships().firstOf(RelType::TableStyles);
+  Part* part = rel && !rel->external ? document.package().find(rel->targetPart) : nullptr;
+  return part && isParsableXml(part->contentType()) ? part : nullptr;
+}
+
+// A style's definition as text, its id left out, so that two styles compare
+// by what they draw.
+std::string definitionOf(const pugi::xml_node& style) {
+  pugi::xml_document scratch;
+  pugi::xml_node copy = scratch.append_copy(style);
+  copy.remove_attribute("styleId");
+  struct Writer : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+  } writer;
+  copy.print(writer, "", pugi::format_raw);
+  return writer.text;
+}
+
+}  // namespace
+
+bool namesTableStyle(const pugi::xml_node& slideRoot) { return !styleIdElements(slideRoot).empty(); }
+
+void carryTableStyles(PresentationDocument& target, PresentationDocument& source, Part& slide) {
+  const std::vector<pugi::xml_node> references = styleIdElements(slide.xml().document_element());
+  if (references.empty()) return;
+  Part* sourceStyles = tableStylesOf(source);
+  if (!sourceStyles) return;
+  std::unordered_map<std::string, pugi::xml_node> defined;
+  for (pugi::xml_node style : childElements(sourceStyles->xml().document_element(), "tblStyle")) {
+    defined.emplace(style.attribute("styleId").value(), style);
+  }
+
+  bool slideChanged = false;
+  for (pugi::xml_node reference : references) {
+    const std::string id = reference.text().get();
+    auto found = defined.find(id);
+    if (found == defined.end()) continue;  // a built-in style, known to every reader
+    Part* targetStyles = tableStylesOf(target);
+    if (!targetStyles) {
+      targetStyles = &target.presentationLevelPart(RelType::TableStyles, "/ppt/tableStyles.xml", kTableStylesType);
+      targetStyles->setBytes(std::string("<a:tblStyleLst xmlns:a=\"") + ns::kDrawing + "\" def=\"" + kDefaultStyle +
+                             "\"/>");
+    }
+    pugi::xml_node list = targetStyles->xml().document_element();
+    const std::string wanted = definitionOf(found->second);
+    std::string sameDefinition;
+    bool idTaken = false;
+    std::unordered_set<std::string> ids;
+    for (pugi::xml_node style : childElements(list, "tblStyle")) {
+      const std::string styleId = style.attribute("styleId").value();
+      ids.insert(styleId);
+      const bool alike = definitionOf(style) == wanted;
+      if (styleId == id) {
+        idTaken = true;
+        if (alike) sameDefinition = styleId;
+      }
+      if (alike && sameDefinition.empty()) sameDefinition = styleId;
+    }
+    std::string use = sameDefinition;
+    if (use.empty()) {
+      use = id;
+      if (idTaken) {
+        for (int attempt = 0; ids.count(use) != 0; ++attempt) use = guidFromSeed(wanted + std::to_string(attempt));
+      }
+      pugi::xml_node copy = list.append_copy(found->second);
+      copy.attribute("styleId").set_value(use.c_str());
+      // The copy carries the namespace bindings of its source list, so its
+      // prefixes mean there what they meant in the source.
+      for (pugi::xml_attribute binding = sourceStyles->xml().document_element().first_attribute(); binding;
+           binding = binding.next_attribute()) {
+        const std::string_view name = binding.name();
+        if ((name == "xmlns" || name.rfind("xmlns:", 0) == 0) &&
+            namespaceForPrefix(list, name == "xmlns" ? std::string_view() : name.substr(6)) != binding.value()) {
+          copy.append_attribute(binding.name()) = binding.value();
+        }
+      }
+      targetStyles->markChanged();
+    }
+    if (use != id) {
+      reference.text().set(use.c_str());
+      slideChanged = true;
+    }
+  }
+  if (slideChanged) slide.markChanged();
+}
+
+}  // namespace deckweld::engine

@@ -38,27 +38,40 @@ class Fingerprinter {
  public:
   explicit Fingerprinter(PresentationDocument& document) : document_(document) {}
 
-  std::uint64_t part(Part& part) {
-    const std::string key = "part:" + partKey(part.name());
+  // The fingerprint of a part and of what its references reach. The parts are
+  // walked depth first with a stack of their own (a chain of references is as
+  // long as the package makes it): each is hashed once every part it refers to
+  // has been, so that reference() finds their values ready.
+  std::uint64_t part(Part& root) {
     auto& cache = document_.fingerprints();
-    if (auto found = cache.find(key); found != cache.end()) return found->second;
-    if (!inProgress_.insert(key).second) return 0;  // a loop of references counts once
-    std::uint64_t value = 0;
-    if (!isParsableXml(part.contentType())) {
-      Hasher hasher;
-      hasher.add(quickContentKey(part));
-      value = hasher.value();
-    } else if (part.contentType() == contenttype::kTheme) {
-      Hasher hasher;
-      hasher.add(element(part, part.xml().document_element(), true));
-      hasher.add(scheme(part));
-      value = hasher.value();
-    } else {
-      value = element(part, part.xml().document_element(), false);
+    if (auto found = cache.find(keyOf(root)); found != cache.end()) return found->second;
+    if (inProgress_.count(keyOf(root)) != 0) return 0;  // a loop of references counts once
+    struct Visit {
+      Part* part;
+      std::vector<Part*> references;
+      std::size_t next = 0;
+    };
+    std::vector<Visit> stack;
+    auto enter = [&](Part& part) {
+      inProgress_.insert(keyOf(part));
+      stack.push_back({&part, referencedParts(part)});
+    };
+    enter(root);
+    while (!stack.empty()) {
+      Visit& top = stack.back();
+      if (top.next < top.references.size()) {
+        Part& next = *top.references[top.next++];
+        const std::string key = keyOf(next);
+        if (cache.count(key) == 0 && inProgress_.count(key) == 0) enter(next);
+        continue;
+      }
+      Part& part = *top.part;
+      const std::uint64_t value = hashOf(part);
+      inProgress_.erase(keyOf(part));
+      cache[keyOf(part)] = value;
+      stack.pop_back();
     }
-    inProgress_.erase(key);
-    cache[key] = value;
-    return value;
+    return cache[keyOf(root)];
   }
 
   std::uint64_t scheme(Part& theme) {
@@ -129,6 +142,47 @@ class Fingerprinter {
   }
 
  private:
+  static std::string keyOf(const Part& part) { return "part:" + partKey(part.name()); }
+
+  std::uint64_t hashOf(Part& part) {
+    Hasher hasher;
+    if (!isParsableXml(part.contentType())) {
+      hasher.add(quickContentKey(part));
+      return hasher.value();
+    }
+    if (part.contentType() == contenttype::kTheme) {
+      hasher.add(element(part, part.xml().document_element(), true));
+      hasher.add(scheme(part));
+      return hasher.value();
+    }
+    return element(part, part.xml().document_element(), false);
+  }
+
+  // The parts the relationship references in a part's XML point at, in
+  // document order.
+  std::vector<Part*> referencedParts(Part& part) {
+    std::vector<Part*> list;
+    if (!isParsableXml(part.contentType())) return list;
+    std::vector<pugi::xml_node> stack{part.xml().document_element()};
+    while (!stack.empty()) {
+      pugi::xml_node node = stack.back();
+      stack.pop_back();
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view prefix = prefixOf(attribute.name());
+        if (prefix.empty() || prefix == "xmlns" || namespaceForPrefix(node, prefix) != ns::kRelationships) continue;
+        const Relationship* rel = part.relationships().find(attribute.value());
+        if (!rel || rel->external) continue;
+        if (Part* target = document_.package().find(rel->targetPart)) list.push_back(target);
+      }
+      std::vector<pugi::xml_node> children;
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) children.push_back(child);
+      }
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return list;
+  }
+
   PresentationDocument& document_;
   std::unordered_set<std::string> inProgress_;
 };

@@ -61,8 +61,50 @@ class Copier {
 
   void remember(Part& from, const std::string& to) { copied_[partKey(from.name())] = to; }
 
-  // Copies a part that a slide (or a part of a slide) depends on.
+  // Copies a part that a slide (or a part of a slide) depends on, and then
+  // everything its relationships reach. The parts are walked with a stack of
+  // their own, not by recursion: a chain of parts is as long as its package
+  // makes it, and the call stack is not.
   std::string copy(Part& part) {
+    std::vector<Pending> stack;
+    const std::string name = copyOne(part, stack);
+    drain(stack);
+    return name;
+  }
+
+  // Writes the relationships of `from` onto its copy `to`, each pointing at the
+  // copy of its target. Returns the ids of slide jumps that were dropped.
+  std::vector<std::string> copyRelationships(Part& from, Part& to) {
+    std::vector<Pending> stack;
+    stack.push_back(pendingFor(from, to));
+    std::vector<std::string> dropped;
+    drain(stack, &dropped);
+    return dropped;
+  }
+
+  void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
+
+ private:
+  // A part whose relationships are being copied: the next one to copy, and
+  // the ids dropped so far.
+  struct Pending {
+    Part* to = nullptr;
+    std::vector<Relationship> list;
+    std::size_t next = 0;
+    std::vector<std::string> dropped;
+  };
+
+  Pending pendingFor(Part& from, Part& to) {
+    Pending pending;
+    pending.to = &to;
+    pending.list = from.relationships().all();
+    to.relationships().markChanged();
+    return pending;
+  }
+
+  // The part's copy made (or found) with its content; its relationships are
+  // left on `stack` for drain().
+  std::string copyOne(Part& part, std::vector<Pending>& stack) {
     const std::string key = partKey(part.name());
     if (auto found = copied_.find(key); found != copied_.end()) return found->second;
     const std::string folder = folderOf(part.name());
@@ -86,75 +128,73 @@ class Copier {
     copy.copyContentFrom(part);
     copied_[key] = name;
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
-    if (part.hasRelationships()) copyRelationships(part, copy);
     if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
+    if (part.hasRelationships()) stack.push_back(pendingFor(part, copy));
     return name;
   }
 
-  // Writes the relationships of `from` onto its copy `to`, each pointing at the
-  // copy of its target. Returns the ids of slide jumps that were dropped.
-  std::vector<std::string> copyRelationships(Part& from, Part& to) {
-    std::vector<std::string> dropped;
-    Relationships& out = to.relationships();
-    out.markChanged();
-    const std::vector<Relationship> list = from.relationships().all();
-    for (const Relationship& rel : list) {
-      Relationship copy = rel;
-      Part* target = rel.external || rel.targetPart.empty() ? nullptr : source_.package().find(rel.targetPart);
+  // Copies the relationships of every part on the stack, depth first: a
+  // target met for the first time is copied and its own relationships are
+  // done before the next relationship of the part that points at it. The ids
+  // dropped from the bottom part are handed to `dropped`.
+  void drain(std::vector<Pending>& stack, std::vector<std::string>* dropped = nullptr) {
+    const std::size_t bottom = stack.empty() ? 0 : stack.size() - 1;
+    while (stack.size() > bottom) {
+      Pending& top = stack.back();
+      if (top.next == top.list.size()) {
+        if (stack.size() == bottom + 1 && dropped) *dropped = std::move(top.dropped);
+        stack.pop_back();
+        continue;
+      }
+      const Relationship rel = top.list[top.next++];
+      Relationships& out = top.to->relationships();
+      const std::size_t depth = stack.size();
+      std::optional<std::string> target = targetOf(rel, stack);
+      // copyOne may have grown the stack: `top` is not to be used from here.
+      Pending& owner = stack[depth - 1];
       if (!target) {
-        out.addAsIs(copy);  // external, or an input's own dangling target: carried as it is
+        owner.dropped.push_back(rel.id);
         continue;
       }
-      const std::string& type = target->contentType();
-      const std::string key = partKey(target->name());
-      if (auto done = copied_.find(key); done != copied_.end()) {
-        copy.targetPart = done->second;
-      } else if (type == contenttype::kSlide) {
-        auto mapped = slides.find(key);
-        if (mapped == slides.end()) {
-          dropped.push_back(rel.id);  // a jump to a slide that did not come along
-          continue;
-        }
-        copy.targetPart = mapped->second;
-      } else if (type == contenttype::kSlideLayout) {
-        if (importingDesign) {
-          copy.targetPart = this->copy(*target);
-        } else if (!layoutTarget.empty()) {
-          copy.targetPart = layoutTarget;
-        } else {
-          dropped.push_back(rel.id);
-          continue;
-        }
-      } else if (type == contenttype::kSlideMaster) {
-        if (!importingDesign) {
-          dropped.push_back(rel.id);
-          continue;
-        }
-        copy.targetPart = this->copy(*target);
-      } else if (type == contenttype::kNotesMaster) {
-        copy.targetPart = notesMaster(*target);
-      } else if (isPresentationLevel(type)) {
-        dropped.push_back(rel.id);
-        continue;
-      } else if (rel.kind == RelType::Comments) {
-        copy.targetPart = copyLegacyComments(*target);
-      } else if (rel.kind == RelType::ModernComments) {
-        copy.targetPart = copyModernComments(*target);
-      } else {
-        copy.targetPart = this->copy(*target);
-      }
+      Relationship copy = rel;
+      if (!target->empty()) copy.targetPart = *target;
       out.addAsIs(copy);
     }
-    return dropped;
   }
 
-  void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
+  // Where a copied relationship points: the copy of its target (made now when
+  // needed), "" to keep it as it is, or nothing to drop it.
+  std::optional<std::string> targetOf(const Relationship& rel, std::vector<Pending>& stack) {
+    Part* target = rel.external || rel.targetPart.empty() ? nullptr : source_.package().find(rel.targetPart);
+    if (!target) return std::string();  // external, or an input's own dangling target: carried as it is
+    const std::string& type = target->contentType();
+    const std::string key = partKey(target->name());
+    if (auto done = copied_.find(key); done != copied_.end()) return done->second;
+    if (type == contenttype::kSlide) {
+      auto mapped = slides.find(key);
+      if (mapped == slides.end()) return std::nullopt;  // a jump to a slide that did not come along
+      return mapped->second;
+    }
+    if (type == contenttype::kSlideLayout) {
+      if (importingDesign) return copyOne(*target, stack);
+      if (!layoutTarget.empty()) return layoutTarget;
+      return std::nullopt;
+    }
+    if (type == contenttype::kSlideMaster) {
+      if (!importingDesign) return std::nullopt;
+      return copyOne(*target, stack);
+    }
+    if (type == contenttype::kNotesMaster) return notesMaster(*target, stack);
+    if (isPresentationLevel(type)) return std::nullopt;
+    if (rel.kind == RelType::Comments) return copyLegacyComments(*target, stack);
+    if (rel.kind == RelType::ModernComments) return copyModernComments(*target, stack);
+    return copyOne(*target, stack);
+  }
 
- private:
-  std::string notesMaster(Part& sourceNotesMaster) {
+  std::string notesMaster(Part& sourceNotesMaster, std::vector<Pending>& stack) {
     if (Part* existing = target_.notesMaster()) return existing->name();
-    const std::string name = copy(sourceNotesMaster);
+    const std::string name = copyOne(sourceNotesMaster, stack);
     target_.setNotesMaster(target_.package().part(name));
     return name;
   }
@@ -168,8 +208,8 @@ class Copier {
     theme.markChanged();
   }
 
-  std::string copyLegacyComments(Part& comments) {
-    const std::string name = copy(comments);
+  std::string copyLegacyComments(Part& comments, std::vector<Pending>& pending) {
+    const std::string name = copyOne(comments, pending);
     Part& copied = target_.package().part(name);
     struct Author {
       std::string name;
@@ -245,8 +285,8 @@ class Copier {
     return name;
   }
 
-  std::string copyModernComments(Part& comments) {
-    const std::string name = copy(comments);
+  std::string copyModernComments(Part& comments, std::vector<Pending>& pending) {
+    const std::string name = copyOne(comments, pending);
     Part& copied = target_.package().part(name);
     std::vector<pugi::xml_node> stack{copied.xml().document_element()};
     while (!stack.empty()) {

@@ -1,0 +1,139 @@
+// Pasting from hostile or damaged decks as the join does (copy, paste, design,
+// colour scheme, save): no crash, no hang, and a slide that cannot be copied
+// whole leaves nothing behind in the target and is named in the failure.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Failure.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/TimeLimit.h"
+#include "tests/support/PackageCheck.h"
+#include "tools/deckbuilder/DeckBuilder.h"
+
+namespace deckweld::engine::testing {
+namespace {
+
+using deckbuilder::PackagePart;
+
+constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kTagsType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tags";
+
+PackagePart* findPart(std::vector<PackagePart>& parts, const std::string& name) {
+  for (auto& part : parts) {
+    if (part.name == name) return &part;
+  }
+  return nullptr;
+}
+
+std::string relationship(const std::string& id, const std::string& type, const std::string& target) {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
+}
+
+// Adds a relationship to a part's relationships part.
+void addRelationship(std::vector<PackagePart>& parts, const std::string& relsName, const std::string& rel) {
+  PackagePart* rels = findPart(parts, relsName);
+  ASSERT_NE(rels, nullptr) << relsName;
+  rels->bytes.insert(rels->bytes.rfind("</Relationships>"), rel);
+}
+
+// Puts a reference to the relationship `id` into a slide or layout (custom
+// data tags, at the end of its common slide data).
+void referTo(std::vector<PackagePart>& parts, const std::string& name, const std::string& id) {
+  PackagePart* part = findPart(parts, name);
+  ASSERT_NE(part, nullptr) << name;
+  part->bytes.insert(part->bytes.find("</p:cSld>"), "<p:custDataLst><p:tags r:id=\"" + id + "\"/></p:custDataLst>");
+}
+
+// A deck of one slide whose slide and layout both lead into a chain of
+// `length` parts, each pointing at the next by a relationship named in its XML.
+std::vector<PackagePart> chainDeck(int length) {
+  deckbuilder::DeckBuilder deck("Chain");
+  deck.addSlide(deckbuilder::SlideSpec());
+  auto parts = deckbuilder::readZipBytes(deck.bytes());
+  for (int i = 1; i <= length; ++i) {
+    const std::string name = "ppt/tags/link" + std::to_string(i) + ".xml";
+    std::string xml = std::string("<c xmlns:r=\"") + kRelationshipsNs + "\"";
+    if (i < length) {
+      xml += " r:id=\"rId1\"";
+      parts.push_back({"ppt/tags/_rels/link" + std::to_string(i) + ".xml.rels",
+                       std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                   "relationships\">") +
+                           relationship("rId1", kTagsType, "link" + std::to_string(i + 1) + ".xml") +
+                           "</Relationships>"});
+    }
+    parts.push_back({name, xml + "/>"});
+  }
+  addRelationship(parts, "ppt/slides/_rels/slide1.xml.rels", relationship("rIdChain", kTagsType, "../tags/link1.xml"));
+  referTo(parts, "ppt/slides/slide1.xml", "rIdChain");
+  addRelationship(parts, "ppt/slideLayouts/_rels/slideLayout1.xml.rels",
+                  relationship("rIdChain", kTagsType, "../tags/link1.xml"));
+  referTo(parts, "ppt/slideLayouts/slideLayout1.xml", "rIdChain");
+  return parts;
+}
+
+void writeParts(const std::string& path, const std::vector<PackagePart>& parts) {
+  std::ofstream(path, std::ios::binary) << deckbuilder::zipParts(parts);
+}
+
+// Every slide of `source` appended to `target` as the join does it.
+void appendAll(automation::Presentation& source, automation::Presentation& target) {
+  auto slides = source.slides();
+  for (int i = 1; i <= slides->count(); ++i) {
+    auto slide = slides->item(i);
+    slide->copy();
+    auto pasted = target.slides()->paste(automation::kPasteAtEnd);
+    pasted->setDesign(slide->design());
+    pasted->setColorScheme(slide->colorScheme());
+  }
+}
+
+class PasteRobustnessTest : public EngineTest {
+ protected:
+  std::string targetDeck() {
+    const std::string path = temp_.file("target.pptx");
+    deckbuilder::DeckBuilder deck("Target");
+    deck.addSlide(deckbuilder::SlideSpec());
+    deck.save(path);
+    return path;
+  }
+};
+
+// A chain of 20,000 parts, under every package limit, hanging from the slide
+// and from its layout: the copier and the design fingerprint walk it without
+// running out of stack, and the chain arrives whole.
+TEST_F(PasteRobustnessTest, LongChainOfPartsIsAppendedWithoutCrashing) {
+  constexpr int kLength = 20000;
+  const std::string source = temp_.file("chain.pptx");
+  writeParts(source, chainDeck(kLength));
+  const std::string target = targetDeck();
+  const std::string output = temp_.file("joined.pptx");
+  constexpr int kSeconds = 300;
+  const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
+    auto from = open(source);
+    auto to = open(target);
+    appendAll(*from, *to);
+    to->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    return "";
+  });
+  ASSERT_TRUE(outcome.held()) << outcome.describe(kSeconds);
+
+  const testsupport::PackageView joined(output);
+  ASSERT_EQ(joined.slides().size(), 2u);
+  // Follow the chain from the pasted slide to its end.
+  std::string link = joined.related(joined.slides()[1], "tags");
+  int length = 0;
+  std::set<std::string> seen;
+  while (!link.empty() && seen.insert(link).second) {
+    ++length;
+    link = joined.related(link, "tags");
+  }
+  EXPECT_EQ(length, kLength);
+}
+
+}  // namespace
+}  // namespace deckweld::engine::testing

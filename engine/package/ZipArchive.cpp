@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/package/RegularFile.h"
+
 namespace deckweld::engine {
 
 namespace {
@@ -142,11 +144,11 @@ void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) c
 
 std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   auto handle = std::make_unique<Handle>();
-  handle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle->fd < 0) throw ZipError(systemError("cannot be opened"));
+  const OpenedFile opened = openRegularFile(path);
+  if (opened.fd < 0) throw ZipError(opened.problem);
+  handle->fd = opened.fd;
   struct stat info {};
   if (::fstat(handle->fd, &info) != 0) throw ZipError(systemError("cannot be read"));
-  if (!S_ISREG(info.st_mode)) throw ZipError("not a regular file");
   handle->fileSize = static_cast<std::uint64_t>(info.st_size);
   std::shared_ptr<ZipReader> reader(new ZipReader(std::move(handle)));
   Handle& h = *reader->handle_;

@@ -22,7 +22,15 @@ struct PackageLimits {
   std::uint64_t maxXmlPartSize = 64ull << 20;  // one XML part inflated
   std::uint64_t bombSize = 16ull << 20;        // entries above this size ...
   std::uint64_t bombRatio = 100;               // ... may not inflate more than this
+  // All the XML parsed from one package, as it is held once parsed: its text
+  // and kXmlBytesPerTag for each tag. The largest real deck met so far comes
+  // to under 4 MB with every XML part parsed; a few slides of nothing but
+  // empty elements would otherwise take gigabytes.
+  std::uint64_t maxParsedXml = 256ull << 20;
 };
+
+// What the parser keeps per tag beyond the text, as the XML budget counts it.
+constexpr std::uint64_t kXmlBytesPerTag = 64;
 
 class Package {
  public:
@@ -62,6 +70,10 @@ class Package {
   // automation error; the file at `path` is then as it was.
   void save(const std::string& path);
 
+  // Counts XML text about to be parsed against the package's budget; throws
+  // std::runtime_error when it would take the package past it.
+  void chargeXml(std::string_view text);
+
   // An automation error about this package: "<file>: <what>".
   [[noreturn]] void fail(const std::string& what) const;
 
@@ -80,6 +92,7 @@ class Package {
   StoredContent rootRelsStored_;
   std::unordered_map<std::string, int> nextNumber_;
   bool strict_ = false;
+  std::uint64_t parsedXml_ = 0;
 };
 
 }  // namespace deckweld::engine

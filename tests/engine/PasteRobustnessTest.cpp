@@ -2,6 +2,7 @@
 // colour scheme, save): no crash, no hang, and a slide that cannot be copied
 // whole leaves nothing behind in the target and is named in the failure.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <functional>
@@ -133,6 +134,59 @@ TEST_F(PasteRobustnessTest, LongChainOfPartsIsAppendedWithoutCrashing) {
     link = joined.related(link, "tags");
   }
   EXPECT_EQ(length, kLength);
+}
+
+
+// Eight slides of 16 MB of empty elements each (a deck of a few hundred KB;
+// each slide just under the size from which the zip bomb rule looks at the
+// ratio): reading any of them would take the package past its XML budget, so
+// each is refused at once with a clear automation error, and memory stays
+// small.
+TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
+  constexpr int kSlides = 8;
+  constexpr std::size_t kSlideBytes = (16u << 20) - (64u << 10);
+  const std::string source = temp_.file("empty-elements.pptx");
+  {
+    deckbuilder::DeckBuilder deck("Empty elements");
+    for (int i = 0; i < kSlides; ++i) deck.addSlide(deckbuilder::SlideSpec());
+    auto parts = deckbuilder::readZipBytes(deck.bytes());
+    std::string filler = "<junk>";
+    filler.reserve(kSlideBytes + 16);
+    while (filler.size() < kSlideBytes) filler += "<a/>";
+    filler += "</junk>";
+    for (int i = 1; i <= kSlides; ++i) {
+      PackagePart* slide = findPart(parts, "ppt/slides/slide" + std::to_string(i) + ".xml");
+      ASSERT_NE(slide, nullptr);
+      slide->bytes.insert(slide->bytes.find("</p:cSld>"), filler);
+    }
+    writeParts(source, parts);
+  }
+  ASSERT_LT(std::filesystem::file_size(source), 2u << 20);
+  const std::string target = targetDeck();
+  constexpr int kSeconds = 60;
+  const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
+    auto from = open(source);
+    auto to = open(target);
+    std::string problems;
+    for (int i = 1; i <= kSlides; ++i) {
+      auto slide = from->slides()->item(i);
+      try {
+        slide->followMasterBackground();
+        problems += "slide " + std::to_string(i) + " was read; ";
+      } catch (const Failure& failure) {
+        if (failure.number() != ErrorNumber::AutomationUnspecified ||
+            failure.description().find("empty-elements.pptx") == std::string::npos ||
+            failure.description().find("more XML than") == std::string::npos) {
+          problems += "slide " + std::to_string(i) + ": " + failure.description() + "; ";
+        }
+      }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    if (usage.ru_maxrss > 512 * 1024) problems += "peak memory " + std::to_string(usage.ru_maxrss / 1024) + " MB; ";
+    return problems;
+  });
+  EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);
 }
 
 }  // namespace

@@ -199,20 +199,63 @@ pugi::xml_node PresentationDocument::ensureList(const char* local) {
   if (pugi::xml_node found = childNamed(root, ns::kPresentation, local)) return found;
   const std::string name = prefix_.empty() ? std::string(local) : prefix_ + ":" + local;
   const int position = orderOf(local);
-  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+  pugi::xml_node list;
+  for (pugi::xml_node child = root.first_child(); child && !list; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const int order = orderOf(localName(child));
-    if (order > position) return root.insert_child_before(name.c_str(), child);
+    if (order > position) list = root.insert_child_before(name.c_str(), child);
   }
-  return root.append_child(name.c_str());
+  if (!list) list = root.append_child(name.c_str());
+  onRollBack([list] { list.parent().remove_child(list); });
+  return list;
+}
+
+PresentationDocument::Change::Change(PresentationDocument& document) : document_(document) {
+  if (document_.undo_) return;
+  outermost_ = true;
+  Undo& undo = document_.undo_.emplace();
+  undo.package = document_.package_->mark();
+  undo.slides = document_.slides_.size();
+  undo.nextSlideId = document_.nextSlideId_;
+  undo.nextMasterId = document_.nextMasterId_;
+  undo.addedSlides = document_.addedSlides_;
+  undo.addedNotes = document_.addedNotes_;
+}
+
+PresentationDocument::Change::~Change() {
+  if (!outermost_) return;
+  if (!kept_) document_.rollBack();
+  document_.undo_.reset();
+}
+
+void PresentationDocument::onRollBack(std::function<void()> undo) {
+  if (undo_) undo_->steps.push_back(std::move(undo));
+}
+
+void PresentationDocument::rollBack() {
+  Undo& undo = *undo_;
+  for (auto step = undo.steps.rbegin(); step != undo.steps.rend(); ++step) (*step)();
+  package_->rollBack(undo.package);
+  for (std::size_t i = undo.slides; i < slides_.size(); ++i) slideIndex_.erase(partKey(slides_[i].part));
+  slides_.resize(std::min(slides_.size(), undo.slides));
+  nextSlideId_ = undo.nextSlideId;
+  nextMasterId_ = undo.nextMasterId;
+  addedSlides_ = undo.addedSlides;
+  addedNotes_ = undo.addedNotes;
+  // What was derived from parts that are gone (their names are handed out
+  // again) is forgotten.
+  fingerprints_.clear();
+  std::erase_if(mediaIndex_, [this](const auto& entry) { return package_->find(entry.second) == nullptr; });
 }
 
 long PresentationDocument::appendSlide(Part& slide) {
   if (nextSlideId_ >= 2147483647L) package_->fail("no free slide id is left");
   const long id = nextSlideId_++;
   const std::string relId = presentation_->relationships().add(RelType::Slide, slide.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("sldIdLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "sldId").c_str());
+  onRollBack([entry] { entry.parent().remove_child(entry); });
   entry.append_attribute("id") = std::to_string(id).c_str();
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
 
@@ -227,8 +270,13 @@ long PresentationDocument::appendSlide(Part& slide) {
       if (!last) break;
       pugi::xml_node ids = childNamed(last, ns::kP14, "sldIdLst");
       const std::string p14 = std::string(prefixOf(last.name()));
-      if (!ids) ids = last.append_child(qualified(p14, "sldIdLst").c_str());
-      ids.append_child(qualified(p14, "sldId").c_str()).append_attribute("id") = std::to_string(id).c_str();
+      if (!ids) {
+        ids = last.append_child(qualified(p14, "sldIdLst").c_str());
+        onRollBack([ids] { ids.parent().remove_child(ids); });
+      }
+      pugi::xml_node member = ids.append_child(qualified(p14, "sldId").c_str());
+      member.append_attribute("id") = std::to_string(id).c_str();
+      onRollBack([member] { member.parent().remove_child(member); });
     }
   }
   presentation_->markChanged();
@@ -242,6 +290,7 @@ long PresentationDocument::appendSlide(Part& slide) {
 
 void PresentationDocument::addMaster(Part& master) {
   const std::string relId = presentation_->relationships().add(RelType::SlideMaster, master.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   const std::uint32_t masterId = nextMasterId_++;
   for (pugi::xml_node layout :
        childElements(childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
@@ -251,6 +300,7 @@ void PresentationDocument::addMaster(Part& master) {
   master.markChanged();
   pugi::xml_node list = ensureList("sldMasterIdLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "sldMasterId").c_str());
+  onRollBack([entry] { entry.parent().remove_child(entry); });
   entry.append_attribute("id") = std::to_string(masterId).c_str();
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
   presentation_->markChanged();
@@ -258,7 +308,14 @@ void PresentationDocument::addMaster(Part& master) {
 
 void PresentationDocument::setNotesMaster(Part& notesMaster) {
   const std::string relId = presentation_->relationships().add(RelType::NotesMaster, notesMaster.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("notesMasterIdLst");
+  auto before = std::make_shared<pugi::xml_document>();
+  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) before->append_copy(child);
+  onRollBack([list, before]() mutable {
+    while (list.first_child()) list.remove_child(list.first_child());
+    for (pugi::xml_node child = before->first_child(); child; child = child.next_sibling()) list.append_copy(child);
+  });
   while (list.first_child()) list.remove_child(list.first_child());
   pugi::xml_node entry = list.append_child(qualified(prefix_, "notesMasterId").c_str());
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
@@ -277,7 +334,8 @@ Part& PresentationDocument::presentationLevelPart(RelType kind, const std::strin
                                   extensionOf(name));
   }
   Part& part = package_->addPart(partName, contentType);
-  rels.add(kind, part.name());
+  const std::string relId = rels.add(kind, part.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   return part;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +62,28 @@ class PresentationDocument {
   Part& presentationLevelPart(RelType kind, const std::string& name, const std::string& contentType);
   void addedNotesSlide() { ++addedNotes_; }
 
+  // A change made whole or not at all (a paste, a design assignment): while
+  // one is open, every change to the presentation can be taken back, and it
+  // is taken back unless keep() is called before the Change ends. A Change
+  // opened inside another one is part of it.
+  class Change {
+   public:
+    explicit Change(PresentationDocument& document);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    void keep() { kept_ = true; }
+
+   private:
+    PresentationDocument& document_;
+    bool outermost_ = false;
+    bool kept_ = false;
+  };
+  // Records how to take back a change to a part that was there before (run
+  // in reverse order when the open Change is taken back); nothing when no
+  // Change is open.
+  void onRollBack(std::function<void()> undo);
+
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
   void close() { closed_ = true; }
@@ -77,7 +101,10 @@ class PresentationDocument {
  private:
   void load();
   void validateMaster(Part& master);
+  // The child list of p:presentation, made in schema order when missing; its
+  // removal is recorded for a rollback then.
   pugi::xml_node ensureList(const char* localName);
+  void rollBack();
   void updateDocumentProperties();
   void makePlainPresentation();
 
@@ -96,6 +123,18 @@ class PresentationDocument {
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
   std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
   bool mediaIndexed_ = false;
+
+  // What the open Change takes back.
+  struct Undo {
+    Package::Mark package;
+    std::size_t slides = 0;
+    long nextSlideId = 0;
+    std::uint32_t nextMasterId = 0;
+    int addedSlides = 0;
+    int addedNotes = 0;
+    std::vector<std::function<void()>> steps;
+  };
+  std::optional<Undo> undo_;
 };
 
 }  // namespace deckweld::engine

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/EngineFailure.h"
 #include "engine/model/DesignIdentity.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/XmlTools.h"
@@ -199,6 +200,16 @@ class Copier {
     return name;
   }
 
+  // The presentation-level part as it is now, put back when the change fails.
+  void keepForRollBack(Part& part) {
+    auto before = std::make_shared<pugi::xml_document>();
+    before->reset(part.xml());
+    target_.onRollBack([&part, before] {
+      part.xml().reset(*before);
+      part.markChanged();
+    });
+  }
+
   void replaceScheme(Part& theme) {
     pugi::xml_node elements = childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements");
     pugi::xml_node old = childNamed(elements, ns::kDrawing, "clrScheme");
@@ -230,6 +241,7 @@ class Copier {
       authors.setBytes(std::string("<p:cmAuthorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
                        ns::kRelationships + "\" xmlns:p=\"" + ns::kPresentation + "\"/>");
     }
+    keepForRollBack(authors);
     pugi::xml_node authorList = authors.xml().document_element();
     const std::string prefix(prefixOf(authorList.name()));
     // Comments and the replies that name them (p15:parentCm) are renumbered
@@ -309,6 +321,7 @@ class Copier {
       authors.setBytes(std::string("<p188:authorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
                        ns::kRelationships + "\" xmlns:p188=\"" + kModernCommentsNs + "\"/>");
     }
+    keepForRollBack(authors);
     pugi::xml_node list = authors.xml().document_element();
     std::unordered_set<std::string> known;
     for (pugi::xml_node author : childElements(list, "author")) known.insert(author.attribute("id").value());
@@ -393,7 +406,33 @@ void rebind(PresentationDocument& target, Part& slide, Part& master, int positio
   Relationships& rels = slide.relationships();
   const Relationship* current = rels.firstOf(RelType::SlideLayout);
   if (!current) target.package().fail("the slide " + slide.name() + " has no slide layout");
-  if (partKey(current->targetPart) != partKey(layout->name())) rels.retarget(current->id, layout->name());
+  if (partKey(current->targetPart) != partKey(layout->name())) {
+    target.onRollBack([&rels, id = current->id, before = current->targetPart] { rels.retarget(id, before); });
+    rels.retarget(current->id, layout->name());
+  }
+}
+
+void recolour(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme);
+
+// The layout of the target's master a slide binds to.
+std::string targetLayout(PresentationDocument& target, Part& master, Part& wanted) {
+  Part* layout = matchingLayout(target, master, wanted);
+  if (!layout) target.package().fail("the slide master " + master.name() + " has no layouts");
+  return layout->name();
+}
+
+// A failure of a paste or assignment, naming the slide it was for; the
+// change was taken back before it is raised.
+[[noreturn]] void failForSlide(const std::string& what, const std::exception& error) {
+  const auto* failure = dynamic_cast<const Failure*>(&error);
+  throw Failure(failure ? failure->number() : ErrorNumber::AutomationUnspecified,
+                what + "; nothing of it was kept: " + (failure ? failure->description() : std::string(error.what())));
+}
+
+std::string slideNamed(PresentationDocument& document, const std::string& slidePart) {
+  const int index = document.indexOfSlide(slidePart);
+  const std::string number = index > 0 ? "slide " + std::to_string(index) : "the slide " + slidePart;
+  return number + " of " + document.package().fileName();
 }
 
 void removeReferences(Part& slide, const std::vector<std::string>& ids) {
@@ -425,61 +464,94 @@ void removeReferences(Part& slide, const std::vector<std::string>& ids) {
 }  // namespace
 
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides) {
-  // The design a pasted slide takes: that of the last slide, else the first.
-  Part* referenceMaster = nullptr;
-  if (!target.slides().empty()) {
-    Part& last = target.package().part(target.slides().back().part);
-    referenceMaster = &target.masterOf(target.layoutOf(last));
-  } else if (!target.masters().empty()) {
-    referenceMaster = target.masters().front();
-  }
-
-  std::unordered_map<PresentationDocument*, std::unique_ptr<Copier>> copiers;
-  std::vector<std::string> names;
-  for (const SlideSource& source : slides) {
-    auto& copier = copiers[source.document.get()];
-    if (!copier) copier = std::make_unique<Copier>(*source.document, target);
-    Part& slide = source.document->package().part(source.slidePart);
-    const std::string name = target.package().freeName("/ppt/slides", "slide", "xml");
-    target.package().addPart(name, slide.contentType());
-    copier->slides[partKey(slide.name())] = name;
-    names.push_back(name);
-  }
-
-  for (std::size_t i = 0; i < slides.size(); ++i) {
-    PresentationDocument& source = *slides[i].document;
-    Copier& copier = *copiers[&source];
-    Part& from = source.package().part(slides[i].slidePart);
-    Part& to = target.package().part(names[i]);
-    Part& sourceLayout = source.layoutOf(from);
-    to.copyContentFrom(from);
-    copier.slideId = target.appendSlide(to);
-    if (referenceMaster) {
-      copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();
-    } else {
-      // A target without any design takes the slide's own.
-      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt);
-      const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
-      const std::vector<Part*> layouts = target.layoutsOf(master);
-      copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
-                                ? layouts[static_cast<std::size_t>(position)]->name()
-                                : matchingLayout(target, master, sourceLayout)->name();
-      referenceMaster = &master;
+  // The slides are pasted whole or not at all: whatever a slide that cannot
+  // be copied brought along before it failed is taken back.
+  if (slides.empty()) return {};
+  std::size_t current = 0;
+  try {
+    PresentationDocument::Change change(target);
+    // The design a pasted slide takes: that of the last slide, else the first.
+    Part* referenceMaster = nullptr;
+    if (!target.slides().empty()) {
+      Part& last = target.package().part(target.slides().back().part);
+      referenceMaster = &target.masterOf(target.layoutOf(last));
+    } else if (!target.masters().empty()) {
+      referenceMaster = target.masters().front();
     }
-    const std::vector<std::string> dropped = copier.copyRelationships(from, to);
-    if (!dropped.empty()) removeReferences(to, dropped);
+
+    std::unordered_map<PresentationDocument*, std::unique_ptr<Copier>> copiers;
+    std::vector<std::string> names;
+    for (const SlideSource& source : slides) {
+      auto& copier = copiers[source.document.get()];
+      if (!copier) copier = std::make_unique<Copier>(*source.document, target);
+      Part& slide = source.document->package().part(source.slidePart);
+      const std::string name = target.package().freeName("/ppt/slides", "slide", "xml");
+      target.package().addPart(name, slide.contentType());
+      copier->slides[partKey(slide.name())] = name;
+      names.push_back(name);
+    }
+
+    for (; current < slides.size(); ++current) {
+      PresentationDocument& source = *slides[current].document;
+      Copier& copier = *copiers[&source];
+      Part& from = source.package().part(slides[current].slidePart);
+      Part& to = target.package().part(names[current]);
+      Part& sourceLayout = source.layoutOf(from);
+      to.copyContentFrom(from);
+      copier.slideId = target.appendSlide(to);
+      if (referenceMaster) {
+        copier.layoutTarget = targetLayout(target, *referenceMaster, sourceLayout);
+      } else {
+        // A target without any design takes the slide's own.
+        Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt);
+        const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
+        const std::vector<Part*> layouts = target.layoutsOf(master);
+        copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
+                                  ? layouts[static_cast<std::size_t>(position)]->name()
+                                  : targetLayout(target, master, sourceLayout);
+        referenceMaster = &master;
+      }
+      const std::vector<std::string> dropped = copier.copyRelationships(from, to);
+      if (!dropped.empty()) removeReferences(to, dropped);
+    }
+    change.keep();
+    return names;
+  } catch (const std::exception& error) {
+    const SlideSource& failed = slides[std::min(current, slides.size() - 1)];  // not empty
+    failForSlide("Slides.Paste: " + slideNamed(*failed.document, failed.slidePart) + " cannot be pasted", error);
   }
-  return names;
 }
 
 void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout) {
-  Part& sourceMaster = source.masterOf(sourceLayout);
-  const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
-  Part& master = importDesign(target, source, sourceMaster, std::nullopt);
-  rebind(target, slide, master, position, sourceLayout);
+  try {
+    PresentationDocument::Change change(target);
+    Part& sourceMaster = source.masterOf(sourceLayout);
+    const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
+    Part& master = importDesign(target, source, sourceMaster, std::nullopt);
+    rebind(target, slide, master, position, sourceLayout);
+    change.keep();
+  } catch (const std::exception& error) {
+    failForSlide("Design: the design of " + source.package().fileName() + " cannot be given to " +
+                     slideNamed(target, slide.name()),
+                 error);
+  }
 }
 
 void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme) {
+  try {
+    PresentationDocument::Change change(target);
+    recolour(target, slide, source, sourceTheme);
+    change.keep();
+  } catch (const std::exception& error) {
+    failForSlide("ColorScheme: the colour scheme of " + source.package().fileName() + " cannot be given to " +
+                     slideNamed(target, slide.name()),
+                 error);
+  }
+}
+
+namespace {
+
+void recolour(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme) {
   Part& layout = target.layoutOf(slide);
   Part& master = target.masterOf(layout);
   Part& theme = target.themeOf(master);
@@ -492,5 +564,7 @@ void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDoc
   Part& recoloured = importDesign(target, target, master, SchemeOverride{scheme, wanted});
   rebind(target, slide, recoloured, position, layout);
 }
+
+}  // namespace
 
 }  // namespace deckweld::engine

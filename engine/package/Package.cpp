@@ -203,6 +203,12 @@ void Package::removePart(const std::string& name) {
   std::erase_if(parts_, [part](const auto& held) { return held.get() == part; });
 }
 
+void Package::rollBack(const Mark& mark) {
+  for (std::size_t i = mark.parts; i < parts_.size(); ++i) byKey_.erase(partKey(parts_[i]->name()));
+  if (parts_.size() > mark.parts) parts_.resize(mark.parts);
+  nextNumber_ = mark.nextNumber;
+}
+
 std::string Package::freeName(const std::string& folder, const std::string& stem, const std::string& extension) {
   int& next = nextNumber_[partKey(folder + "/" + stem + "." + extension)];
   if (next < 1) next = 1;

@@ -66,6 +66,17 @@ class Package {
   // The content type a new part of that extension gets from the Defaults.
   std::string defaultContentType(const std::string& extension) const;
 
+  // The parts there are and the part numbers handed out so far, for taking
+  // back what a failed change added: rollBack() removes every part added since
+  // the mark and hands out the same numbers again. Parts that were there are
+  // left as they are (their changes are the caller's to undo).
+  struct Mark {
+    std::size_t parts = 0;
+    std::unordered_map<std::string, int> nextNumber;
+  };
+  Mark mark() const { return {parts_.size(), nextNumber_}; }
+  void rollBack(const Mark& mark);
+
   // Writes the package to `path` (beside, then renamed over it). Fails with an
   // automation error; the file at `path` is then as it was.
   void save(const std::string& path);

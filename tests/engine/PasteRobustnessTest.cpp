@@ -189,5 +189,118 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
   EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);
 }
 
+
+// --- A slide pasted whole or not at all ----------------------------------------
+
+// What is wrong with slide 2 of a three-slide deck.
+struct SlideDamage {
+  const char* name;
+  void (*apply)(std::vector<PackagePart>& parts, std::string& zip);
+};
+
+void removeLayoutRelationship(std::vector<PackagePart>& parts, std::string&) {
+  PackagePart* rels = findPart(parts, "ppt/slides/_rels/slide2.xml.rels");
+  const std::size_t type = rels->bytes.find("/slideLayout\"");
+  const std::size_t start = rels->bytes.rfind("<Relationship ", type);
+  rels->bytes.erase(start, rels->bytes.find("/>", type) + 2 - start);
+}
+
+void pointLayoutAtMissingPart(std::vector<PackagePart>& parts, std::string&) {
+  PackagePart* rels = findPart(parts, "ppt/slides/_rels/slide2.xml.rels");
+  const std::size_t target = rels->bytes.find("../slideLayouts/slideLayout");
+  rels->bytes.insert(target + std::string("../slideLayouts/slideLayout").size(), "99");
+}
+
+void truncateSlideRelationships(std::vector<PackagePart>& parts, std::string&) {
+  PackagePart* rels = findPart(parts, "ppt/slides/_rels/slide2.xml.rels");
+  rels->bytes.resize(rels->bytes.size() / 2);
+}
+
+// Fails late: the picture, chart and notes slide may be copied by then.
+void truncateNotesRelationships(std::vector<PackagePart>& parts, std::string&) {
+  PackagePart* rels = findPart(parts, "ppt/notesSlides/_rels/notesSlide2.xml.rels");
+  rels->bytes.resize(rels->bytes.size() / 2);
+}
+
+class WholeSlideTest : public PasteRobustnessTest, public ::testing::WithParamInterface<SlideDamage> {
+ protected:
+  static deckbuilder::DeckBuilder deckOf(const std::vector<int>& slides) {
+    deckbuilder::DeckBuilder deck("Whole");
+    for (int slide : slides) {
+      deckbuilder::SlideSpec spec;
+      spec.title = "Slide " + std::to_string(slide);
+      if (slide == 2) {
+        spec.withPicture(deckbuilder::PictureSpec::drawn(40, 30, deckbuilder::PictureSpec::Style::Rings))
+            .withChart()
+            .withNotes("The notes of slide 2.");
+      }
+      deck.addSlide(spec);
+    }
+    return deck;
+  }
+
+  // Pastes every slide as the join does; returns the numbers of the slides
+  // whose paste failed, checking what the failure says.
+  std::vector<int> append(const std::string& source, const std::string& target, const std::string& output) {
+    auto from = open(source);
+    auto to = open(target);
+    std::vector<int> failed;
+    for (int i = 1; i <= from->slides()->count(); ++i) {
+      auto slide = from->slides()->item(i);
+      slide->copy();
+      try {
+        auto pasted = to->slides()->paste(automation::kPasteAtEnd);
+        pasted->setDesign(slide->design());
+        pasted->setColorScheme(slide->colorScheme());
+      } catch (const Failure& failure) {
+        failed.push_back(i);
+        EXPECT_EQ(failure.number(), ErrorNumber::AutomationUnspecified);
+        const std::string named = "slide " + std::to_string(i) + " of " + source;
+        EXPECT_NE(failure.description().find(named), std::string::npos) << failure.description();
+      }
+    }
+    to->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    from->close();
+    to->close();
+    return failed;
+  }
+};
+
+// The damaged slide is named and leaves nothing behind: the output holds the
+// same parts as the output of a deck that never had it, and no problem.
+TEST_P(WholeSlideTest, SlideThatCannotBeCopiedLeavesNothingBehind) {
+  auto parts = deckbuilder::readZipBytes(deckOf({1, 2, 3}).bytes());
+  std::string zip;
+  GetParam().apply(parts, zip);
+  if (zip.empty()) zip = deckbuilder::zipParts(parts);
+  const std::string damaged = temp_.file("damaged.pptx");
+  std::ofstream(damaged, std::ios::binary) << zip;
+  const std::string without = temp_.file("without.pptx");
+  deckOf({1, 3}).save(without);
+
+  const std::string target = targetDeck();
+  const std::string secondTarget = temp_.file("second-target.pptx");
+  std::filesystem::copy_file(target, secondTarget);
+  const std::string output = temp_.file("joined.pptx");
+  const std::string reference = temp_.file("reference.pptx");
+  EXPECT_EQ(append(damaged, target, output), std::vector<int>{2});
+  EXPECT_TRUE(append(without, secondTarget, reference).empty());
+
+  const testsupport::PackageView joined(output);
+  const testsupport::PackageView expected(reference);
+  EXPECT_EQ(joined.slides().size(), 3u);
+  EXPECT_EQ(joined.partNames(), expected.partNames());
+  for (const std::string& problem : testsupport::checkPackage(output)) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, WholeSlideTest,
+                         ::testing::Values(SlideDamage{"NoLayout", removeLayoutRelationship},
+                                           SlideDamage{"MissingLayout", pointLayoutAtMissingPart},
+                                           SlideDamage{"UnreadableRelationships", truncateSlideRelationships},
+                                           SlideDamage{"UnreadableNotesRelationships", truncateNotesRelationships}),
+                         [](const ::testing::TestParamInfo<SlideDamage>& param) {
+                           return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -122,6 +122,7 @@ class Copier {
         }
       }
     }
+    part.verifyStored();
     const std::string name =
         target_.package().freeName(folder.empty() ? std::string("/ppt") : folder, stemOf(part.name()),
                                    extensionOf(part.name()));
@@ -497,6 +498,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       Part& from = source.package().part(slides[current].slidePart);
       Part& to = target.package().part(names[current]);
       Part& sourceLayout = source.layoutOf(from);
+      from.verifyStored();
       to.copyContentFrom(from);
       copier.slideId = target.appendSlide(to);
       if (referenceMaster) {

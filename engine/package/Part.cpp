@@ -132,6 +132,15 @@ std::optional<Part::Stamp> Part::stamp() const {
   return stamp;
 }
 
+void Part::verifyStored() {
+  if (!stored_ || bytes_ || (xml_ && xmlChanged_)) return;
+  try {
+    stored_.zip->verify(*stored_.entry);
+  } catch (const std::runtime_error& error) {
+    package_.fail("the part " + name_ + " cannot be read: " + error.what());
+  }
+}
+
 void Part::copyContentFrom(Part& other) {
   generation_ = newGeneration();
   xml_.reset();

@@ -222,6 +222,37 @@ void truncateNotesRelationships(std::vector<PackagePart>& parts, std::string&) {
   rels->bytes.resize(rels->bytes.size() / 2);
 }
 
+// Damage to an entry's directory record in the zip bytes: its CRC-32, or its
+// inflated size, no longer match its data.
+void damageDirectoryRecord(std::string& zip, const std::string& name, std::size_t field) {
+  const std::string signature("PK\x01\x02", 4);
+  for (std::size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
+    const std::size_t length = static_cast<unsigned char>(zip[at + 28]) | static_cast<unsigned char>(zip[at + 29]) << 8;
+    if (zip.compare(at + 46, length, name) == 0) {
+      zip[at + field] = static_cast<char>(zip[at + field] ^ 0x21);
+      return;
+    }
+  }
+  ADD_FAILURE() << name << " is not in the archive";
+}
+
+// The picture of slide 2, as its relationships name it.
+std::string pictureOfSlide2(std::vector<PackagePart>& parts) {
+  const std::string& rels = findPart(parts, "ppt/slides/_rels/slide2.xml.rels")->bytes;
+  const std::size_t at = rels.find("../media/");
+  return "ppt/media/" + rels.substr(at + 9, rels.find('"', at) - at - 9);
+}
+
+void damageWorkbookChecksum(std::vector<PackagePart>& parts, std::string& zip) {
+  zip = deckbuilder::zipParts(parts);
+  damageDirectoryRecord(zip, "ppt/embeddings/Microsoft_Excel_Worksheet2.xlsx", 16);
+}
+
+void misstatePictureSize(std::vector<PackagePart>& parts, std::string& zip) {
+  zip = deckbuilder::zipParts(parts);
+  damageDirectoryRecord(zip, pictureOfSlide2(parts), 24);
+}
+
 class WholeSlideTest : public PasteRobustnessTest, public ::testing::WithParamInterface<SlideDamage> {
  protected:
   static deckbuilder::DeckBuilder deckOf(const std::vector<int>& slides) {
@@ -297,10 +328,34 @@ INSTANTIATE_TEST_SUITE_P(Damage, WholeSlideTest,
                          ::testing::Values(SlideDamage{"NoLayout", removeLayoutRelationship},
                                            SlideDamage{"MissingLayout", pointLayoutAtMissingPart},
                                            SlideDamage{"UnreadableRelationships", truncateSlideRelationships},
-                                           SlideDamage{"UnreadableNotesRelationships", truncateNotesRelationships}),
+                                           SlideDamage{"UnreadableNotesRelationships", truncateNotesRelationships},
+                                           SlideDamage{"DamagedWorkbookChecksum", damageWorkbookChecksum},
+                                           SlideDamage{"MisstatedPictureSize", misstatePictureSize}),
                          [](const ::testing::TestParamInfo<SlideDamage>& param) {
                            return std::string(param.param.name);
                          });
+
+// A damaged entry that no paste reads is still not passed on when the deck is
+// saved whole (as the first file of a join is): the save names the input.
+TEST_F(PasteRobustnessTest, DamagedEntryIsNotPassedOnWhenTheDeckIsSaved) {
+  deckbuilder::DeckBuilder deck("Damaged");
+  deck.addSlide(deckbuilder::SlideSpec());
+  std::string zip = deck.bytes();
+  damageDirectoryRecord(zip, "docProps/core.xml", 16);
+  const std::string source = temp_.file("damaged.pptx");
+  std::ofstream(source, std::ios::binary) << zip;
+  auto presentation = open(source);
+  const std::string output = temp_.file("joined.pptx");
+  try {
+    presentation->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    ADD_FAILURE() << "saved";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), ErrorNumber::AutomationUnspecified);
+    EXPECT_NE(failure.description().find("the input " + source + " is damaged"), std::string::npos)
+        << failure.description();
+  }
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
 
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -234,6 +236,25 @@ TEST_F(ZipArchiveTest, CopiesOfTheWritersOwnArchiveKeepItsBytes) {
   expectSameEntries(expected, testsupport::readPackage(third));
 }
 
+// Archives this process wrote are known as such while they stay as written
+// (their entries need no check when copied again); one changed since is not.
+TEST_F(ZipArchiveTest, ArchivesWrittenHereAreKnownUntilChanged) {
+  const std::string path = temp_.file("written.zip");
+  {
+    ZipWriter writer(path);
+    for (const auto& entry : sampleEntries()) writer.addData(entry.name, entry.content);
+    writer.commit();
+  }
+  EXPECT_TRUE(ZipReader::open(path)->writtenHere());
+  std::filesystem::copy_file(path, temp_.file("copied.zip"));
+  EXPECT_FALSE(ZipReader::open(temp_.file("copied.zip"))->writtenHere());
+  // The same bytes written again by someone else, a second earlier.
+  const auto written = std::filesystem::last_write_time(path);
+  writeFile(path, readFile(path));
+  std::filesystem::last_write_time(path, written - std::chrono::seconds(1));
+  EXPECT_FALSE(ZipReader::open(path)->writtenHere());
+}
+
 struct DamageCase {
   const char* name;
   // Turns a sound archive into a damaged one.
@@ -255,6 +276,19 @@ TEST_P(ZipDamageTest, IsRefused) {
   }
   const auto reader = ZipReader::open(path);
   EXPECT_THROW(reader->read(reader->entries().front(), 1u << 20), ZipError);
+  // Nor is the entry passed on by copying its stored bytes: the save fails,
+  // naming the damaged input, and writes nothing.
+  const auto fresh = ZipReader::open(path);
+  const std::string copy = temp_.file("copy.zip");
+  try {
+    ZipWriter writer(copy);
+    writer.addCopy(fresh, fresh->entries().front(), "a.xml");
+    writer.commit();
+    ADD_FAILURE() << "the damaged entry was copied";
+  } catch (const ZipError& error) {
+    EXPECT_NE(std::string(error.what()).find("the input " + path + " is damaged"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.path()), {}), 1);
 }
 
 // Offsets in the one-entry archive above: the local header at 0, its CRC at

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/package/RegularFile.h"
+#include "engine/package/SaveFiles.h"
 
 namespace deckweld::engine {
 
@@ -641,14 +642,14 @@ struct ZipWriter::Handle {
 
 ZipWriter::ZipWriter(const std::string& path) : handle_(std::make_unique<Handle>()) {
   handle_->path = path;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
-  const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) throw ZipError(std::string("cannot create a file beside ") + path + " (" + std::strerror(errno) + ")");
-  handle_->temporary = pattern;
-  handle_->fd = descriptor;
+  // What interrupted saves of the same target left behind goes first.
+  removeStaleSaveFiles(path);
+  std::string error;
+  const SaveFile file = createSaveFile(path, error);
+  if (file.fd < 0) throw ZipError("cannot create a file beside " + path + " (" + error + ")");
+  handle_->temporary = file.path;
+  handle_->fd = file.fd;
+  const int descriptor = file.fd;
   // The new file gets the old one's permissions, or the usual ones.
   struct stat existing {};
   mode_t mode = 0;
@@ -901,6 +902,13 @@ void ZipWriter::commit() {
   end.u16(0);
   h.write(end.bytes());
   h.flush();
+  // The file reaches the disk before it takes the target's name, and the
+  // name reaches it before the save is said to be done: after a crash the
+  // target is the old file or the new one, whole.
+  if (::fsync(h.fd) != 0) {
+    const int err = errno;
+    throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");
+  }
   struct stat written {};
   const bool known = ::fstat(h.fd, &written) == 0;
   const int fd = h.fd;
@@ -914,6 +922,9 @@ void ZipWriter::commit() {
     const int err = errno;
     std::remove(h.temporary.c_str());
     throw ZipError(std::string("cannot replace ") + h.path + " (" + std::strerror(err) + ")");
+  }
+  if (const int err = flushFolderOf(h.path); err != 0) {
+    throw ZipError(std::string("cannot flush the folder of ") + h.path + " (" + std::strerror(err) + ")");
   }
   if (known) writtenFiles().add(identityOf(written));
 }

@@ -84,8 +84,10 @@ class ZipReader {
 };
 
 // Writes a new archive at a path: entries go to a temporary file beside the
-// target as they are added, and commit() renames it over the target; without
-// commit() the temporary file is removed and the target stays as it was.
+// target as they are added (see SaveFiles.h; those that interrupted saves of
+// the same target left behind are removed first), and commit() flushes it to
+// disk, renames it over the target and flushes the folder; without commit()
+// the temporary file is removed and the target stays as it was.
 // Entries keep the order in which they were added; every entry gets the same
 // fixed time stamp, so the same content gives the same bytes. Copied entries
 // are streamed as stored; sizes and CRC are known beforehand, so nothing is

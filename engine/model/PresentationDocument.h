@@ -124,14 +124,16 @@ class PresentationDocument {
   std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
   bool mediaIndexed_ = false;
 
-  // What the open Change takes back.
+  // What the open Change takes back (value-initialised: no member
+  // initialisers, which an optional member of the enclosing class cannot
+  // see yet).
   struct Undo {
     Package::Mark package;
-    std::size_t slides = 0;
-    long nextSlideId = 0;
-    std::uint32_t nextMasterId = 0;
-    int addedSlides = 0;
-    int addedNotes = 0;
+    std::size_t slides;
+    long nextSlideId;
+    std::uint32_t nextMasterId;
+    int addedSlides;
+    int addedNotes;
     std::vector<std::function<void()>> steps;
   };
   std::optional<Undo> undo_;

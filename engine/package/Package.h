@@ -71,7 +71,7 @@ class Package {
   // the mark and hands out the same numbers again. Parts that were there are
   // left as they are (their changes are the caller's to undo).
   struct Mark {
-    std::size_t parts = 0;
+    std::size_t parts;
     std::unordered_map<std::string, int> nextNumber;
   };
   Mark mark() const { return {parts_.size(), nextNumber_}; }

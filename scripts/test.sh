@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs it in both builds.
-# The package reader is fuzzed for a minute in between. The last lines are
+# The package reader and the paste are fuzzed for a minute each in between. The last lines are
 # ctest's summary of the plain build.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -24,15 +24,17 @@ cmake --build build-asan -j"$jobs" || exit 1
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ) || status=1
 
-echo "== Fuzzing the package reader for 60 seconds =="
+echo "== Fuzzing the package reader and the paste for 60 seconds each =="
 if command -v clang++ >/dev/null 2>&1; then
-  if scripts/fuzz-open.sh 60 > fuzz-open.log 2>&1; then
-    grep -E "^Done|#[0-9]+.*DONE" fuzz-open.log | tail -1
-  else
-    tail -40 fuzz-open.log
-    echo "The fuzz target found a fault; see fuzz-open.log and build-fuzz/"
-    status=1
-  fi
+  for target in open paste; do
+    if scripts/fuzz-$target.sh 60 > fuzz-$target.log 2>&1; then
+      echo "$target: $(grep -E "^Done|#[0-9]+.*DONE" fuzz-$target.log | tail -1)"
+    else
+      tail -40 fuzz-$target.log
+      echo "The $target fuzz target found a fault; see fuzz-$target.log and build-fuzz/"
+      status=1
+    fi
+  done
 fi
 
 echo "== Plain build =="

@@ -283,7 +283,16 @@ void FillEditor::userPicture(const std::string& pictureFile) {
                   standardDescription(ErrorNumber::FileNotFound) + ": " + pictureFile +
                       (err != 0 ? " (" + std::string(std::strerror(err)) + ")" : std::string()));
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in one go: the join reads a slide image back for every slide with a
+  // gradient background, and reading it character by character showed.
+  std::vector<std::uint8_t> bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  }
   const std::string extension = imageExtension(bytes);
   if (extension.empty()) {
     throw Failure(ErrorNumber::InvalidArgument, "Invalid procedure call or argument: " + pictureFile +

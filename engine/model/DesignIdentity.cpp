@@ -40,36 +40,40 @@ class Fingerprinter {
   explicit Fingerprinter(PresentationDocument& document, const SlideScale* scale = nullptr)
       : document_(document), scale_(scale && !scale->identity() ? scale : nullptr) {}
 
-  std::uint64_t part(Part& part) {
-    const bool scaled = scale_ && (part.contentType() == contenttype::kSlideMaster ||
-                                   part.contentType() == contenttype::kSlideLayout);
-    const std::string key = (scale_ ? "part@" + scale_->key() + ":" : std::string("part:")) + partKey(part.name());
+  // The fingerprint of a part and of what its references reach. The parts are
+  // walked depth first with a stack of their own (a chain of references is as
+  // long as the package makes it): each is hashed once every part it refers to
+  // has been, so that reference() finds their values ready.
+  std::uint64_t part(Part& root) {
     auto& cache = document_.fingerprints();
-    if (auto found = cache.find(key); found != cache.end()) return found->second;
-    if (!inProgress_.insert(key).second) return 0;  // a loop of references counts once
-    std::uint64_t value = 0;
-    if (!isParsableXml(part.contentType())) {
-      Hasher hasher;
-      hasher.add(quickContentKey(part));
-      value = hasher.value();
-    } else if (part.contentType() == contenttype::kTheme) {
-      Hasher hasher;
-      hasher.add(element(part, part.xml().document_element(), true));
-      hasher.add(scheme(part));
-      value = hasher.value();
-    } else if (scaled) {
-      // Hashed as its fitted copy will read: the same scaling, on a scratch copy.
-      pugi::xml_document fitted;
-      fitted.append_copy(part.xml().document_element());
-      scalePart(fitted.document_element(), *scale_,
-                part.contentType() == contenttype::kSlideMaster ? ScaledPartKind::Master : ScaledPartKind::Layout);
-      value = element(part, fitted.document_element(), false);
-    } else {
-      value = element(part, part.xml().document_element(), false);
+    if (auto found = cache.find(keyOf(root)); found != cache.end()) return found->second;
+    if (inProgress_.count(keyOf(root)) != 0) return 0;  // a loop of references counts once
+    struct Visit {
+      Part* part;
+      std::vector<Part*> references;
+      std::size_t next = 0;
+    };
+    std::vector<Visit> stack;
+    auto enter = [&](Part& part) {
+      inProgress_.insert(keyOf(part));
+      stack.push_back({&part, referencedParts(part)});
+    };
+    enter(root);
+    while (!stack.empty()) {
+      Visit& top = stack.back();
+      if (top.next < top.references.size()) {
+        Part& next = *top.references[top.next++];
+        const std::string key = keyOf(next);
+        if (cache.count(key) == 0 && inProgress_.count(key) == 0) enter(next);
+        continue;
+      }
+      Part& part = *top.part;
+      const std::uint64_t value = hashOf(part);
+      inProgress_.erase(keyOf(part));
+      cache[keyOf(part)] = value;
+      stack.pop_back();
     }
-    inProgress_.erase(key);
-    cache[key] = value;
-    return value;
+    return cache[keyOf(root)];
   }
 
   std::uint64_t scheme(Part& theme) {
@@ -140,6 +144,59 @@ class Fingerprinter {
   }
 
  private:
+  // A master or layout fitted to another slide size is another design than
+  // the same part unscaled, so the scale is part of its key.
+  std::string keyOf(const Part& part) const {
+    return (scale_ ? "part@" + scale_->key() + ":" : std::string("part:")) + partKey(part.name());
+  }
+
+  std::uint64_t hashOf(Part& part) {
+    Hasher hasher;
+    if (!isParsableXml(part.contentType())) {
+      hasher.add(quickContentKey(part));
+      return hasher.value();
+    }
+    if (part.contentType() == contenttype::kTheme) {
+      hasher.add(element(part, part.xml().document_element(), true));
+      hasher.add(scheme(part));
+      return hasher.value();
+    }
+    const bool master = part.contentType() == contenttype::kSlideMaster;
+    if (scale_ && (master || part.contentType() == contenttype::kSlideLayout)) {
+      // Hashed as its fitted copy will read: the same scaling, on a scratch copy.
+      pugi::xml_document fitted;
+      fitted.append_copy(part.xml().document_element());
+      scalePart(fitted.document_element(), *scale_, master ? ScaledPartKind::Master : ScaledPartKind::Layout);
+      return element(part, fitted.document_element(), false);
+    }
+    return element(part, part.xml().document_element(), false);
+  }
+
+  // The parts the relationship references in a part's XML point at, in
+  // document order.
+  std::vector<Part*> referencedParts(Part& part) {
+    std::vector<Part*> list;
+    if (!isParsableXml(part.contentType())) return list;
+    std::vector<pugi::xml_node> stack{part.xml().document_element()};
+    while (!stack.empty()) {
+      pugi::xml_node node = stack.back();
+      stack.pop_back();
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view prefix = prefixOf(attribute.name());
+        if (prefix.empty() || prefix == "xmlns" || namespaceForPrefix(node, prefix) != ns::kRelationships) continue;
+        const Relationship* rel = part.relationships().find(attribute.value());
+        if (!rel || rel->external) continue;
+        if (Part* target = document_.package().find(rel->targetPart)) list.push_back(target);
+      }
+      std::vector<pugi::xml_node> children;
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) children.push_back(child);
+      }
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    return list;
+  }
+
   PresentationDocument& document_;
   const SlideScale* scale_ = nullptr;
   std::unordered_set<std::string> inProgress_;

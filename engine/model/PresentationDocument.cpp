@@ -46,16 +46,22 @@ pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
   return {};
 }
 
-void addToSection(pugi::xml_node section, long slideId) {
+// Adds the slide to the section; returns the element that removing takes the
+// addition back (the new slide list, or the new entry).
+pugi::xml_node addToSection(pugi::xml_node section, long slideId) {
   const std::string p14 = std::string(prefixOf(section.name()));
   pugi::xml_node ids = childNamed(section, ns::kP14, "sldIdLst");
+  pugi::xml_node added;
   if (!ids) {
     // sldIdLst comes before the section's extLst.
     pugi::xml_node extLst = childNamed(section, ns::kP14, "extLst");
     ids = extLst ? section.insert_child_before(qualified(p14, "sldIdLst").c_str(), extLst)
                  : section.append_child(qualified(p14, "sldIdLst").c_str());
+    added = ids;
   }
-  ids.append_child(qualified(p14, "sldId").c_str()).append_attribute("id") = std::to_string(slideId).c_str();
+  pugi::xml_node entry = ids.append_child(qualified(p14, "sldId").c_str());
+  entry.append_attribute("id") = std::to_string(slideId).c_str();
+  return added ? added : entry;
 }
 
 pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed) {
@@ -90,6 +96,15 @@ const std::string* PresentationDocument::pastedCopyOf(std::uint64_t source, cons
 
 void PresentationDocument::slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy) {
   auto& copies = pastedSlides_[source];
+  // A paste taken back leaves no copy behind: the jumps this one resolved
+  // wait again, pointing at their own parts as pending jumps do.
+  onRollBack([this, source, before = copies, waiting = pendingJumps_] {
+    for (const PendingJump& jump : waiting) {
+      if (Part* holder = package_->find(jump.holder)) holder->relationships().retarget(jump.relationshipId, jump.holder);
+    }
+    pastedSlides_[source] = before;
+    pendingJumps_ = waiting;
+  });
   if (copies.count(slideKey) != 0) copies.clear();
   copies[slideKey] = copy;
   auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
@@ -98,6 +113,11 @@ void PresentationDocument::slidePasted(std::uint64_t source, const std::string& 
     return true;
   });
   pendingJumps_.erase(resolved, pendingJumps_.end());
+}
+
+void PresentationDocument::addPendingJump(PendingJump jump) {
+  onRollBack([this] { pendingJumps_.pop_back(); });
+  pendingJumps_.push_back(std::move(jump));
 }
 
 void PresentationDocument::removePendingJumps() {
@@ -263,20 +283,63 @@ pugi::xml_node PresentationDocument::ensureList(const char* local) {
   if (pugi::xml_node found = childNamed(root, ns::kPresentation, local)) return found;
   const std::string name = prefix_.empty() ? std::string(local) : prefix_ + ":" + local;
   const int position = orderOf(local);
-  for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+  pugi::xml_node list;
+  for (pugi::xml_node child = root.first_child(); child && !list; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     const int order = orderOf(localName(child));
-    if (order > position) return root.insert_child_before(name.c_str(), child);
+    if (order > position) list = root.insert_child_before(name.c_str(), child);
   }
-  return root.append_child(name.c_str());
+  if (!list) list = root.append_child(name.c_str());
+  onRollBack([list] { list.parent().remove_child(list); });
+  return list;
+}
+
+PresentationDocument::Change::Change(PresentationDocument& document) : document_(document) {
+  if (document_.undo_) return;
+  outermost_ = true;
+  Undo& undo = document_.undo_.emplace();
+  undo.package = document_.package_->mark();
+  undo.slides = document_.slides_.size();
+  undo.nextSlideId = document_.nextSlideId_;
+  undo.nextMasterId = document_.nextMasterId_;
+  undo.addedSlides = document_.addedSlides_;
+  undo.addedNotes = document_.addedNotes_;
+}
+
+PresentationDocument::Change::~Change() {
+  if (!outermost_) return;
+  if (!kept_) document_.rollBack();
+  document_.undo_.reset();
+}
+
+void PresentationDocument::onRollBack(std::function<void()> undo) {
+  if (undo_) undo_->steps.push_back(std::move(undo));
+}
+
+void PresentationDocument::rollBack() {
+  Undo& undo = *undo_;
+  for (auto step = undo.steps.rbegin(); step != undo.steps.rend(); ++step) (*step)();
+  package_->rollBack(undo.package);
+  for (std::size_t i = undo.slides; i < slides_.size(); ++i) slideIndex_.erase(partKey(slides_[i].part));
+  slides_.resize(std::min(slides_.size(), undo.slides));
+  nextSlideId_ = undo.nextSlideId;
+  nextMasterId_ = undo.nextMasterId;
+  addedSlides_ = undo.addedSlides;
+  addedNotes_ = undo.addedNotes;
+  // What was derived from parts that are gone (their names are handed out
+  // again) is forgotten.
+  fingerprints_.clear();
+  std::erase_if(mediaIndex_, [this](const auto& entry) { return package_->find(entry.second) == nullptr; });
 }
 
 long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionOrigin>& origin) {
   if (nextSlideId_ >= 2147483647L) package_->fail("no free slide id is left");
   const long id = nextSlideId_++;
   const std::string relId = presentation_->relationships().add(RelType::Slide, slide.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("sldIdLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "sldId").c_str());
+  onRollBack([entry] { entry.parent().remove_child(entry); });
   entry.append_attribute("id") = std::to_string(id).c_str();
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
 
@@ -287,7 +350,10 @@ long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionO
   } else if (pugi::xml_node sectionList = sectionListOf(presentationElement())) {
     pugi::xml_node last;
     for (pugi::xml_node section : childElements(sectionList, "section")) last = section;
-    if (last) addToSection(last, id);
+    if (last) {
+      pugi::xml_node added = addToSection(last, id);
+      onRollBack([added] { added.parent().remove_child(added); });
+    }
   }
   presentation_->markChanged();
 
@@ -313,11 +379,19 @@ std::optional<PresentationDocument::SectionOrigin> PresentationDocument::section
 }
 
 void PresentationDocument::placeInSection(long slideId, const SectionOrigin& origin) {
+  // A paste taken back leaves the sections as they were: what is added here
+  // is removed again, later additions first.
+  onRollBack([this, origin = lastOrigin_, section = lastOriginSection_] {
+    lastOrigin_ = origin;
+    lastOriginSection_ = section;
+  });
+  auto takeBack = [this](pugi::xml_node added) { onRollBack([added] { added.parent().remove_child(added); }); };
   pugi::xml_node list = sectionListOf(presentationElement());
   if (!list) {
     pugi::xml_node extLst = ensureList("extLst");
     const std::string prefix = prefix_.empty() ? std::string() : prefix_ + ":";
     pugi::xml_node ext = extLst.append_child((prefix + "ext").c_str());
+    takeBack(ext);
     ext.append_attribute("uri") = kSectionsUri;
     list = ext.append_child("p14:sectionLst");
     list.append_attribute("xmlns:p14") = ns::kP14;
@@ -334,14 +408,16 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
                          lastOriginSection_ == last.attribute("id").value();
   if (!continues) {
     last = addSection(list, origin.name, origin.name + "/" + std::to_string(slideId));
+    takeBack(last);
     lastOrigin_ = origin;
     lastOriginSection_ = last.attribute("id").value();
   }
-  addToSection(last, slideId);
+  takeBack(addToSection(last, slideId));
 }
 
 void PresentationDocument::addMaster(Part& master) {
   const std::string relId = presentation_->relationships().add(RelType::SlideMaster, master.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   const std::uint32_t masterId = nextMasterId_++;
   for (pugi::xml_node layout :
        childElements(childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
@@ -351,6 +427,7 @@ void PresentationDocument::addMaster(Part& master) {
   master.markChanged();
   pugi::xml_node list = ensureList("sldMasterIdLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "sldMasterId").c_str());
+  onRollBack([entry] { entry.parent().remove_child(entry); });
   entry.append_attribute("id") = std::to_string(masterId).c_str();
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
   presentation_->markChanged();
@@ -358,7 +435,14 @@ void PresentationDocument::addMaster(Part& master) {
 
 void PresentationDocument::setNotesMaster(Part& notesMaster) {
   const std::string relId = presentation_->relationships().add(RelType::NotesMaster, notesMaster.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("notesMasterIdLst");
+  auto before = std::make_shared<pugi::xml_document>();
+  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) before->append_copy(child);
+  onRollBack([list, before]() mutable {
+    while (list.first_child()) list.remove_child(list.first_child());
+    for (pugi::xml_node child = before->first_child(); child; child = child.next_sibling()) list.append_copy(child);
+  });
   while (list.first_child()) list.remove_child(list.first_child());
   pugi::xml_node entry = list.append_child(qualified(prefix_, "notesMasterId").c_str());
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
@@ -377,7 +461,8 @@ Part& PresentationDocument::presentationLevelPart(RelType kind, const std::strin
                                   extensionOf(name));
   }
   Part& part = package_->addPart(partName, contentType);
-  rels.add(kind, part.name());
+  const std::string relId = rels.add(kind, part.name());
+  onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   return part;
 }
 
@@ -486,9 +571,11 @@ void PresentationDocument::addEmbeddedFont(const pugi::xml_node& sourceEntry,
        attribute = attribute.next_attribute()) {
     font.append_attribute(attribute.name()) = attribute.value();
   }
+  onRollBack([entry] { entry.parent().remove_child(entry); });
   const std::string r = relationshipPrefix(presentationElement()) + ":id";
   for (const auto& [style, part] : styleParts) {
     const std::string relId = presentation_->relationships().add(RelType::Font, part);
+    onRollBack([this, relId] { presentation_->relationships().remove(relId); });
     entry.append_child(qualified(prefix_, style).c_str()).append_attribute(r.c_str()) = relId.c_str();
   }
   presentation_->markChanged();

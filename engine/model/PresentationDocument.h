@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -97,7 +98,7 @@ class PresentationDocument {
   // slide pasted again starts a new copy of its presentation: later jumps
   // stay within the new copy.
   void slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy);
-  void addPendingJump(PendingJump jump) { pendingJumps_.push_back(std::move(jump)); }
+  void addPendingJump(PendingJump jump);
 
   // Custom shows of source presentations pasted from: each is written when
   // saving, its slide list pointing at the copies of its slides that came
@@ -118,6 +119,27 @@ class PresentationDocument {
   bool hasEmbeddedFont(const std::string& typeface) const;
   void addEmbeddedFont(const pugi::xml_node& sourceEntry,
                        const std::vector<std::pair<std::string, std::string>>& styleParts);
+  // A change made whole or not at all (a paste, a design assignment): while
+  // one is open, every change to the presentation can be taken back, and it
+  // is taken back unless keep() is called before the Change ends. A Change
+  // opened inside another one is part of it.
+  class Change {
+   public:
+    explicit Change(PresentationDocument& document);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+    void keep() { kept_ = true; }
+
+   private:
+    PresentationDocument& document_;
+    bool outermost_ = false;
+    bool kept_ = false;
+  };
+  // Records how to take back a change to a part that was there before (run
+  // in reverse order when the open Change is taken back); nothing when no
+  // Change is open.
+  void onRollBack(std::function<void()> undo);
 
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
@@ -136,7 +158,10 @@ class PresentationDocument {
  private:
   void load();
   void validateMaster(Part& master);
+  // The child list of p:presentation, made in schema order when missing; its
+  // removal is recorded for a rollback then.
   pugi::xml_node ensureList(const char* localName);
+  void rollBack();
   void updateDocumentProperties();
   void makePlainPresentation();
   void removePendingJumps();
@@ -166,6 +191,20 @@ class PresentationDocument {
   std::unordered_set<std::uint64_t> notedShowSources_;
   std::optional<SectionOrigin> lastOrigin_;
   std::string lastOriginSection_;
+
+  // What the open Change takes back (value-initialised: no member
+  // initialisers, which an optional member of the enclosing class cannot
+  // see yet).
+  struct Undo {
+    Package::Mark package;
+    std::size_t slides;
+    long nextSlideId;
+    std::uint32_t nextMasterId;
+    int addedSlides;
+    int addedNotes;
+    std::vector<std::function<void()>> steps;
+  };
+  std::optional<Undo> undo_;
 };
 
 }  // namespace deckweld::engine

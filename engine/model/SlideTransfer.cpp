@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/EngineFailure.h"
 #include "engine/model/DesignIdentity.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideScaling.h"
@@ -64,8 +65,52 @@ class Copier {
 
   void remember(Part& from, const std::string& to) { copied_[partKey(from.name())] = to; }
 
-  // Copies a part that a slide (or a part of a slide) depends on.
+  // Copies a part that a slide (or a part of a slide) depends on, and then
+  // everything its relationships reach. The parts are walked with a stack of
+  // their own, not by recursion: a chain of parts is as long as its package
+  // makes it, and the call stack is not.
   std::string copy(Part& part) {
+    std::vector<Pending> stack;
+    const std::string name = copyOne(part, stack);
+    drain(stack);
+    return name;
+  }
+
+  // Writes the relationships of `from` onto its copy `to`, each pointing at the
+  // copy of its target. Returns the ids of slide jumps that were dropped.
+  std::vector<std::string> copyRelationships(Part& from, Part& to) {
+    std::vector<Pending> stack;
+    stack.push_back(pendingFor(from, to));
+    std::vector<std::string> dropped;
+    drain(stack, &dropped);
+    return dropped;
+  }
+
+  void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
+  // Masters and layouts copied from here on are fitted to the target's size.
+  void setScale(const SlideScale& scale) { scale_ = scale; }
+
+ private:
+  // A part whose relationships are being copied: the next one to copy, and
+  // the ids dropped so far.
+  struct Pending {
+    Part* to = nullptr;
+    std::vector<Relationship> list;
+    std::size_t next = 0;
+    std::vector<std::string> dropped;
+  };
+
+  Pending pendingFor(Part& from, Part& to) {
+    Pending pending;
+    pending.to = &to;
+    pending.list = from.relationships().all();
+    to.relationships().markChanged();
+    return pending;
+  }
+
+  // The part's copy made (or found) with its content; its relationships are
+  // left on `stack` for drain().
+  std::string copyOne(Part& part, std::vector<Pending>& stack) {
     const std::string key = partKey(part.name());
     if (auto found = copied_.find(key); found != copied_.end()) return found->second;
     const std::string folder = folderOf(part.name());
@@ -82,6 +127,7 @@ class Copier {
         }
       }
     }
+    part.verifyStored();
     const std::string name =
         target_.package().freeName(folder.empty() ? std::string("/ppt") : folder, stemOf(part.name()),
                                    extensionOf(part.name()));
@@ -89,11 +135,6 @@ class Copier {
     copy.copyContentFrom(part);
     copied_[key] = name;
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
-    if (part.hasRelationships()) {
-      const std::vector<std::string> dropped = copyRelationships(part, copy);
-      // A relationship left behind takes the elements that name it along.
-      if (!dropped.empty() && isParsableXml(copy.contentType())) removeRelationshipReferences(copy, dropped);
-    }
     if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
     if (!scale_.identity()) {
@@ -105,83 +146,93 @@ class Copier {
         copy.markChanged();
       }
     }
+    if (part.hasRelationships()) stack.push_back(pendingFor(part, copy));
     return name;
   }
 
-  // Writes the relationships of `from` onto its copy `to`, each pointing at the
-  // copy of its target. Returns the ids of slide jumps that were dropped.
-  std::vector<std::string> copyRelationships(Part& from, Part& to) {
-    std::vector<std::string> dropped;
-    Relationships& out = to.relationships();
-    out.markChanged();
-    const std::vector<Relationship> list = from.relationships().all();
-    for (const Relationship& rel : list) {
-      Relationship copy = rel;
-      Part* target = rel.external || rel.targetPart.empty() ? nullptr : source_.package().find(rel.targetPart);
+  // Copies the relationships of every part on the stack, depth first: a
+  // target met for the first time is copied and its own relationships are
+  // done before the next relationship of the part that points at it. The ids
+  // dropped from the bottom part are handed to `dropped`.
+  void drain(std::vector<Pending>& stack, std::vector<std::string>* dropped = nullptr) {
+    const std::size_t bottom = stack.empty() ? 0 : stack.size() - 1;
+    while (stack.size() > bottom) {
+      Pending& top = stack.back();
+      if (top.next == top.list.size()) {
+        if (stack.size() == bottom + 1 && dropped) {
+          *dropped = std::move(top.dropped);
+        } else if (!top.dropped.empty() && isParsableXml(top.to->contentType())) {
+          // A relationship left behind takes the elements that name it along.
+          removeRelationshipReferences(*top.to, top.dropped);
+        }
+        stack.pop_back();
+        continue;
+      }
+      const Relationship rel = top.list[top.next++];
+      Relationships& out = top.to->relationships();
+      const std::size_t depth = stack.size();
+      std::optional<std::string> target = targetOf(rel, stack);
+      // copyOne may have grown the stack: `top` is not to be used from here.
+      Pending& owner = stack[depth - 1];
       if (!target) {
-        out.addAsIs(copy);  // external, or an input's own dangling target: carried as it is
+        owner.dropped.push_back(rel.id);
         continue;
       }
-      const std::string& type = target->contentType();
-      const std::string key = partKey(target->name());
-      if (auto done = copied_.find(key); done != copied_.end()) {
-        copy.targetPart = done->second;
-      } else if (type == contenttype::kSlide) {
-        if (auto mapped = slides.find(key); mapped != slides.end()) {
-          copy.targetPart = mapped->second;
-        } else if (const std::string* earlier = target_.pastedCopyOf(source_.serial(), key)) {
-          copy.targetPart = *earlier;
-        } else if (importingDesign) {
-          dropped.push_back(rel.id);  // a design does not wait for slides
-          continue;
-        } else {
-          // The slide jumped to may still come; until then the relationship
-          // keeps its id and points at its own part.
-          copy.targetPart = to.name();
-          target_.addPendingJump({source_.serial(), key, to.name(), rel.id});
-        }
-      } else if (type == contenttype::kSlideLayout) {
-        if (importingDesign) {
-          copy.targetPart = this->copy(*target);
-        } else if (!layoutTarget.empty()) {
-          copy.targetPart = layoutTarget;
-        } else {
-          dropped.push_back(rel.id);
-          continue;
-        }
-      } else if (type == contenttype::kSlideMaster) {
-        if (!importingDesign) {
-          dropped.push_back(rel.id);
-          continue;
-        }
-        copy.targetPart = this->copy(*target);
-      } else if (type == contenttype::kNotesMaster) {
-        copy.targetPart = notesMaster(*target);
-      } else if (isPresentationLevel(type)) {
-        dropped.push_back(rel.id);
-        continue;
-      } else if (rel.kind == RelType::Comments) {
-        copy.targetPart = copyLegacyComments(*target);
-      } else if (rel.kind == RelType::ModernComments) {
-        copy.targetPart = copyModernComments(*target);
-      } else {
-        copy.targetPart = this->copy(*target);
-      }
+      Relationship copy = rel;
+      if (!target->empty()) copy.targetPart = *target;
       out.addAsIs(copy);
     }
-    return dropped;
   }
 
-  void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
-  // Masters and layouts copied from here on are fitted to the target's size.
-  void setScale(const SlideScale& scale) { scale_ = scale; }
+  // Where a copied relationship points: the copy of its target (made now when
+  // needed), "" to keep it as it is, or nothing to drop it.
+  std::optional<std::string> targetOf(const Relationship& rel, std::vector<Pending>& stack) {
+    Part* target = rel.external || rel.targetPart.empty() ? nullptr : source_.package().find(rel.targetPart);
+    if (!target) return std::string();  // external, or an input's own dangling target: carried as it is
+    const std::string& type = target->contentType();
+    const std::string key = partKey(target->name());
+    if (auto done = copied_.find(key); done != copied_.end()) return done->second;
+    if (type == contenttype::kSlide) {
+      if (auto mapped = slides.find(key); mapped != slides.end()) return mapped->second;
+      if (const std::string* earlier = target_.pastedCopyOf(source_.serial(), key)) return *earlier;
+      if (importingDesign) return std::nullopt;  // a design does not wait for slides
+      // The slide jumped to may still come; until then the relationship keeps
+      // its id and points at its own part.
+      const std::string& holder = stack.back().to->name();
+      target_.addPendingJump({source_.serial(), key, holder, rel.id});
+      return holder;
+    }
+    if (type == contenttype::kSlideLayout) {
+      if (importingDesign) return copyOne(*target, stack);
+      if (!layoutTarget.empty()) return layoutTarget;
+      return std::nullopt;
+    }
+    if (type == contenttype::kSlideMaster) {
+      if (!importingDesign) return std::nullopt;
+      return copyOne(*target, stack);
+    }
+    if (type == contenttype::kNotesMaster) return notesMaster(*target, stack);
+    if (isPresentationLevel(type)) return std::nullopt;
+    if (rel.kind == RelType::Comments) return copyLegacyComments(*target, stack);
+    if (rel.kind == RelType::ModernComments) return copyModernComments(*target, stack);
+    return copyOne(*target, stack);
+  }
 
- private:
-  std::string notesMaster(Part& sourceNotesMaster) {
+  std::string notesMaster(Part& sourceNotesMaster, std::vector<Pending>& stack) {
     if (Part* existing = target_.notesMaster()) return existing->name();
-    const std::string name = copy(sourceNotesMaster);
+    const std::string name = copyOne(sourceNotesMaster, stack);
     target_.setNotesMaster(target_.package().part(name));
     return name;
+  }
+
+  // The presentation-level part as it is now, put back when the change fails.
+  void keepForRollBack(Part& part) {
+    auto before = std::make_shared<pugi::xml_document>();
+    before->reset(part.xml());
+    target_.onRollBack([&part, before] {
+      part.xml().reset(*before);
+      part.markChanged();
+    });
   }
 
   void replaceScheme(Part& theme) {
@@ -193,8 +244,8 @@ class Copier {
     theme.markChanged();
   }
 
-  std::string copyLegacyComments(Part& comments) {
-    const std::string name = copy(comments);
+  std::string copyLegacyComments(Part& comments, std::vector<Pending>& pending) {
+    const std::string name = copyOne(comments, pending);
     Part& copied = target_.package().part(name);
     struct Author {
       std::string name;
@@ -215,6 +266,7 @@ class Copier {
       authors.setBytes(std::string("<p:cmAuthorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
                        ns::kRelationships + "\" xmlns:p=\"" + ns::kPresentation + "\"/>");
     }
+    keepForRollBack(authors);
     pugi::xml_node authorList = authors.xml().document_element();
     const std::string prefix(prefixOf(authorList.name()));
     // Comments and the replies that name them (p15:parentCm) are renumbered
@@ -270,8 +322,8 @@ class Copier {
     return name;
   }
 
-  std::string copyModernComments(Part& comments) {
-    const std::string name = copy(comments);
+  std::string copyModernComments(Part& comments, std::vector<Pending>& pending) {
+    const std::string name = copyOne(comments, pending);
     Part& copied = target_.package().part(name);
     std::vector<pugi::xml_node> stack{copied.xml().document_element()};
     while (!stack.empty()) {
@@ -294,6 +346,7 @@ class Copier {
       authors.setBytes(std::string("<p188:authorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
                        ns::kRelationships + "\" xmlns:p188=\"" + kModernCommentsNs + "\"/>");
     }
+    keepForRollBack(authors);
     pugi::xml_node list = authors.xml().document_element();
     std::unordered_set<std::string> known;
     for (pugi::xml_node author : childElements(list, "author")) known.insert(author.attribute("id").value());
@@ -384,7 +437,33 @@ void rebind(PresentationDocument& target, Part& slide, Part& master, int positio
   Relationships& rels = slide.relationships();
   const Relationship* current = rels.firstOf(RelType::SlideLayout);
   if (!current) target.package().fail("the slide " + slide.name() + " has no slide layout");
-  if (partKey(current->targetPart) != partKey(layout->name())) rels.retarget(current->id, layout->name());
+  if (partKey(current->targetPart) != partKey(layout->name())) {
+    target.onRollBack([&rels, id = current->id, before = current->targetPart] { rels.retarget(id, before); });
+    rels.retarget(current->id, layout->name());
+  }
+}
+
+void recolour(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme);
+
+// The layout of the target's master a slide binds to.
+std::string targetLayout(PresentationDocument& target, Part& master, Part& wanted) {
+  Part* layout = matchingLayout(target, master, wanted);
+  if (!layout) target.package().fail("the slide master " + master.name() + " has no layouts");
+  return layout->name();
+}
+
+// A failure of a paste or assignment, naming the slide it was for; the
+// change was taken back before it is raised.
+[[noreturn]] void failForSlide(const std::string& what, const std::exception& error) {
+  const auto* failure = dynamic_cast<const Failure*>(&error);
+  throw Failure(failure ? failure->number() : ErrorNumber::AutomationUnspecified,
+                what + "; nothing of it was kept: " + (failure ? failure->description() : std::string(error.what())));
+}
+
+std::string slideNamed(PresentationDocument& document, const std::string& slidePart) {
+  const int index = document.indexOfSlide(slidePart);
+  const std::string number = index > 0 ? "slide " + std::to_string(index) : "the slide " + slidePart;
+  return number + " of " + document.package().fileName();
 }
 
 // The custom shows of `source`, noted in the target once per source.
@@ -465,72 +544,106 @@ void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& sour
 }  // namespace
 
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides) {
-  // The design a pasted slide takes: that of the last slide, else the first.
-  Part* referenceMaster = nullptr;
-  if (!target.slides().empty()) {
-    Part& last = target.package().part(target.slides().back().part);
-    referenceMaster = &target.masterOf(target.layoutOf(last));
-  } else if (!target.masters().empty()) {
-    referenceMaster = target.masters().front();
-  }
-
-  std::unordered_map<PresentationDocument*, std::unique_ptr<Copier>> copiers;
-  std::vector<std::string> names;
-  for (const SlideSource& source : slides) {
-    auto& copier = copiers[source.document.get()];
-    if (!copier) copier = std::make_unique<Copier>(*source.document, target);
-    Part& slide = source.document->package().part(source.slidePart);
-    const std::string name = target.package().freeName("/ppt/slides", "slide", "xml");
-    target.package().addPart(name, slide.contentType());
-    copier->slides[partKey(slide.name())] = name;
-    names.push_back(name);
-  }
-
-  for (std::size_t i = 0; i < slides.size(); ++i) {
-    PresentationDocument& source = *slides[i].document;
-    Copier& copier = *copiers[&source];
-    Part& from = source.package().part(slides[i].slidePart);
-    Part& to = target.package().part(names[i]);
-    Part& sourceLayout = source.layoutOf(from);
-    const SlideScale scale = fitOf(source, target);
-    to.copyContentFrom(from);
-    copier.slideId = target.appendSlide(to, source.sectionOf(from.name()));
-    target.slidePasted(source.serial(), partKey(from.name()), to.name());
-    if (referenceMaster) {
-      copier.layoutTarget = matchingLayout(target, *referenceMaster, sourceLayout)->name();
-    } else {
-      // A target without any design takes the slide's own.
-      Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt, scale);
-      const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
-      const std::vector<Part*> layouts = target.layoutsOf(master);
-      copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
-                                ? layouts[static_cast<std::size_t>(position)]->name()
-                                : matchingLayout(target, master, sourceLayout)->name();
-      referenceMaster = &master;
+  // The slides are pasted whole or not at all: whatever a slide that cannot
+  // be copied brought along before it failed is taken back.
+  if (slides.empty()) return {};
+  std::size_t current = 0;
+  try {
+    PresentationDocument::Change change(target);
+    // The design a pasted slide takes: that of the last slide, else the first.
+    Part* referenceMaster = nullptr;
+    if (!target.slides().empty()) {
+      Part& last = target.package().part(target.slides().back().part);
+      referenceMaster = &target.masterOf(target.layoutOf(last));
+    } else if (!target.masters().empty()) {
+      referenceMaster = target.masters().front();
     }
-    const std::vector<std::string> dropped = copier.copyRelationships(from, to);
-    if (!dropped.empty()) removeRelationshipReferences(to, dropped);
-    if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
-    carryEmbeddedFonts(target, source, from, copier);
-    noteCustomShows(target, source);
-    keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
-    if (!scale.identity()) {
-      // Notes pages keep their own size: only the slide is fitted.
-      scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
-      to.markChanged();
+
+    std::unordered_map<PresentationDocument*, std::unique_ptr<Copier>> copiers;
+    std::vector<std::string> names;
+    for (const SlideSource& source : slides) {
+      auto& copier = copiers[source.document.get()];
+      if (!copier) copier = std::make_unique<Copier>(*source.document, target);
+      Part& slide = source.document->package().part(source.slidePart);
+      const std::string name = target.package().freeName("/ppt/slides", "slide", "xml");
+      target.package().addPart(name, slide.contentType());
+      copier->slides[partKey(slide.name())] = name;
+      names.push_back(name);
     }
+
+    for (; current < slides.size(); ++current) {
+      PresentationDocument& source = *slides[current].document;
+      Copier& copier = *copiers[&source];
+      Part& from = source.package().part(slides[current].slidePart);
+      Part& to = target.package().part(names[current]);
+      Part& sourceLayout = source.layoutOf(from);
+      const SlideScale scale = fitOf(source, target);
+      from.verifyStored();
+      to.copyContentFrom(from);
+      copier.slideId = target.appendSlide(to, source.sectionOf(from.name()));
+      target.slidePasted(source.serial(), partKey(from.name()), to.name());
+      if (referenceMaster) {
+        copier.layoutTarget = targetLayout(target, *referenceMaster, sourceLayout);
+      } else {
+        // A target without any design takes the slide's own.
+        Part& master = importDesign(target, source, source.masterOf(sourceLayout), std::nullopt, scale);
+        const int position = positionOf(source.layoutsOf(source.masterOf(sourceLayout)), sourceLayout);
+        const std::vector<Part*> layouts = target.layoutsOf(master);
+        copier.layoutTarget = position >= 0 && static_cast<std::size_t>(position) < layouts.size()
+                                  ? layouts[static_cast<std::size_t>(position)]->name()
+                                  : targetLayout(target, master, sourceLayout);
+        referenceMaster = &master;
+      }
+      const std::vector<std::string> dropped = copier.copyRelationships(from, to);
+      if (!dropped.empty()) removeRelationshipReferences(to, dropped);
+      if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
+      carryEmbeddedFonts(target, source, from, copier);
+      noteCustomShows(target, source);
+      keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
+      if (!scale.identity()) {
+        // Notes pages keep their own size: only the slide is fitted.
+        scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
+        to.markChanged();
+      }
+    }
+    change.keep();
+    return names;
+  } catch (const std::exception& error) {
+    const SlideSource& failed = slides[std::min(current, slides.size() - 1)];  // not empty
+    failForSlide("Slides.Paste: " + slideNamed(*failed.document, failed.slidePart) + " cannot be pasted", error);
   }
-  return names;
 }
 
 void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout) {
-  Part& sourceMaster = source.masterOf(sourceLayout);
-  const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
-  Part& master = importDesign(target, source, sourceMaster, std::nullopt, fitOf(source, target));
-  rebind(target, slide, master, position, sourceLayout);
+  try {
+    PresentationDocument::Change change(target);
+    Part& sourceMaster = source.masterOf(sourceLayout);
+    const int position = positionOf(source.layoutsOf(sourceMaster), sourceLayout);
+    Part& master = importDesign(target, source, sourceMaster, std::nullopt, fitOf(source, target));
+    rebind(target, slide, master, position, sourceLayout);
+    change.keep();
+  } catch (const std::exception& error) {
+    failForSlide("Design: the design of " + source.package().fileName() + " cannot be given to " +
+                     slideNamed(target, slide.name()),
+                 error);
+  }
 }
 
 void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme) {
+  try {
+    PresentationDocument::Change change(target);
+    recolour(target, slide, source, sourceTheme);
+    change.keep();
+  } catch (const std::exception& error) {
+    failForSlide("ColorScheme: the colour scheme of " + source.package().fileName() + " cannot be given to " +
+                     slideNamed(target, slide.name()),
+                 error);
+  }
+}
+
+namespace {
+
+void recolour(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme) {
   Part& layout = target.layoutOf(slide);
   Part& master = target.masterOf(layout);
   Part& theme = target.themeOf(master);
@@ -543,5 +656,7 @@ void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDoc
   Part& recoloured = importDesign(target, target, master, SchemeOverride{scheme, wanted});
   rebind(target, slide, recoloured, position, layout);
 }
+
+}  // namespace
 
 }  // namespace deckweld::engine

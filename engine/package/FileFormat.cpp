@@ -1,13 +1,15 @@
 #include "engine/package/FileFormat.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <vector>
 
 #include "engine/EngineFailure.h"
+#include "engine/package/RegularFile.h"
 
 namespace deckweld::engine {
 
@@ -22,14 +24,31 @@ std::uint32_t le32(const unsigned char* p) {
 
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
+// Reads up to `length` bytes at `offset`; the count read (short at the end).
+std::size_t readAt(int fd, unsigned char* buffer, std::size_t length, std::uint64_t offset) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t got = ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// Closes the descriptor when the check is over.
+struct Descriptor {
+  int fd;
+  ~Descriptor() { ::close(fd); }
+};
+
 // The stream names in a compound file's directory, read through its sector
 // allocation table with every index checked; empty when the structure is
 // broken.
-std::set<std::string> compoundStreamNames(std::ifstream& file, std::uint64_t fileSize) {
+std::set<std::string> compoundStreamNames(int fd, std::uint64_t fileSize) {
   std::set<std::string> names;
   unsigned char header[512];
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return names;
+  if (readAt(fd, header, sizeof header, 0) != sizeof header) return names;
   const unsigned shift = le16(header + 0x1E);
   if (shift != 9 && shift != 12) return names;
   const std::uint64_t sectorSize = 1ull << shift;
@@ -37,9 +56,7 @@ std::set<std::string> compoundStreamNames(std::ifstream& file, std::uint64_t fil
   auto readSector = [&](std::uint32_t index, std::vector<unsigned char>& out) {
     if (index >= sectorCount) return false;
     out.resize(sectorSize);
-    file.clear();
-    file.seekg(static_cast<std::streamoff>((index + 1ull) * sectorSize));
-    return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(sectorSize)));
+    return readAt(fd, out.data(), sectorSize, (index + 1ull) * sectorSize) == sectorSize;
   };
   // The sector allocation table: the sectors listed in the header (enough for
   // the directory of any presentation; further lists are not followed).
@@ -74,31 +91,25 @@ std::set<std::string> compoundStreamNames(std::ifstream& file, std::uint64_t fil
 }  // namespace
 
 FileFormat detectFileFormat(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int err = errno;
-    failAutomation(path + ": the file cannot be opened (" + std::strerror(err) + ")");
-  }
-  file.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(file.tellg());
-  file.seekg(0);
+  const OpenedFile opened = openRegularFile(path);
+  if (opened.fd < 0) failAutomation(path + ": the file cannot be opened: " + opened.problem + ".");
+  const Descriptor file{opened.fd};
+  const off_t end = ::lseek(file.fd, 0, SEEK_END);
+  const auto size = static_cast<std::uint64_t>(end < 0 ? 0 : end);
   unsigned char head[8] = {};
-  file.read(reinterpret_cast<char*>(head), sizeof head);
-  const std::streamsize got = file.gcount();
+  const std::size_t got = readAt(file.fd, head, sizeof head, 0);
   if (got >= 4 && head[0] == 'P' && head[1] == 'K' && (head[2] == 3 || head[2] == 5) && (head[3] == 4 || head[3] == 6)) {
     // OpenDocument puts an uncompressed "mimetype" entry first.
-    char first[128] = {};
-    file.clear();
-    file.seekg(0);
-    file.read(first, sizeof first);
-    const std::string start(first, static_cast<std::size_t>(file.gcount()));
+    unsigned char first[128] = {};
+    const std::size_t length = readAt(file.fd, first, sizeof first, 0);
+    const std::string start(reinterpret_cast<const char*>(first), length);
     if (start.find("mimetypeapplication/vnd.oasis.opendocument.presentation") != std::string::npos) {
       return FileFormat::OpenDocument;
     }
     return FileFormat::OpenXml;
   }
   if (got == 8 && std::memcmp(head, kCompoundSignature, 8) == 0) {
-    const std::set<std::string> names = compoundStreamNames(file, size);
+    const std::set<std::string> names = compoundStreamNames(file.fd, size);
     if (names.count("EncryptedPackage") != 0 || names.count("EncryptionInfo") != 0) {
       return FileFormat::EncryptedOpenXml;
     }

@@ -24,6 +24,16 @@ Package::Package(std::string fileName, const PackageLimits& limits)
 
 Package::~Package() = default;
 
+void Package::chargeXml(std::string_view text) {
+  const auto tags = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '<'));
+  const std::uint64_t cost = text.size() + tags * kXmlBytesPerTag;
+  if (cost > limits_.maxParsedXml || parsedXml_ > limits_.maxParsedXml - cost) {
+    throw std::runtime_error("the package holds more XML than is read from one presentation (over " +
+                             megabytes(limits_.maxParsedXml) + " once parsed); refused");
+  }
+  parsedXml_ += cost;
+}
+
 void Package::fail(const std::string& what) const { failAutomation(fileName_ + ": " + what); }
 
 std::shared_ptr<Package> Package::open(const std::string& path, const PackageLimits& limits) {
@@ -88,7 +98,9 @@ void Package::load() {
   std::unordered_map<std::string, std::string> overrides;
   try {
     pugi::xml_document document;
-    parseXml(document, zip_->read(*contentTypes, limits_.maxXmlPartSize));
+    const std::string text = zip_->read(*contentTypes, limits_.maxXmlPartSize);
+    chargeXml(text);
+    parseXml(document, text);
     for (pugi::xml_node node = document.document_element().first_child(); node; node = node.next_sibling()) {
       if (localName(node) == "Default") {
         defaults_.emplace_back(partKey(node.attribute("Extension").value()), node.attribute("ContentType").value());
@@ -128,6 +140,7 @@ void Package::load() {
   std::string rootText;
   try {
     rootText = zip_->read(*rootRelsStored_.entry, limits_.maxXmlPartSize);
+    chargeXml(rootText);
     rootRels_.load("/", rootText);
   } catch (const std::runtime_error& error) {
     fail(std::string("the package relationships cannot be read: ") + error.what());
@@ -188,6 +201,12 @@ void Package::removePart(const std::string& name) {
   Part* part = found->second;
   byKey_.erase(found);
   std::erase_if(parts_, [part](const auto& held) { return held.get() == part; });
+}
+
+void Package::rollBack(const Mark& mark) {
+  for (std::size_t i = mark.parts; i < parts_.size(); ++i) byKey_.erase(partKey(parts_[i]->name()));
+  if (parts_.size() > mark.parts) parts_.resize(mark.parts);
+  nextNumber_ = mark.nextNumber;
 }
 
 std::string Package::freeName(const std::string& folder, const std::string& stem, const std::string& extension) {

@@ -22,7 +22,15 @@ struct PackageLimits {
   std::uint64_t maxXmlPartSize = 64ull << 20;  // one XML part inflated
   std::uint64_t bombSize = 16ull << 20;        // entries above this size ...
   std::uint64_t bombRatio = 100;               // ... may not inflate more than this
+  // All the XML parsed from one package, as it is held once parsed: its text
+  // and kXmlBytesPerTag for each tag. The largest real deck met so far comes
+  // to under 4 MB with every XML part parsed; a few slides of nothing but
+  // empty elements would otherwise take gigabytes.
+  std::uint64_t maxParsedXml = 256ull << 20;
 };
+
+// What the parser keeps per tag beyond the text, as the XML budget counts it.
+constexpr std::uint64_t kXmlBytesPerTag = 64;
 
 class Package {
  public:
@@ -58,9 +66,24 @@ class Package {
   // The content type a new part of that extension gets from the Defaults.
   std::string defaultContentType(const std::string& extension) const;
 
+  // The parts there are and the part numbers handed out so far, for taking
+  // back what a failed change added: rollBack() removes every part added since
+  // the mark and hands out the same numbers again. Parts that were there are
+  // left as they are (their changes are the caller's to undo).
+  struct Mark {
+    std::size_t parts;
+    std::unordered_map<std::string, int> nextNumber;
+  };
+  Mark mark() const { return {parts_.size(), nextNumber_}; }
+  void rollBack(const Mark& mark);
+
   // Writes the package to `path` (beside, then renamed over it). Fails with an
   // automation error; the file at `path` is then as it was.
   void save(const std::string& path);
+
+  // Counts XML text about to be parsed against the package's budget; throws
+  // std::runtime_error when it would take the package past it.
+  void chargeXml(std::string_view text);
 
   // An automation error about this package: "<file>: <what>".
   [[noreturn]] void fail(const std::string& what) const;
@@ -80,6 +103,7 @@ class Package {
   StoredContent rootRelsStored_;
   std::unordered_map<std::string, int> nextNumber_;
   bool strict_ = false;
+  std::uint64_t parsedXml_ = 0;
 };
 
 }  // namespace deckweld::engine

@@ -32,6 +32,7 @@ pugi::xml_document& Part::xml() {
     } else if (stored_) {
       text = stored_.zip->read(*stored_.entry, package_.limits().maxXmlPartSize);
     }
+    package_.chargeXml(text);
     parseXml(*document, text);
   } catch (const std::runtime_error& error) {
     package_.fail("the part " + name_ + " cannot be read: " + error.what());
@@ -47,7 +48,9 @@ Relationships& Part::relationships() {
   auto rels = std::make_unique<Relationships>();
   if (storedRels_) {
     try {
-      rels->load(name_, storedRels_.zip->read(*storedRels_.entry, package_.limits().maxXmlPartSize));
+      const std::string text = storedRels_.zip->read(*storedRels_.entry, package_.limits().maxXmlPartSize);
+      package_.chargeXml(text);
+      rels->load(name_, text);
     } catch (const std::runtime_error& error) {
       package_.fail("the relationships of " + name_ + " cannot be read: " + error.what());
     }
@@ -127,6 +130,15 @@ std::optional<Part::Stamp> Part::stamp() const {
     stamp.relationshipsCompressedSize = storedRels_.entry->compressedSize;
   }
   return stamp;
+}
+
+void Part::verifyStored() {
+  if (!stored_ || bytes_ || (xml_ && xmlChanged_)) return;
+  try {
+    stored_.zip->verify(*stored_.entry);
+  } catch (const std::runtime_error& error) {
+    package_.fail("the part " + name_ + " cannot be read: " + error.what());
+  }
 }
 
 void Part::copyContentFrom(Part& other) {

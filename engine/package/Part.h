@@ -89,6 +89,11 @@ class Part {
   };
   std::optional<Stamp> stamp() const;
 
+  // Checks the stored content against its zip directory entry (see
+  // ZipReader::verify) before it is copied as stored; an automation error
+  // names the part when it is damaged or cannot be read.
+  void verifyStored();
+
   // Makes this part's content (and none of its relationships) that of `other`,
   // keeping it stored compressed where it was.
   void copyContentFrom(Part& other);

@@ -11,7 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <utility>
+
+#include "engine/package/RegularFile.h"
+#include "engine/package/SaveFiles.h"
 
 namespace deckweld::engine {
 
@@ -111,13 +116,54 @@ class Inflater {
   bool ended_ = false;
 };
 
+// The files this process wrote, as they were when it wrote them: their
+// entries need no check when they are read back (the join opens its growing
+// output again for every input). A file changed since no longer matches.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_size, static_cast<std::int64_t>(info.st_mtim.tv_sec),
+          static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+struct WrittenFiles {
+  static constexpr std::size_t kRemembered = 64;
+  std::mutex mutex;
+  std::deque<FileIdentity> files;
+
+  void add(const FileIdentity& file) {
+    const std::lock_guard lock(mutex);
+    files.push_back(file);
+    if (files.size() > kRemembered) files.pop_front();
+  }
+  bool holds(const FileIdentity& file) {
+    const std::lock_guard lock(mutex);
+    return std::find(files.begin(), files.end(), file) != files.end();
+  }
+};
+
+WrittenFiles& writtenFiles() {
+  static WrittenFiles instance;
+  return instance;
+}
+
 }  // namespace
 
 struct ZipReader::Handle {
   int fd = -1;
+  std::string path;
   std::uint64_t fileSize = 0;
   std::uint64_t dataEnd = 0;  // entries lie before the central directory
   std::vector<std::uint64_t> dataOffsets;  // 0 until the local header was read
+  bool writtenHere = false;
+  std::vector<char> checked;  // per entry: read through and found as the directory says
   ~Handle() {
     if (fd >= 0) ::close(fd);
   }
@@ -142,12 +188,14 @@ void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) c
 
 std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   auto handle = std::make_unique<Handle>();
-  handle->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (handle->fd < 0) throw ZipError(systemError("cannot be opened"));
+  const OpenedFile opened = openRegularFile(path);
+  if (opened.fd < 0) throw ZipError(opened.problem);
+  handle->fd = opened.fd;
   struct stat info {};
   if (::fstat(handle->fd, &info) != 0) throw ZipError(systemError("cannot be read"));
-  if (!S_ISREG(info.st_mode)) throw ZipError("not a regular file");
   handle->fileSize = static_cast<std::uint64_t>(info.st_size);
+  handle->path = path;
+  handle->writtenHere = writtenFiles().holds(identityOf(info));
   std::shared_ptr<ZipReader> reader(new ZipReader(std::move(handle)));
   Handle& h = *reader->handle_;
 
@@ -273,7 +321,28 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
     pos += kCentralHeaderSize + nameLength + extraLength + commentLength;
   }
   h.dataOffsets.assign(reader->entries_.size(), 0);
+  h.checked.assign(reader->entries_.size(), 0);
   return reader;
+}
+
+bool ZipReader::writtenHere() const { return handle_->writtenHere; }
+
+const std::string& ZipReader::path() const { return handle_->path; }
+
+bool ZipReader::needsCheck(const ZipEntry& entry) const {
+  return !handle_->writtenHere && handle_->checked[static_cast<std::size_t>(entry.index)] == 0;
+}
+
+void ZipReader::verify(const ZipEntry& entry) const {
+  if (!needsCheck(entry)) return;
+  stream(entry, [](const char*, std::size_t) {});
+}
+
+void ZipReader::verifyStoredBytes(const ZipEntry& entry, const char* data) const {
+  if (!needsCheck(entry)) return;
+  Inflater inflater(entry);
+  inflater.feed(data, static_cast<std::size_t>(entry.compressedSize), true, [](const char*, std::size_t) {});
+  handle_->checked[static_cast<std::size_t>(entry.index)] = 1;
 }
 
 std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, std::size_t available) const {
@@ -306,6 +375,7 @@ void ZipReader::stream(const ZipEntry& entry, const std::function<void(const cha
     const std::uint64_t start = dataOffset(entry, bytes.get(), wanted) - entry.headerOffset;
     if (start + entry.compressedSize <= wanted) {
       inflater.feed(bytes.get() + start, static_cast<std::size_t>(entry.compressedSize), true, sink);
+      handle_->checked[static_cast<std::size_t>(entry.index)] = 1;
       return;
     }
   }
@@ -319,6 +389,7 @@ void ZipReader::stream(const ZipEntry& entry, const std::function<void(const cha
     left -= now;
     inflater.feed(buffer.data(), now, left == 0, sink);
   } while (left > 0);
+  handle_->checked[static_cast<std::size_t>(entry.index)] = 1;
 }
 
 namespace {
@@ -571,14 +642,14 @@ struct ZipWriter::Handle {
 
 ZipWriter::ZipWriter(const std::string& path) : handle_(std::make_unique<Handle>()) {
   handle_->path = path;
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
-  const int descriptor = mkostemp(pattern.data(), O_CLOEXEC);
-  if (descriptor < 0) throw ZipError(std::string("cannot create a file beside ") + path + " (" + std::strerror(errno) + ")");
-  handle_->temporary = pattern;
-  handle_->fd = descriptor;
+  // What interrupted saves of the same target left behind goes first.
+  removeStaleSaveFiles(path);
+  std::string error;
+  const SaveFile file = createSaveFile(path, error);
+  if (file.fd < 0) throw ZipError("cannot create a file beside " + path + " (" + error + ")");
+  handle_->temporary = file.path;
+  handle_->fd = file.fd;
+  const int descriptor = file.fd;
   // The new file gets the old one's permissions, or the usual ones.
   struct stat existing {};
   mode_t mode = 0;
@@ -615,11 +686,21 @@ void ZipWriter::flushCopies() {
     return std::min(reader.handle_->dataEnd,
                     entry.headerOffset + kLocalHeaderSize + entry.name.size() + kExtraAllowance + entry.compressedSize);
   };
+  // Damage of an input is reported as such, not as a fault of the save.
+  auto check = [](const ZipReader& reader, auto&& verify) {
+    try {
+      verify();
+    } catch (const ZipError& error) {
+      throw ZipError("the input " + reader.path() + " is damaged: " + error.what());
+    }
+  };
   // One entry on its own, its data read in pieces.
   auto copyAlone = [&](const PendingCopy& copy) {
     const ZipEntry& entry = *copy.entry;
+    check(*copy.reader, [&] { copy.reader->verify(entry); });
     WrittenEntry written = writtenFor(copy);
-    std::uint64_t from = copy.reader->dataOffset(entry);
+    std::uint64_t from = 0;
+    check(*copy.reader, [&] { from = copy.reader->dataOffset(entry); });
     written.offset = h.offset;
     h.write(Handle::localHeader(written));
     std::uint64_t left = entry.compressedSize;
@@ -627,7 +708,7 @@ void ZipWriter::flushCopies() {
     char* buffer = h.span.reserve(piece);
     while (left > 0) {
       const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, piece));
-      copy.reader->readAt(buffer, now, from);
+      check(*copy.reader, [&] { copy.reader->readAt(buffer, now, from); });
       h.write(buffer, now);
       from += now;
       left -= now;
@@ -661,7 +742,7 @@ void ZipWriter::flushCopies() {
     }
     const std::size_t spanSize = static_cast<std::size_t>(spanEnd - spanStart);
     char* span = h.span.reserve(spanSize);
-    reader.readAt(span, spanSize, spanStart);
+    check(reader, [&] { reader.readAt(span, spanSize, spanStart); });
 
     // Entries whose local header is already the one this writer would write
     // are passed on together with the bytes between them, as one block.
@@ -677,8 +758,8 @@ void ZipWriter::flushCopies() {
       const PendingCopy& copy = h.pending[k];
       const ZipEntry& entry = *copy.entry;
       const std::uint64_t headerAt = entry.headerOffset - spanStart;
-      const std::uint64_t from =
-          reader.dataOffset(entry, span + headerAt, static_cast<std::size_t>(spanSize - headerAt));
+      std::uint64_t from = 0;
+      check(reader, [&] { from = reader.dataOffset(entry, span + headerAt, static_cast<std::size_t>(spanSize - headerAt)); });
       const std::uint64_t dataAt = from - spanStart;
       if (dataAt + entry.compressedSize > spanSize) {
         // An extra field longer than was read along: this entry on its own.
@@ -686,6 +767,7 @@ void ZipWriter::flushCopies() {
         copyAlone(copy);
         continue;
       }
+      check(reader, [&] { reader.verifyStoredBytes(entry, span + dataAt); });
       WrittenEntry written = writtenFor(copy);
       const std::string header = Handle::localHeader(written);
       const bool asWritten = from - entry.headerOffset == header.size() &&
@@ -820,6 +902,15 @@ void ZipWriter::commit() {
   end.u16(0);
   h.write(end.bytes());
   h.flush();
+  // The file reaches the disk before it takes the target's name, and the
+  // name reaches it before the save is said to be done: after a crash the
+  // target is the old file or the new one, whole.
+  if (::fsync(h.fd) != 0) {
+    const int err = errno;
+    throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");
+  }
+  struct stat written {};
+  const bool known = ::fstat(h.fd, &written) == 0;
   const int fd = h.fd;
   h.fd = -1;
   if (::close(fd) != 0) {
@@ -832,6 +923,10 @@ void ZipWriter::commit() {
     std::remove(h.temporary.c_str());
     throw ZipError(std::string("cannot replace ") + h.path + " (" + std::strerror(err) + ")");
   }
+  if (const int err = flushFolderOf(h.path); err != 0) {
+    throw ZipError(std::string("cannot flush the folder of ") + h.path + " (" + std::strerror(err) + ")");
+  }
+  if (known) writtenFiles().add(identityOf(written));
 }
 
 }  // namespace deckweld::engine

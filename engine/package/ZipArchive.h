@@ -57,6 +57,14 @@ class ZipReader {
   std::unique_ptr<Stream> openRawStream(const ZipEntry& entry) const;
   // Hands the inflated bytes of an entry to `sink` chunk by chunk.
   void stream(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
+  // Reads the entry through and checks it against the directory (its sizes
+  // and CRC-32), so that damage is never passed on by copying its stored
+  // bytes. Done once per entry of an open reader (an entry read whole was
+  // checked on the way), and never for an archive this process wrote itself.
+  void verify(const ZipEntry& entry) const;
+  // Whether this process wrote the file (as it is now) with a ZipWriter.
+  bool writtenHere() const;
+  const std::string& path() const;
 
  private:
   struct Handle;
@@ -67,14 +75,19 @@ class ZipReader {
   // Where the entry's compressed bytes begin, from its local header (read
   // once). `header` may hold the file's bytes from the header on.
   std::uint64_t dataOffset(const ZipEntry& entry, const char* header = nullptr, std::size_t available = 0) const;
+  bool needsCheck(const ZipEntry& entry) const;
+  // Checks the entry from its stored bytes in hand.
+  void verifyStoredBytes(const ZipEntry& entry, const char* data) const;
 
   std::unique_ptr<Handle> handle_;
   std::vector<ZipEntry> entries_;
 };
 
 // Writes a new archive at a path: entries go to a temporary file beside the
-// target as they are added, and commit() renames it over the target; without
-// commit() the temporary file is removed and the target stays as it was.
+// target as they are added (see SaveFiles.h; those that interrupted saves of
+// the same target left behind are removed first), and commit() flushes it to
+// disk, renames it over the target and flushes the folder; without commit()
+// the temporary file is removed and the target stays as it was.
 // Entries keep the order in which they were added; every entry gets the same
 // fixed time stamp, so the same content gives the same bytes. Copied entries
 // are streamed as stored; sizes and CRC are known beforehand, so nothing is
@@ -87,7 +100,9 @@ class ZipWriter {
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   // Copies an entry of an open archive as its compressed bytes (no inflating,
-  // no re-compression). The reader must stay open until commit().
+  // no re-compression), checked against its directory first unless that was
+  // done before; a damaged entry fails the save, naming its archive. The
+  // reader must stay open until commit().
   void addCopy(const std::shared_ptr<const ZipReader>& reader, const ZipEntry& entry, const std::string& name);
   // Adds new content, deflated.
   void addData(const std::string& name, std::string data);

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "engine/model/PresentationDocument.h"
 #include "platform/Failure.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/TimeLimit.h"
 #include "tests/support/PackageCheck.h"
 
 namespace deckweld::engine::testing {
@@ -201,6 +205,60 @@ TEST_F(EngineTest, CorpusBadFilesAreRefused) {
 }
 
 TEST_F(EngineTest, MissingFileIsRefused) { expectRefused(*app_, temp_.file("absent.pptx"), "cannot be opened", temp_); }
+
+// Names that lead to something other than a regular file: each is refused at
+// once, by the format check of Presentations.Open and by the package reader
+// alike, and nothing waits on it (a FIFO without a writer blocks its reader
+// for ever).
+struct SpecialFileCase {
+  const char* name;
+  const char* kind;  // part of the description
+  void (*make)(const std::string& path);
+};
+
+void makeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+void makeFolder(const std::string& path) { std::filesystem::create_directory(path); }
+void makeDeviceLink(const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }
+
+class SpecialFileTest : public EngineTest, public ::testing::WithParamInterface<SpecialFileCase> {};
+
+TEST_P(SpecialFileTest, IsRefusedAtOnceWithoutWaiting) {
+  const std::string path = temp_.file("x.pptx");
+  GetParam().make(path);
+  constexpr int kSeconds = 20;
+  const std::string expected = std::string("it is ") + GetParam().kind + ", not a regular file";
+  const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
+    std::string problems;
+    try {
+      app_->presentations()->open(path);
+      problems += "Presentations.Open opened it; ";
+    } catch (const Failure& failure) {
+      if (failure.number() != ErrorNumber::AutomationUnspecified) problems += "Open: wrong number; ";
+      if (failure.description().find(path) == std::string::npos ||
+          failure.description().find(expected) == std::string::npos) {
+        problems += "Open said: " + failure.description() + "; ";
+      }
+    }
+    try {
+      PresentationDocument::open(path);
+      problems += "the package reader opened it; ";
+    } catch (const Failure& failure) {
+      if (failure.description().find(expected) == std::string::npos) {
+        problems += "the package reader said: " + failure.description() + "; ";
+      }
+    }
+    return problems;
+  });
+  EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SpecialFileTest,
+                         ::testing::Values(SpecialFileCase{"Fifo", "a FIFO (named pipe)", makeFifo},
+                                           SpecialFileCase{"Folder", "a folder", makeFolder},
+                                           SpecialFileCase{"LinkToADevice", "a character device", makeDeviceLink}),
+                         [](const ::testing::TestParamInfo<SpecialFileCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -4,13 +4,21 @@
 // as the writer lays it out; damaged archives are refused, never misread.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/package/SaveFiles.h"
 #include "engine/package/ZipArchive.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
@@ -234,6 +242,96 @@ TEST_F(ZipArchiveTest, CopiesOfTheWritersOwnArchiveKeepItsBytes) {
   expectSameEntries(expected, testsupport::readPackage(third));
 }
 
+// Archives this process wrote are known as such while they stay as written
+// (their entries need no check when copied again); one changed since is not.
+TEST_F(ZipArchiveTest, ArchivesWrittenHereAreKnownUntilChanged) {
+  const std::string path = temp_.file("written.zip");
+  {
+    ZipWriter writer(path);
+    for (const auto& entry : sampleEntries()) writer.addData(entry.name, entry.content);
+    writer.commit();
+  }
+  EXPECT_TRUE(ZipReader::open(path)->writtenHere());
+  std::filesystem::copy_file(path, temp_.file("copied.zip"));
+  EXPECT_FALSE(ZipReader::open(temp_.file("copied.zip"))->writtenHere());
+  // The same bytes written again by someone else, a second earlier.
+  const auto written = std::filesystem::last_write_time(path);
+  writeFile(path, readFile(path));
+  std::filesystem::last_write_time(path, written - std::chrono::seconds(1));
+  EXPECT_FALSE(ZipReader::open(path)->writtenHere());
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A save writes a temporary file named for its process, and removes the ones
+// that interrupted saves of the same target left behind: never one of a live
+// process (seen by its id, or by the lock it holds), nor anything else.
+TEST_F(ZipArchiveTest, SaveRemovesWhatInterruptedSavesLeftAndNothingElse) {
+  const std::string target = temp_.file("joined.pptx");
+  // A save killed half-way, and a process that is gone.
+  const pid_t killed = fork();
+  if (killed == 0) {
+    ZipWriter writer(target);
+    writer.addData("a.xml", "<a/>");
+    raise(SIGKILL);
+  }
+  ASSERT_GT(killed, 0);
+  waitpid(killed, nullptr, 0);
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const pid_t living = fork();
+  if (living == 0) {
+    pause();
+    _exit(0);
+  }
+  const std::string dead = std::to_string(gone);
+  const std::set<std::string> leftovers = namesIn(temp_.path());
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_EQ(saveFileOwner(*leftovers.begin(), "joined.pptx"), killed);
+
+  writeFile(temp_.file(".joined.pptx.saving-" + dead + "-Stale1"), "stale");
+  const std::set<std::string> kept = {
+      ".joined.pptx.saving-" + std::to_string(living) + "-Live01",  // its process lives
+      ".joined.pptx.saving-" + dead + "-Lock01",                    // locked by a writer still there
+      ".joined.pptx.Ab12Cd",                                        // no owner to tell by
+      ".other.pptx.saving-" + dead + "-Other1",                     // another target's
+      ".joined.pptx.saving-" + dead + "-Seven12",                   // not of the form
+      "joined.pptx.saving-" + dead + "-Plain1",                     // not hidden
+      "precious.pptx"};
+  for (const std::string& name : kept) writeFile(temp_.file(name), "keep");
+  std::filesystem::create_directory(temp_.file(".joined.pptx.saving-" + dead + "-Folder"));
+  std::filesystem::create_symlink(temp_.file("precious.pptx"), temp_.file(".joined.pptx.saving-" + dead + "-Link01"));
+  const int lock = ::open(temp_.file(".joined.pptx.saving-" + dead + "-Lock01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+  {
+    ZipWriter writer(target);
+    writer.addData("a.xml", "<a/>");
+    // Its own temporary file says whose it is.
+    int own = 0;
+    for (const std::string& name : namesIn(temp_.path())) {
+      if (saveFileOwner(name, "joined.pptx") == getpid()) ++own;
+    }
+    EXPECT_EQ(own, 1);
+    writer.commit();
+  }
+  ::close(lock);
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
+
+  std::set<std::string> expected = kept;
+  expected.insert("joined.pptx");
+  expected.insert(".joined.pptx.saving-" + dead + "-Folder");
+  expected.insert(".joined.pptx.saving-" + dead + "-Link01");
+  EXPECT_EQ(namesIn(temp_.path()), expected);
+  EXPECT_EQ(readFile(temp_.file("precious.pptx")), "keep");
+}
+
 struct DamageCase {
   const char* name;
   // Turns a sound archive into a damaged one.
@@ -255,6 +353,19 @@ TEST_P(ZipDamageTest, IsRefused) {
   }
   const auto reader = ZipReader::open(path);
   EXPECT_THROW(reader->read(reader->entries().front(), 1u << 20), ZipError);
+  // Nor is the entry passed on by copying its stored bytes: the save fails,
+  // naming the damaged input, and writes nothing.
+  const auto fresh = ZipReader::open(path);
+  const std::string copy = temp_.file("copy.zip");
+  try {
+    ZipWriter writer(copy);
+    writer.addCopy(fresh, fresh->entries().front(), "a.xml");
+    writer.commit();
+    ADD_FAILURE() << "the damaged entry was copied";
+  } catch (const ZipError& error) {
+    EXPECT_NE(std::string(error.what()).find("the input " + path + " is damaged"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.path()), {}), 1);
 }
 
 // Offsets in the one-entry archive above: the local header at 0, its CRC at

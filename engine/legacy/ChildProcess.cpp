@@ -1,5 +1,6 @@
 #include "engine/legacy/ChildProcess.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -16,6 +17,25 @@ extern char** environ;
 namespace deckweld::engine {
 
 namespace {
+
+// The groups started and not yet reaped, kept where a program that ends at
+// once can read them without a lock.
+constexpr int kGroupSlots = 64;
+std::atomic<pid_t> liveGroups[kGroupSlots];
+
+void noteGroup(pid_t group) {
+  for (auto& slot : liveGroups) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, group)) return;
+  }
+}
+
+void forgetGroup(pid_t group) {
+  for (auto& slot : liveGroups) {
+    pid_t expected = group;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
 
 // The watchdog: a forked copy of this process that waits for the end of the
 // pipe and then ends the group. Only async-signal-safe calls run in it, since
@@ -117,6 +137,7 @@ ChildProcess ChildProcess::start(const std::string& program, const std::vector<s
   const int rc = posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
   if (rc != 0) throw std::system_error(rc, std::generic_category(), program);
   child.pid_ = pid;
+  noteGroup(pid);
 
   if (watched) {
     int ends[2];
@@ -144,10 +165,12 @@ bool ChildProcess::running() {
   if (rc == pid_) {
     exited_ = true;
     status_ = status;
+    forgetGroup(pid_);
     return false;
   }
   if (rc < 0 && errno == ECHILD) {
     exited_ = true;
+    forgetGroup(pid_);
     return false;
   }
   return true;
@@ -178,6 +201,14 @@ void ChildProcess::endGroup(std::chrono::milliseconds grace) {
     }
     exited_ = true;
     status_ = status;
+  }
+  forgetGroup(pid_);
+}
+
+void ChildProcess::killAllGroups() noexcept {
+  for (auto& slot : liveGroups) {
+    const pid_t group = slot.load();
+    if (group > 0) kill(-group, SIGKILL);
   }
 }
 

@@ -44,6 +44,11 @@ class ChildProcess {
   // left (SIGKILL) and reaps the program.
   void endGroup(std::chrono::milliseconds grace);
 
+  // Kills (SIGKILL) the group of every child process still running, without
+  // waiting or taking locks another thread may hold: for a program that ends
+  // now.
+  static void killAllGroups() noexcept;
+
  private:
   void stopWatchdog();
   void release();

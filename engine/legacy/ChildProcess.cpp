@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -109,7 +110,8 @@ void ChildProcess::release() {
 }
 
 ChildProcess ChildProcess::start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& outputFile, bool watched) {
+                                 const std::string& outputFile, bool watched,
+                                 const std::string& temporaryFolder) {
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions_, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions_, 1, outputFile.c_str(),
@@ -132,9 +134,22 @@ ChildProcess ChildProcess::start(const std::string& program, const std::vector<s
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables;
+  std::vector<char*> environment;
+  char** envp = environ;
+  if (!temporaryFolder.empty()) {
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::strncmp(*variable, "TMPDIR=", 7) != 0) environment.push_back(*variable);
+    }
+    variables.push_back("TMPDIR=" + temporaryFolder);
+    environment.push_back(variables.back().data());
+    environment.push_back(nullptr);
+    envp = environment.data();
+  }
+
   ChildProcess child;
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+  const int rc = posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), envp);
   if (rc != 0) throw std::system_error(rc, std::generic_category(), program);
   child.pid_ = pid;
   noteGroup(pid);

@@ -431,7 +431,11 @@ std::string seconds(std::chrono::milliseconds limit) {
 ChildProcess startOrFail(const std::string& program, const std::vector<std::string>& args,
                          const std::string& log, bool watched, const std::string& what) {
   try {
-    return ChildProcess::start(program, args, log, watched);
+    // LibreOffice's own temporary files stay in the private folder.
+    const std::string temporary = std::filesystem::path(log).parent_path().string() + "/tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(temporary, ec);
+    return ChildProcess::start(program, args, log, watched, ec ? std::string() : temporary);
   } catch (const std::system_error& error) {
     fail("LibreOffice could not be started for " + what + ": " + error.code().message() + ".");
   }

@@ -4,7 +4,9 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +47,16 @@ int main(int argc, char** argv) {
   // Without LibreOffice the engine has no converter: 97-2003 and OpenDocument
   // inputs are refused with a clear report, and --ppt97 cannot be honoured.
   std::shared_ptr<engine::LegacyConverter> converter;
-  if (engine::libreOfficeOnPath()) converter = std::make_shared<engine::LibreOfficeConverter>();
+  if (engine::libreOfficeOnPath()) {
+    engine::LibreOfficeOptions options;
+    // The longest one LibreOffice call may take, in seconds, when the default
+    // does not suit (a slow machine, or a test of a LibreOffice that hangs).
+    if (const char* limit = std::getenv("DECKWELD_LIBREOFFICE_TIME_LIMIT")) {
+      const double seconds = std::atof(limit);
+      if (seconds > 0) options.timeLimit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    }
+    converter = std::make_shared<engine::LibreOfficeConverter>(options);
+  }
   if (command.ppt97 && !converter) {
     std::fprintf(stderr, "deckweld-join: --ppt97: %s\n", kPpt97NeedsLibreOffice);
     return 2;

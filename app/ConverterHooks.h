@@ -2,7 +2,10 @@
 // one join, and the one conversion of the output into the 97-2003 format.
 #pragma once
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/legacy/LegacyConverter.h"
 #include "join/Ppt97Output.h"
@@ -14,6 +17,17 @@ inline LegacyOffice legacyOfficeOver(const std::shared_ptr<engine::LegacyConvert
   if (!converter) return {};
   return LegacyOffice{[converter] { converter->beginJoin(); }, [converter] { converter->endJoin(); },
                       [converter](const std::string& file) { converter->toLegacy(file, file); }};
+}
+
+// What closing the window does: the program ends at once, also in the middle
+// of a join, after LibreOffice and the converter's private folders (copies of
+// the user's slides) are gone.
+inline std::function<void()> endProgramAfter(std::shared_ptr<engine::LegacyConverter> converter,
+                                             std::function<void()> end = [] { std::_Exit(0); }) {
+  return [converter = std::move(converter), end = std::move(end)] {
+    if (converter) converter->abandon();
+    end();
+  };
 }
 
 }  // namespace deckweld

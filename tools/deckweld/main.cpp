@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QIcon>
-#include <cstdlib>
 #include <memory>
 
 #include "app/ConverterHooks.h"
@@ -44,10 +43,7 @@ int main(int argc, char** argv) {
   form.setPpt97Available(engine::libreOfficeOnPath());
   // Closed during a join, the program ends at once; LibreOffice and its
   // private folders (copies of the user's slides) go first.
-  form.setEndProgram([converter] {
-    converter->abandon();
-    std::_Exit(0);
-  });
+  form.setEndProgram(endProgramAfter(converter));
 
   if (form.Form_Load() == StartupOutcome::Ended) return 0;
   form.show();

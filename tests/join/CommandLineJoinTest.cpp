@@ -298,6 +298,31 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"HangsAtTheEnd", kHangs, true, "did not finish saving", 1}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A LibreOffice stand-in that converts: the one instance stays (it takes the
+// lock of its placeholder) and each conversion is answered with a deck.
+TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
+  const std::string answer = deck("Answer", 2);
+  const std::string behaviour =
+      "last=''; for a in \"$@\"; do last=\"$a\"; done\n"
+      "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep 600; fi\n"
+      "name=$(basename \"$last\"); cp '" + answer + "' \"$out/${name%.*}.pptx\"";
+  const std::string path = fakeOffice(folder, behaviour);
+  const std::string old = legacyStandIn(folder / "old.ppt");
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  const JoinRun run = runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), old, old}, path,
+                              {"TMPDIR=" + temporary.string()});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("Application Error"), std::string::npos) << run.errors;
+  EXPECT_EQ(slideCount((folder / "out" / "joined.ppt").string()), 5);
+  std::ifstream calls(folder / "office-calls");
+  std::string call;
+  int conversions = 0;
+  while (std::getline(calls, call)) conversions += call == "convert";
+  EXPECT_EQ(conversions, 1);
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+
 // A deckweld-join ended by a signal while LibreOffice works takes LibreOffice
 // and its private folders with it.
 TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {

@@ -16,6 +16,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       command.help = true;
     } else if (argument == "--yes" || argument == "-y") {
       command.yes = true;
+    } else if (argument == "--ppt97") {
+      command.ppt97 = true;
     } else if (argument == "--out" || argument == "-o") {
       if (i + 1 >= arguments.size()) {
         command.error = "--out needs a folder";

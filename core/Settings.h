@@ -11,5 +11,7 @@ inline constexpr const char* kLastFolderDot = "LastFolderDot";
 inline constexpr const char* kLastFolder = "LastFolder";
 inline constexpr const char* kExtension = "Extension";
 inline constexpr const char* kSnapshot = "Snapshot";
+// "1": joined.ppt is converted into a real PowerPoint 97-2003 file at the end.
+inline constexpr const char* kPpt97Output = "Ppt97Output";
 
 }  // namespace deckweld::settings

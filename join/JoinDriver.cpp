@@ -84,6 +84,8 @@ JoinOutcome JoinDriver::join() {
     }
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   }
+  // 138: the output in its final form (a 97-2003 file when that is chosen).
+  trap.step(138, [&] { if (steps_ != nullptr) steps_->FinishTarget(output); });
 
   trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
   trap.step(142, [&] { p.progress.setValue(0); });

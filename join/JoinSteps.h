@@ -11,6 +11,9 @@ class JoinSteps {
   virtual ~JoinSteps() = default;
   virtual void CreateTarget(const std::string& source, const std::string& target) = 0;
   virtual void AppendTarget(const std::string& source, const std::string& target) = 0;
+  // After the last entry: the output takes its final form. Fails (to be
+  // reported) when that cannot be done; the output is then left as it is.
+  virtual void FinishTarget(const std::string& /*target*/) {}
 };
 
 }  // namespace deckweld

@@ -1,6 +1,7 @@
 #include "join/PowerPointJoin.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/ErrorReport.h"
 #include "core/Locations.h"
@@ -80,14 +81,24 @@ void AppendTarget(Platform& platform, const std::string& sourcePath, const std::
   trap.step(106, [&] { second = platform.automation.createObject(kApplicationClass); });
   trap.step(108, hourglass);
   trap.step(110, [&] { need(first)->setVisible(msoTrue); });
-  trap.step(112, [&] { source = need(need(first)->presentations())->open(sourcePath, msoFalse, msoFalse, msoTrue); });
+  // A source the presentation server gave up on, for a reason it already
+  // gave in this join, is passed over without a second report.
+  bool passedOver = false;
+  trap.step(112, [&] {
+    try {
+      source = need(need(first)->presentations())->open(sourcePath, msoFalse, msoFalse, msoTrue);
+    } catch (const Failure& failure) {
+      if (failure.number() != ErrorNumber::OperationAborted) throw;
+      passedOver = true;
+    }
+  });
   trap.step(114, hourglass);
   trap.step(116, [&] { need(second)->setVisible(msoTrue); });
   const bool targetOpened = trap.step(118, [&] {
     target = need(need(second)->presentations())->open(targetPath, msoFalse, msoFalse, msoTrue);
   });
   trap.step(120, hourglass);
-  const bool copied = trap.step(122, [&] {
+  const bool copied = !passedOver && trap.step(122, [&] {
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);
     CopyWithSourceFormating(platform, source, target);
   });
@@ -111,11 +122,20 @@ void AppendTarget(Platform& platform, const std::string& sourcePath, const std::
 }
 
 void PowerPointJoinSteps::CreateTarget(const std::string& source, const std::string& target) {
+  if (office_.beginJoin) office_.beginJoin();
   deckweld::CreateTarget(platform_, source, target);
 }
 
 void PowerPointJoinSteps::AppendTarget(const std::string& source, const std::string& target) {
   deckweld::AppendTarget(platform_, source, target);
+}
+
+}  // namespace deckweld
+
+namespace deckweld {
+
+void PowerPointJoinSteps::FinishTarget(const std::string& target) {
+  finishJoinOutput(platform_.settings, platform_.files, office_, target);
 }
 
 }  // namespace deckweld

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "join/JoinSteps.h"
+#include "join/Ppt97Output.h"
 
 namespace deckweld {
 
@@ -17,12 +19,15 @@ void AppendTarget(Platform& platform, const std::string& sourcePath, const std::
 // The two procedures as the join driver calls them.
 class PowerPointJoinSteps : public JoinSteps {
  public:
-  explicit PowerPointJoinSteps(Platform& platform) : platform_(platform) {}
+  explicit PowerPointJoinSteps(Platform& platform, LegacyOffice office = {})
+      : platform_(platform), office_(std::move(office)) {}
   void CreateTarget(const std::string& source, const std::string& target) override;
   void AppendTarget(const std::string& source, const std::string& target) override;
+  void FinishTarget(const std::string& target) override;
 
  private:
   Platform& platform_;
+  LegacyOffice office_;
 };
 
 }  // namespace deckweld

@@ -26,6 +26,7 @@ constexpr NumberText kTexts[] = {
     {ErrorNumber::CannotCreateObject, "ActiveX component can't create object"},
     {ErrorNumber::DialogBufferTooSmall, "The file name buffer is too small to hold the selected names"},
     {ErrorNumber::AutomationUnspecified, "Automation error: unspecified failure"},
+    {ErrorNumber::OperationAborted, "Automation error: operation aborted"},
 };
 
 }  // namespace

@@ -23,6 +23,8 @@ constexpr long ObjectRequired = 424;
 constexpr long CannotCreateObject = 429;   // ActiveX component can't create object
 constexpr long DialogBufferTooSmall = 20476;
 constexpr long AutomationUnspecified = -2147467259;  // 0x80004005
+// 0x80004004: an operation abandoned because the reason was already told.
+constexpr long OperationAborted = -2147467260;
 }  // namespace ErrorNumber
 
 class Failure : public std::runtime_error {

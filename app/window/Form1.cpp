@@ -1,5 +1,7 @@
 #include "app/window/Form1.h"
 
+#include <QAction>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "filelist/AddFiles.h"
+#include "join/Ppt97Output.h"
 #include "samples/HelpButton.h"
 #include "scan/AddAll.h"
 #include "samples/SampleFiles.h"
@@ -54,6 +57,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
       pushButton12_(new QPushButton(frame1_)),
       pushButton2_(new QPushButton(this)),
       progressBar1_(new LabelledProgressBar(this)),
+      ppt97Item_(new QAction(frame1_)),
       services_(services),
       pointer_(*this),
       progress_(*progressBar1_),
@@ -106,6 +110,28 @@ void Form1::layOut() {
   listView1_->setFont(smallFont);
   listView1_->setToolTip(QLatin1String(kListHoverText));
   progressBar1_->setLine(QLatin1String(kProgressIdleText));
+  // The output format is a choice of the output frame's context menu, so the
+  // window's controls keep their places.
+  ppt97Item_->setObjectName(QStringLiteral("Frame1Ppt97"));
+  ppt97Item_->setCheckable(true);
+  frame1_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  frame1_->addAction(ppt97Item_);
+  setPpt97Available(true);
+}
+
+void Form1::setPpt97Available(bool available) {
+  ppt97Item_->setEnabled(available);
+  ppt97Item_->setText(available ? QLatin1String(kPpt97ItemText)
+                                : QLatin1String(kPpt97ItemText) + QStringLiteral(" (needs LibreOffice)"));
+  ppt97Item_->setToolTip(available ? QString() : QLatin1String(kPpt97NeedsLibreOffice));
+  const QSignalBlocker quiet(ppt97Item_);
+  bool wanted = false;
+  try {
+    wanted = available && ppt97OutputWanted(services_.settings);
+  } catch (...) {
+    wanted = false;
+  }
+  ppt97Item_->setChecked(wanted);
 }
 
 void Form1::wire() {
@@ -116,6 +142,7 @@ void Form1::wire() {
   connect(pushButton1_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
   connect(pushButton4_, &QPushButton::clicked, this, &Form1::PushButton4_Click);
   connect(pushButton6_, &QPushButton::clicked, this, &Form1::PushButton6_Click);
+  connect(ppt97Item_, &QAction::toggled, this, &Form1::Frame1_Ppt97_Toggled);
   listView1_->setEvents(&listEvents_);
   // Start-up steps 108 and 124: the sample list, built when it is missing.
   startupSteps_.push_back(BuildSampleListAtStartup);
@@ -192,6 +219,7 @@ void Form1::PushButton6_Click() { run([this] { clearList(platform_); }); }
 void Form1::PushButton7_Click() { run([this] { addSampleFilesToList(platform_); }); }
 void Form1::PushButton12_Click() { run([this] { browseForOutputFolder(platform_); }); }
 void Form1::Text1_Change() { rememberOutputFolder(platform_); }
+void Form1::Frame1_Ppt97_Toggled(bool checked) { run([this, checked] { setPpt97Output(platform_.settings, checked); }); }
 void Form1::PushButton_MouseMove() { run([this] { pointerOverButton(pointer_); }); }
 void Form1::Background_MouseMove() { run([this] { pointerOverBackground(pointer_); }); }
 

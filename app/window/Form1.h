@@ -17,6 +17,7 @@
 #include "platform/Platform.h"
 #include "platform/qt/QtEventPump.h"
 
+class QAction;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -66,6 +67,11 @@ class Form1 : public QWidget, private StartupWindow {
   // wherever a command stands.
   void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
 
+  // The output folder frame's context menu item for a real 97-2003 output:
+  // without LibreOffice it is disabled and says LibreOffice is needed.
+  void setPpt97Available(bool available);
+  QAction& ppt97Item() { return *ppt97Item_; }
+
   FileListView& listView1() { return *listView1_; }
   QPushButton& pushButton(int number);
 
@@ -97,6 +103,7 @@ class Form1 : public QWidget, private StartupWindow {
   void PushButton7_Click();
   void PushButton12_Click();
   void Text1_Change();
+  void Frame1_Ppt97_Toggled(bool checked);
   void PushButton_MouseMove();
   void Background_MouseMove();
 
@@ -115,6 +122,7 @@ class Form1 : public QWidget, private StartupWindow {
   QPushButton* pushButton12_;
   QPushButton* pushButton2_;
   LabelledProgressBar* progressBar1_;
+  QAction* ppt97Item_;
 
   Form1Services services_;
   FormPointer pointer_;

@@ -10,6 +10,11 @@
 // inherits the benchmark's peak memory as the start of its own, so the
 // benchmark itself must never grow (the memory case's deck alone is 300 MB).
 //
+// Then, with LibreOffice on the PATH, W1 joined with --ppt97 (Open XML, one
+// conversion of joined.ppt at the end) beside the anchor: one
+// "soffice --convert-to ppt" call converting the same decks, the conversion
+// work alone.
+//
 // Usage: deckweld-join-bench [--runs N] [--heavy-mb N] [--keep DIR]
 #include <fcntl.h>
 #include <spawn.h>
@@ -20,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +60,7 @@ RunResult runProgram(const std::vector<std::string>& arguments, const std::vecto
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   RunResult result;
   const auto start = Clock::now();
@@ -189,6 +196,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> environment = {"PATH=" + emptyBin.string(), "HOME=" + root.string()};
 
   std::vector<Row> rows;
+  std::vector<std::string> w1Decks;
   auto measure = [&](const std::string& name, const std::vector<std::string>& decks, int slides) {
     const fs::path out = root / (name + "-out");
     fs::create_directories(out);
@@ -239,6 +247,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     const auto decks = madeApart([&] { return deckweld::bench::writeWorkload(workload, folder.string()); });
     measure(workload.name, decks, workload.decks * workload.slidesPerDeck);
+    if (workload.name == "W1") w1Decks = decks;
   }
   if (heavyMegabytes > 0) {
     const fs::path folder = root / "memory";
@@ -250,6 +259,60 @@ int main(int argc, char** argv) {
     measure("memory", decks, heavyMegabytes / 10 + 3);
   }
   printTable(rows);
+
+  // W1 with --ppt97 beside LibreOffice converting the same decks itself.
+  const char* systemPath = std::getenv("PATH");
+  std::string soffice;
+  for (std::size_t start = 0; systemPath != nullptr;) {
+    const std::string text = systemPath;
+    const std::size_t end = std::min(text.find(':', start), text.size());
+    const fs::path candidate = fs::path(text.substr(start, end - start)) / "soffice";
+    if (access(candidate.c_str(), X_OK) == 0) {
+      soffice = candidate.string();
+      break;
+    }
+    if (end >= text.size()) break;
+    start = end + 1;
+  }
+  if (soffice.empty()) {
+    std::printf("\nW1 --ppt97: LibreOffice (soffice) is not on the PATH; not measured\n");
+  } else if (!w1Decks.empty()) {
+    const std::vector<std::string> officeEnvironment = {"PATH=" + fs::path(soffice).parent_path().string() +
+                                                            ":/usr/bin:/bin",
+                                                        "HOME=" + root.string()};
+    const int officeRuns = std::min(runs, 3);
+    const fs::path out = root / "W1-ppt97-out";
+    fs::create_directories(out);
+    std::vector<std::string> arguments = {join, "--ppt97", "--out", out.string()};
+    arguments.insert(arguments.end(), w1Decks.begin(), w1Decks.end());
+    std::vector<double> joins;
+    std::vector<double> anchors;
+    for (int r = 0; r < officeRuns; ++r) {
+      const RunResult result = runProgram(arguments, officeEnvironment);
+      if (result.status != 0) {
+        std::fprintf(stderr, "W1 --ppt97: the join failed (status %d)\n", result.status);
+        std::exit(1);
+      }
+      joins.push_back(result.seconds);
+      // The anchor, with a fresh profile of its own as the join's LibreOffice has.
+      const fs::path anchorOut = root / ("anchor-out-" + std::to_string(r));
+      const fs::path profile = root / ("anchor-profile-" + std::to_string(r));
+      std::vector<std::string> anchor = {soffice, "-env:UserInstallation=file://" + profile.string(), "--headless",
+                                         "--invisible", "--nologo", "--norestore", "--convert-to", "ppt",
+                                         "--outdir", anchorOut.string()};
+      anchor.insert(anchor.end(), w1Decks.begin(), w1Decks.end());
+      const RunResult converted = runProgram(anchor, officeEnvironment);
+      if (converted.status != 0) {
+        std::fprintf(stderr, "the anchor conversion failed (status %d)\n", converted.status);
+        std::exit(1);
+      }
+      anchors.push_back(converted.seconds);
+    }
+    const double joinSeconds = median(joins);
+    const double anchorSeconds = median(anchors);
+    std::printf("\n%-28s %9.3fs\n%-28s %9.3fs\n%-28s %9.2fx\n", "W1 --ppt97 (median)", joinSeconds,
+                "anchor: soffice --convert-to", anchorSeconds, "W1 --ppt97 / anchor", joinSeconds / anchorSeconds);
+  }
 
   if (keep.empty()) fs::remove_all(root);
   return 0;

@@ -1,10 +1,5 @@
 #include "engine/automation/PresentationObject.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/EngineFailure.h"
@@ -25,27 +20,6 @@ std::string absolutePath(const std::string& fileName) {
   if (error) failAutomation(fileName + ": " + error.message());
   return path.lexically_normal().string();
 }
-
-// A private folder for a file that is converted after it is written; removed
-// with its content when the object goes.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "deckweld-save-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) failAutomation(std::string("No temporary folder can be made: ") + std::strerror(errno));
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  std::string file(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
-
- private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -119,15 +93,13 @@ void PresentationObject::saveAs(const std::string& fileName, int fileFormat, int
   if (fileFormat == automation::ppSaveAsOpenXMLPresentation) {
     document_->save(path, true);
   } else if (fileFormat == automation::ppSaveAsPresentation) {
-    const auto& converter = instance_->legacyConverter();
-    if (!converter) {
-      failAutomation(path +
-                     ": LibreOffice is needed to save in the PowerPoint 97-2003 format, and it was not found.");
-    }
-    PrivateFolder folder;
-    const std::string written = folder.file("presentation.pptx");
-    document_->save(written, true);
-    converter->toLegacy(written, path);
+    // LibreOffice's 97-2003 writer drops shapes, table styles and theme
+    // colours, and converting the growing output at every save is slow: the
+    // engine refuses the format with the unspecified failure, on which a caller
+    // saves Open XML under the same name. A real 97-2003 file is made once,
+    // after the whole join, when the user asks for one.
+    failAutomation(path + ": the PowerPoint 97-2003 format is not written by a save; the presentation is saved "
+                          "as Open XML.");
   } else {
     failAutomation(path + ": saving in file format " + std::to_string(fileFormat) + " is not supported.");
   }

@@ -1,7 +1,9 @@
 #include "engine/legacy/ChildProcess.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -16,6 +18,25 @@ extern char** environ;
 namespace deckweld::engine {
 
 namespace {
+
+// The groups started and not yet reaped, kept where a program that ends at
+// once can read them without a lock.
+constexpr int kGroupSlots = 64;
+std::atomic<pid_t> liveGroups[kGroupSlots];
+
+void noteGroup(pid_t group) {
+  for (auto& slot : liveGroups) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, group)) return;
+  }
+}
+
+void forgetGroup(pid_t group) {
+  for (auto& slot : liveGroups) {
+    pid_t expected = group;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
 
 // The watchdog: a forked copy of this process that waits for the end of the
 // pipe and then ends the group. Only async-signal-safe calls run in it, since
@@ -89,7 +110,8 @@ void ChildProcess::release() {
 }
 
 ChildProcess ChildProcess::start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& outputFile, bool watched) {
+                                 const std::string& outputFile, bool watched,
+                                 const std::string& temporaryFolder) {
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions_, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&setup.actions_, 1, outputFile.c_str(),
@@ -112,11 +134,25 @@ ChildProcess ChildProcess::start(const std::string& program, const std::vector<s
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables;
+  std::vector<char*> environment;
+  char** envp = environ;
+  if (!temporaryFolder.empty()) {
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      if (std::strncmp(*variable, "TMPDIR=", 7) != 0) environment.push_back(*variable);
+    }
+    variables.push_back("TMPDIR=" + temporaryFolder);
+    environment.push_back(variables.back().data());
+    environment.push_back(nullptr);
+    envp = environment.data();
+  }
+
   ChildProcess child;
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+  const int rc = posix_spawn(&pid, program.c_str(), &setup.actions_, &setup.attr_, argv.data(), envp);
   if (rc != 0) throw std::system_error(rc, std::generic_category(), program);
   child.pid_ = pid;
+  noteGroup(pid);
 
   if (watched) {
     int ends[2];
@@ -144,10 +180,12 @@ bool ChildProcess::running() {
   if (rc == pid_) {
     exited_ = true;
     status_ = status;
+    forgetGroup(pid_);
     return false;
   }
   if (rc < 0 && errno == ECHILD) {
     exited_ = true;
+    forgetGroup(pid_);
     return false;
   }
   return true;
@@ -178,6 +216,14 @@ void ChildProcess::endGroup(std::chrono::milliseconds grace) {
     }
     exited_ = true;
     status_ = status;
+  }
+  forgetGroup(pid_);
+}
+
+void ChildProcess::killAllGroups() noexcept {
+  for (auto& slot : liveGroups) {
+    const pid_t group = slot.load();
+    if (group > 0) kill(-group, SIGKILL);
   }
 }
 

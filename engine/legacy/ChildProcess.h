@@ -28,9 +28,12 @@ class ChildProcess {
   // standard input reads nothing, standard output and error go to outputFile.
   // When watched, a small watchdog process ends the group should this process
   // die without ending it (so a long-lived LibreOffice never outlives us). Throws
-  // std::system_error when the program cannot be started.
+  // std::system_error when the program cannot be started. A temporaryFolder
+  // given becomes the program's TMPDIR, so what it leaves there goes with
+  // that folder.
   static ChildProcess start(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& outputFile, bool watched = false);
+                            const std::string& outputFile, bool watched = false,
+                            const std::string& temporaryFolder = {});
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
@@ -43,6 +46,11 @@ class ChildProcess {
   // Asks the group to end (SIGTERM), waits up to grace, then kills what is
   // left (SIGKILL) and reaps the program.
   void endGroup(std::chrono::milliseconds grace);
+
+  // Kills (SIGKILL) the group of every child process still running, without
+  // waiting or taking locks another thread may hold: for a program that ends
+  // now.
+  static void killAllGroups() noexcept;
 
  private:
   void stopWatchdog();

@@ -22,6 +22,17 @@ class LegacyConverter {
   // Called when the engine instance ends (removes temporary folders, ends
   // the processes it started).
   virtual void shutdown() = 0;
+
+  // A join begins: what failed in an earlier join is tried again, and the
+  // converter keeps LibreOffice running between the join's files.
+  virtual void beginJoin() {}
+  // The join has ended: LibreOffice is ended and every private folder and
+  // profile removed.
+  virtual void endJoin() {}
+  // The program ends at once (any thread, a signal's thread included): the
+  // processes started are killed and the private folders removed without
+  // waiting for a conversion under way.
+  virtual void abandon() noexcept {}
 };
 
 }  // namespace deckweld::engine

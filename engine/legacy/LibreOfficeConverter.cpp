@@ -195,7 +195,7 @@ int LibreOfficeConverter::officeStarts() const {
 
 void LibreOfficeConverter::shutdown() {
   std::lock_guard lock(mutex_);
-  if (shared_ && options_.keepAfterShutdown.count() > 0 && shared_->running()) {
+  if (inJoin_ && shared_ && options_.keepAfterShutdown.count() > 0 && shared_->running()) {
     clearWork();
     idle_ = true;
     idleUntil_ = std::chrono::steady_clock::now() + options_.keepAfterShutdown;
@@ -204,6 +204,34 @@ void LibreOfficeConverter::shutdown() {
     return;
   }
   endNow();
+}
+
+void LibreOfficeConverter::beginJoin() {
+  std::lock_guard lock(mutex_);
+  inJoin_ = true;
+  givenUp_.clear();
+}
+
+void LibreOfficeConverter::endJoin() {
+  std::lock_guard lock(mutex_);
+  inJoin_ = false;
+  givenUp_.clear();
+  endNow();
+}
+
+void LibreOfficeConverter::abandon() noexcept {
+  ChildProcess::killAllGroups();
+  std::lock_guard lock(rootMutex_);
+  if (!liveRoot_.empty()) {
+    std::error_code ec;
+    fs::remove_all(liveRoot_, ec);
+  }
+}
+
+void LibreOfficeConverter::requireNotGivenUp(const std::string& what) const {
+  if (givenUp_.empty()) return;
+  throw Failure(ErrorNumber::OperationAborted,
+                "LibreOffice was not asked for " + what + ": it failed earlier in this join. " + givenUp_);
 }
 
 void LibreOfficeConverter::resume() { idle_ = false; }
@@ -275,6 +303,10 @@ void LibreOfficeConverter::ensureFolder() {
          std::strerror(errno) + ".");
   }
   root_ = name.data();
+  {
+    std::lock_guard rootLock(rootMutex_);
+    liveRoot_ = root_;
+  }
   fs::create_directories(fs::path(root_) / "packages", ec);
 }
 
@@ -283,6 +315,8 @@ void LibreOfficeConverter::removeFolder() {
   std::error_code ec;
   fs::remove_all(root_, ec);
   root_.clear();
+  std::lock_guard rootLock(rootMutex_);
+  liveRoot_.clear();
 }
 
 std::string LibreOfficeConverter::newWorkFolder() {
@@ -307,6 +341,7 @@ std::string LibreOfficeConverter::toOpenXml(const std::string& sourceFile) {
     writeFile(package, *remembered);
     return package;
   }
+  requireNotGivenUp("opening " + quoted(sourceFile));
   const std::string program = resolveProgram("open " + quoted(sourceFile));
   ensureFolder();
   const std::string package = root_ + "/packages/" + std::to_string(++counter_) + ".pptx";
@@ -331,6 +366,7 @@ std::string LibreOfficeConverter::toOpenXml(const std::string& sourceFile) {
 void LibreOfficeConverter::toLegacy(const std::string& openXmlFile, const std::string& targetFile) {
   std::lock_guard lock(mutex_);
   resume();
+  requireNotGivenUp("saving " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
   std::string package = readFile(openXmlFile, "read");
   const std::string program = resolveProgram("save " + quoted(targetFile) +
                                              " as a PowerPoint 97-2003 presentation");
@@ -368,8 +404,13 @@ std::string LibreOfficeConverter::convert(const std::string& program, const std:
   run.expectedOutput = work + "/out/" + inputPath.stem().string() + "." + outputExtension;
   run.what = what;
   run.deadline = ChildProcess::Clock::now() + options_.timeLimit;
-  if (options_.sharedInstance && !sharedBroken_) return runShared(run);
-  return runSeparately(run);
+  try {
+    if (options_.sharedInstance && !sharedBroken_) return runShared(run);
+    return runSeparately(run);
+  } catch (const Failure& failure) {
+    if (inJoin_) givenUp_ = failure.description();
+    throw;
+  }
 }
 
 namespace {
@@ -390,7 +431,11 @@ std::string seconds(std::chrono::milliseconds limit) {
 ChildProcess startOrFail(const std::string& program, const std::vector<std::string>& args,
                          const std::string& log, bool watched, const std::string& what) {
   try {
-    return ChildProcess::start(program, args, log, watched);
+    // LibreOffice's own temporary files stay in the private folder.
+    const std::string temporary = std::filesystem::path(log).parent_path().string() + "/tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(temporary, ec);
+    return ChildProcess::start(program, args, log, watched, ec ? std::string() : temporary);
   } catch (const std::system_error& error) {
     fail("LibreOffice could not be started for " + what + ": " + error.code().message() + ".");
   }

@@ -49,6 +49,13 @@ class LibreOfficeConverter : public LegacyConverter {
   // further conversion). The converter stays usable (a later call makes them
   // anew) and keeps the packages it remembers.
   void shutdown() override;
+  // Outside a join, shutdown() ends LibreOffice and removes the private
+  // folder at once. Within one, a LibreOffice that timed out or failed is not
+  // asked again: later conversions fail at once with OperationAborted, so the
+  // user is told the reason once.
+  void beginJoin() override;
+  void endJoin() override;
+  void abandon() noexcept override;
 
   // The private folder of this converter (empty until the first conversion).
   std::string privateFolder() const;
@@ -72,6 +79,8 @@ class LibreOfficeConverter : public LegacyConverter {
   void endNow();
   void clearWork();
   void endWhenIdle();
+  // Fails at once when LibreOffice already failed in this join.
+  void requireNotGivenUp(const std::string& what) const;
 
   LibreOfficeOptions options_;
   mutable std::mutex mutex_;
@@ -88,6 +97,12 @@ class LibreOfficeConverter : public LegacyConverter {
   std::chrono::steady_clock::time_point idleUntil_;
   std::condition_variable wake_;
   std::thread idleEnder_;
+  bool inJoin_ = false;
+  std::string givenUp_;  // why LibreOffice is not asked again in this join
+  // The private folder as abandon() reads it: never behind mutex_, which a
+  // conversion holds while it waits for LibreOffice.
+  std::mutex rootMutex_;
+  std::string liveRoot_;
 };
 
 // The converter the program uses: LibreOffice found on the PATH, default time

@@ -84,7 +84,10 @@ SharedOffice::SharedOffice(const std::string& program, std::vector<std::string> 
   }
   std::vector<std::string> args = std::move(commonArgs);
   args.push_back(placeholder);
-  process_ = ChildProcess::start(program, args, log_, /*watched=*/true);
+  const std::string temporary = folder_ + "/tmp";
+  std::error_code ec;
+  std::filesystem::create_directories(temporary, ec);
+  process_ = ChildProcess::start(program, args, log_, /*watched=*/true, ec ? std::string() : temporary);
 }
 
 SharedOffice::~SharedOffice() { end(); }

@@ -104,7 +104,7 @@ TEST_F(PresentationTest, ASaveThatFailsWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(temp_.path() / "no-such-folder"));
 }
 
-TEST_F(PresentationTest, LegacyFormatWithoutLibreOfficeFailsWithTheUnspecifiedError) {
+TEST_F(PresentationTest, LegacyFormatIsRefusedWithTheUnspecifiedError) {
   auto presentation = open(deck("Old", 1));
   const std::string target = temp_.file("joined.ppt");
   try {
@@ -112,8 +112,7 @@ TEST_F(PresentationTest, LegacyFormatWithoutLibreOfficeFailsWithTheUnspecifiedEr
     FAIL() << "saved in the 97-2003 format without a converter";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), -2147467259);
-    EXPECT_NE(failure.description().find("LibreOffice is needed to save in the PowerPoint 97-2003 format"),
-              std::string::npos);
+    EXPECT_NE(failure.description().find("saved as Open XML"), std::string::npos) << failure.description();
   }
   EXPECT_FALSE(std::filesystem::exists(target));
   // The join then saves the Open XML form under the same name.
@@ -156,12 +155,19 @@ TEST_F(PresentationTest, LegacyFormatsGoThroughTheConverter) {
   EXPECT_EQ(presentation->fullName(), legacy);
   EXPECT_EQ(presentation->slides()->count(), 2);
 
+  // Saves never go through the converter: format 1 is refused as without one,
+  // and the join falls back to Open XML under the same name.
   const std::string target = temp_.file("joined.ppt");
-  presentation->saveAs(target, automation::ppSaveAsPresentation);
-  EXPECT_EQ(converter->writtenTo, target);
-  EXPECT_TRUE(converter->problems.empty());
-  EXPECT_FALSE(std::filesystem::exists(converter->writtenFrom)) << "the private Open XML file is left behind";
-  EXPECT_EQ(fileBytes(target), "legacy");
+  try {
+    presentation->saveAs(target, automation::ppSaveAsPresentation);
+    FAIL() << "format 1 was written";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), ErrorNumber::AutomationUnspecified);
+  }
+  EXPECT_TRUE(converter->writtenTo.empty());
+  EXPECT_FALSE(std::filesystem::exists(target));
+  presentation->saveAs(target, automation::ppSaveAsOpenXMLPresentation);
+  EXPECT_EQ(fileBytes(target).rfind("PK", 0), 0u);
   app_->quit();
   EXPECT_EQ(converter->shutdowns, 1);
 }

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -26,7 +28,8 @@ struct JoinRun {
   std::string errors;
 };
 
-JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path) {
+JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
+               const std::vector<std::string>& extraEnvironment = {}) {
   const fs::path errors = fs::temp_directory_path() / ("deckweld-join-stderr-" + std::to_string(getpid()));
   std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
   all.insert(all.end(), arguments.begin(), arguments.end());
@@ -35,7 +38,10 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
   argv.push_back(nullptr);
   std::string pathVariable = "PATH=" + path;
   std::string home = "HOME=" + fs::temp_directory_path().string();
-  std::vector<char*> envp = {pathVariable.data(), home.data(), nullptr};
+  std::vector<std::string> extra = extraEnvironment;
+  std::vector<char*> envp = {pathVariable.data(), home.data()};
+  for (auto& variable : extra) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -133,6 +139,223 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"NoOutOption", {"x.pptx"}, 2, "--out FOLDER is missing"},
                     RefusalCase{"UnknownOption", {"--frobnicate", "--out", "OUT"}, 2, "unknown option --frobnicate"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+bool startsWith(const std::string& path, const std::string& magic) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(magic.size(), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  return in && head == magic;
+}
+
+const std::string kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+const std::string kCorpus = DECKWELD_CORPUS_DIR;
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// --- Output format, with the real LibreOffice on the PATH ---------------------
+
+struct FormatCase {
+  const char* name;
+  bool legacyInput;  // a 97-2003 deck of the corpus among the inputs
+  bool ppt97;
+};
+
+class CommandLineFormats : public CommandLineJoin, public testing::WithParamInterface<FormatCase> {};
+
+// Open XML by default, .ppt inputs read through LibreOffice; with --ppt97 one
+// conversion at the end makes a real 97-2003 file. LibreOffice leaves nothing
+// in the temporary folder.
+TEST_P(CommandLineFormats, WritesTheChosenFormatAndLeavesNoTemporaryFolder) {
+  if (system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  std::vector<std::string> arguments = {"--out", (folder / "out").string()};
+  if (GetParam().ppt97) arguments.push_back("--ppt97");
+  arguments.push_back(deck("Alpha", 2));
+  int slides = 2;
+  if (GetParam().legacyInput) {
+    const std::string legacy = kCorpus + "/ppt/slide_master.ppt";
+    if (!fs::exists(legacy)) GTEST_SKIP() << "corpus not present";
+    arguments.push_back(legacy);
+    slides += 3;
+  }
+  arguments.push_back(deck("Beta", 1));
+  slides += 1;
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  const JoinRun run = runJoin(arguments, "/usr/local/bin:/usr/bin:/bin", {"TMPDIR=" + temporary.string()});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("Application Error"), std::string::npos) << run.errors;
+  const std::string output = (folder / "out" / "joined.ppt").string();
+  if (GetParam().ppt97) {
+    EXPECT_TRUE(startsWith(output, kOle2Magic)) << "not a 97-2003 file";
+  } else {
+    EXPECT_TRUE(startsWith(output, "PK\x03\x04")) << "not an Open XML package";
+    EXPECT_TRUE(testsupport::checkPackage(output).empty());
+    EXPECT_EQ(slideCount(output), slides);
+  }
+  EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineFormats,
+                         testing::Values(FormatCase{"OpenXmlDecks", false, false},
+                                         FormatCase{"PptInputWritesOpenXml", true, false},
+                                         FormatCase{"Ppt97Option", false, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CommandLineJoin, Ppt97WithoutLibreOfficeSaysItIsNeeded) {
+  const JoinRun run = runJoin({"--ppt97", "--out", (folder / "out").string(), deck("Alpha", 1)}, noOffice());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.errors.find("needs LibreOffice"), std::string::npos) << run.errors;
+  EXPECT_FALSE(fs::exists(folder / "out" / "joined.ppt"));
+}
+
+// --- A LibreOffice that hangs or fails (a script in its place) ---------------
+
+// The fake soffice notes every start ("start") and every conversion asked of
+// it ("convert"), then does what the case says.
+std::string fakeOffice(const fs::path& folder, const std::string& behaviour) {
+  const fs::path bin = folder / "fake-office";
+  fs::create_directories(bin);
+  const fs::path script = bin / "soffice";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "log='" << (folder / "office-calls").string() << "'\n"
+                        << "echo start >> \"$log\"\n"
+                        << "out=''; previous=''\n"
+                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; done\n"
+                        << "[ -n \"$out\" ] && echo convert >> \"$log\"\n"
+                        << "echo $$ >> '" << (folder / "office-pids").string() << "'\n"
+                        << behaviour << "\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return bin.string() + ":/usr/bin:/bin";
+}
+
+const char* kHangs = "exec sleep 600";
+const char* kFails = "echo 'Error: source file could not be loaded' >&2; exit 1";
+
+// Running, not merely waiting to be reaped.
+bool alive(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  if (!(stat >> pidText >> name >> state)) return false;
+  return state != "Z" && state != "X";
+}
+
+std::string legacyStandIn(const fs::path& path) {
+  std::ofstream(path, std::ios::binary) << kOle2Magic << std::string(504, '\0');
+  return path.string();
+}
+
+struct FaultCase {
+  const char* name;
+  const char* behaviour;
+  bool ppt97;         // Open XML decks only, --ppt97: the fault comes at the end
+  const char* words;  // what the one report quotes
+  int starts;         // LibreOffice starts in the whole join
+};
+
+class CommandLineOfficeFaults : public CommandLineJoin, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
+  const std::string path = fakeOffice(folder, GetParam().behaviour);
+  std::vector<std::string> arguments = {"--out", (folder / "out").string(), deck("Alpha", 2)};
+  if (GetParam().ppt97) {
+    arguments.insert(arguments.begin(), "--ppt97");
+    arguments.push_back(deck("Beta", 1));
+  } else {
+    const std::string first = legacyStandIn(folder / "first.ppt");
+    arguments.push_back(first);
+    arguments.push_back(legacyStandIn(folder / "second.pps"));
+    arguments.push_back(first);
+  }
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  const JoinRun run = runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
+
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(occurrences(run.errors, GetParam().words), 1u) << run.errors;
+  std::ifstream calls(folder / "office-calls");
+  std::string call;
+  int starts = 0;
+  while (std::getline(calls, call)) starts += call == "start";
+  EXPECT_EQ(starts, GetParam().starts) << "LibreOffice was asked again after it failed";
+  const std::string done = "Done.\n";
+  ASSERT_GE(run.errors.size(), done.size());
+  EXPECT_EQ(run.errors.substr(run.errors.size() - done.size()), done);
+  const std::string output = (folder / "out" / "joined.ppt").string();
+  EXPECT_TRUE(startsWith(output, "PK\x03\x04")) << "the Open XML output stays";
+  EXPECT_EQ(slideCount(output), GetParam().ppt97 ? 3 : 2);
+  EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineOfficeFaults,
+    testing::Values(FaultCase{"Hangs", kHangs, false, "did not finish converting", 1},
+                    FaultCase{"Fails", kFails, false, "Error: source file could not be loaded", 2},
+                    FaultCase{"FailsAtTheEnd", kFails, true, "Error: source file could not be loaded", 2},
+                    FaultCase{"HangsAtTheEnd", kHangs, true, "did not finish saving", 1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A LibreOffice stand-in that converts: the one instance stays (it takes the
+// lock of its placeholder) and each conversion is answered with a deck.
+TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
+  const std::string answer = deck("Answer", 2);
+  const std::string behaviour =
+      "last=''; for a in \"$@\"; do last=\"$a\"; done\n"
+      "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep 600; fi\n"
+      "name=$(basename \"$last\"); cp '" + answer + "' \"$out/${name%.*}.pptx\"";
+  const std::string path = fakeOffice(folder, behaviour);
+  const std::string old = legacyStandIn(folder / "old.ppt");
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  const JoinRun run = runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), old, old}, path,
+                              {"TMPDIR=" + temporary.string()});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("Application Error"), std::string::npos) << run.errors;
+  EXPECT_EQ(slideCount((folder / "out" / "joined.ppt").string()), 5);
+  std::ifstream calls(folder / "office-calls");
+  std::string call;
+  int conversions = 0;
+  while (std::getline(calls, call)) conversions += call == "convert";
+  EXPECT_EQ(conversions, 1);
+  EXPECT_TRUE(fs::is_empty(temporary));
+}
+
+// A deckweld-join ended by a signal while LibreOffice works takes LibreOffice
+// and its private folders with it.
+TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    fs::remove_all(folder / "office-calls");
+    fs::remove_all(folder / "office-pids");
+    const std::string path = fakeOffice(folder, kHangs);
+    const fs::path temporary = folder / "tmp";
+    fs::create_directories(temporary);
+    std::thread join([&] {
+      runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), legacyStandIn(folder / "old.ppt")}, path,
+              {"TMPDIR=" + temporary.string()});
+    });
+    for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::ifstream pids(folder / "office-pids");
+    pid_t office = 0;
+    ASSERT_TRUE(pids >> office) << "LibreOffice was not started";
+    // The join is the fake's parent process.
+    std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
+    std::string pidText, name, state;
+    pid_t parent = 0;
+    stat >> pidText >> name >> state >> parent;
+    ASSERT_GT(parent, 1);
+    kill(parent, signal);
+    join.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(alive(office)) << "LibreOffice outlived the join (signal " << signal << ")";
+    EXPECT_TRUE(fs::is_empty(temporary)) << "signal " << signal;
+  }
+}
 
 }  // namespace
 }  // namespace deckweld

@@ -1,7 +1,8 @@
 // The engine with the LibreOffice converter, end to end: a 97-2003 or
-// OpenDocument deck opens under its own name, SaveAs format 1 writes a real
-// 97-2003 file, appending to a joined.ppt keeps every slide, and without
-// LibreOffice the engine answers as the join expects.
+// OpenDocument deck opens under its own name, SaveAs format 1 is refused with
+// the error the join falls back on (Open XML under the same name), appending
+// to a joined.ppt keeps every slide, and without LibreOffice the engine
+// answers as the join expects.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,7 +77,7 @@ struct DeckCase {
 
 class OpenAndSaveLegacy : public EngineWithConverter, public ::testing::WithParamInterface<DeckCase> {};
 
-TEST_P(OpenAndSaveLegacy, KeepsItsNameAndWritesARealLegacyFile) {
+TEST_P(OpenAndSaveLegacy, KeepsItsNameAndIsSavedAsOpenXml) {
   const std::string source = fs::path(kCorpus + "/" + GetParam().file).lexically_normal().string();
   if (!fs::exists(source)) GTEST_SKIP() << "corpus not present: " << source;
   start(makeLibreOfficeConverter());
@@ -87,11 +88,17 @@ TEST_P(OpenAndSaveLegacy, KeepsItsNameAndWritesARealLegacyFile) {
   EXPECT_EQ(presentation->slides()->count(), GetParam().slides);
 
   const std::string target = folder_.file("joined.ppt");
-  presentation->saveAs(target, ppSaveAsPresentation);
+  try {
+    presentation->saveAs(target, ppSaveAsPresentation);
+    ADD_FAILURE() << "format 1 was written";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number(), -2147467259);
+  }
+  presentation->saveAs(target, ppSaveAsOpenXMLPresentation);
   EXPECT_EQ(presentation->fullName(), target);
   app->quit();
-  ASSERT_TRUE(isOle2(target));
-  EXPECT_EQ(slidesLibreOfficeSees(target), static_cast<std::size_t>(GetParam().slides));
+  ASSERT_FALSE(isOle2(target));
+  EXPECT_EQ(application()->presentations()->open(target)->slides()->count(), GetParam().slides);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, OpenAndSaveLegacy,
@@ -109,10 +116,11 @@ TEST_F(EngineWithConverter, AppendingToAJoinedPptKeepsEverySlide) {
   if (!fs::exists(first) || !fs::exists(second)) GTEST_SKIP() << "corpus not present";
   auto converter = std::make_shared<LibreOfficeConverter>();
   start(converter);
+  converter->beginJoin();
   const std::string target = folder_.file("joined.ppt");
 
   auto app = application();
-  app->presentations()->open(first)->saveAs(target, ppSaveAsPresentation);
+  app->presentations()->open(first)->saveAs(target, ppSaveAsOpenXMLPresentation);
   app->quit();
 
   app = application();
@@ -124,12 +132,20 @@ TEST_F(EngineWithConverter, AppendingToAJoinedPptKeepsEverySlide) {
     source->slides()->item(i)->copy();
     joined->slides()->paste(kPasteAtEnd);
   }
-  joined->saveAs(target, ppSaveAsPresentation);
+  joined->saveAs(target, ppSaveAsOpenXMLPresentation);
   app->quit();
+  EXPECT_EQ(converter->officeStarts(), 1) << "one LibreOffice served the whole join";
+  EXPECT_NE(converter->privateFolder(), "") << "LibreOffice is kept between the files of a join";
+  const std::string privateFolder = converter->privateFolder();
+  converter->endJoin();
+  EXPECT_FALSE(fs::exists(privateFolder)) << "the join's end leaves the private folder";
 
+  // One conversion at the end makes the real 97-2003 file.
+  converter->toLegacy(target, target);
   ASSERT_TRUE(isOle2(target));
   EXPECT_EQ(slidesLibreOfficeSees(target), 3u + 16u);
-  EXPECT_EQ(converter->officeStarts(), 1) << "one LibreOffice served the whole join";
+  converter->shutdown();
+  EXPECT_EQ(converter->privateFolder(), "") << "outside a join, shutdown removes the private folder";
 }
 
 // Without LibreOffice: opening a 97-2003 deck says LibreOffice is needed, and
@@ -164,8 +180,7 @@ TEST_F(EngineWithConverter, WithoutLibreOfficeFormat1FailsWithTheErrorTheJoinFal
     FAIL() << "format 1 saved without LibreOffice";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), -2147467259);
-    EXPECT_NE(failure.description().find("LibreOffice is needed to save"), std::string::npos)
-        << failure.description();
+    EXPECT_NE(failure.description().find("saved as Open XML"), std::string::npos) << failure.description();
   }
   EXPECT_FALSE(fs::exists(target));
   presentation->saveAs(target, ppSaveAsOpenXMLPresentation);

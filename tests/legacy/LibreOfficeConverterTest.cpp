@@ -318,7 +318,7 @@ TEST(PackageMemory, ReopeningTheWrittenFileGivesBackItsPackageEvenAfterShutdown)
 
 // --- the private folder and the instance end with the converter -------------
 
-enum class End { Shutdown, Destructor, DestructorWhileKept };
+enum class End { Shutdown, Destructor, DestructorWhileKept, JoinEnd, Abandon };
 
 struct EndCase {
   const char* name;
@@ -338,6 +338,7 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
     if (GetParam().end == End::Shutdown) options.keepAfterShutdown = std::chrono::milliseconds(0);
     if (GetParam().end == End::DestructorWhileKept) options.keepAfterShutdown = std::chrono::minutes(10);
     LibreOfficeConverter converter(options);
+    if (GetParam().end != End::Shutdown) converter.beginJoin();
     converter.toLegacy(pptx, folder.file("out.ppt"));
     privateFolder = converter.privateFolder();
     ASSERT_FALSE(privateFolder.empty());
@@ -357,6 +358,19 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
       converter.shutdown();
       EXPECT_FALSE(processesNaming(privateFolder).empty());
     }
+    if (GetParam().end == End::JoinEnd) {
+      converter.shutdown();
+      converter.endJoin();
+      EXPECT_FALSE(fs::exists(privateFolder));
+      EXPECT_TRUE(processesNaming(privateFolder).empty());
+    }
+    if (GetParam().end == End::Abandon) {
+      // As the program does when it ends at once: killed, no orderly end.
+      converter.abandon();
+      EXPECT_FALSE(fs::exists(privateFolder));
+      EXPECT_TRUE(eventually([&] { return processesNaming(privateFolder).empty(); }, std::chrono::seconds(5)));
+      pipes.clear();  // a killed LibreOffice's request pipe is not looked for
+    }
   }
   EXPECT_FALSE(fs::exists(privateFolder));
   EXPECT_TRUE(processesNaming(privateFolder).empty());
@@ -365,7 +379,8 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,
                          ::testing::Values(EndCase{"Shutdown", End::Shutdown}, EndCase{"Destructor", End::Destructor},
-                                           EndCase{"DestructorWhileKept", End::DestructorWhileKept}),
+                                           EndCase{"DestructorWhileKept", End::DestructorWhileKept},
+                                           EndCase{"JoinEnd", End::JoinEnd}, EndCase{"Abandon", End::Abandon}),
                          [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 // The join quits the engine after every file: the shared instance serves the
@@ -375,6 +390,7 @@ TEST(KeptInstance, ServesTheNextEngineInstanceAndEndsWhenIdle) {
   const std::string pptx = folder.file("harbour.pptx");
   threeSlideDeck().save(pptx);
   LibreOfficeConverter converter({.keepAfterShutdown = std::chrono::seconds(3)});
+  converter.beginJoin();
   converter.toLegacy(pptx, folder.file("first.ppt"));
   const std::string packages = converter.privateFolder() + "/packages";
   converter.toOpenXml(folder.file("first.ppt"));

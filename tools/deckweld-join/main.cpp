@@ -4,19 +4,24 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/ConsolePlatform.h"
 #include "console/CommandLine.h"
+#include "console/SignalEnd.h"
+#include "app/ConverterHooks.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
 #include "filelist/DropHandler.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
+#include "join/Ppt97Output.h"
 #include "platform/MemoryListControl.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -39,6 +44,29 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Without LibreOffice the engine has no converter: 97-2003 and OpenDocument
+  // inputs are refused with a clear report, and --ppt97 cannot be honoured.
+  std::shared_ptr<engine::LegacyConverter> converter;
+  if (engine::libreOfficeOnPath()) {
+    engine::LibreOfficeOptions options;
+    // The longest one LibreOffice call may take, in seconds, when the default
+    // does not suit (a slow machine, or a test of a LibreOffice that hangs).
+    if (const char* limit = std::getenv("DECKWELD_LIBREOFFICE_TIME_LIMIT")) {
+      const double seconds = std::atof(limit);
+      if (seconds > 0) options.timeLimit = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    }
+    converter = std::make_shared<engine::LibreOfficeConverter>(options);
+  }
+  if (command.ppt97 && !converter) {
+    std::fprintf(stderr, "deckweld-join: --ppt97: %s\n", kPpt97NeedsLibreOffice);
+    return 2;
+  }
+  // Interrupted, the join still takes LibreOffice and its private folders
+  // (copies of the user's slides) with it.
+  endOnSignals([converter] {
+    if (converter) converter->abandon();
+  });
+
   ConsoleProgress progress(stderr, ::isatty(STDERR_FILENO) != 0);
   ConsoleDialogs dialogs(stderr, command.yes, &progress);
   RunSettings settings;
@@ -51,18 +79,13 @@ int main(int argc, char** argv) {
   MemoryListControl list;
   Platform platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list};
 
-  // Without LibreOffice the engine has no converter, so a 97-2003 save is
-  // refused at once and the join saves the Open XML format; a converter that
-  // would find no LibreOffice fails only after the whole package was written
-  // and read back for it, at every save.
-  std::shared_ptr<engine::LegacyConverter> converter;
-  if (engine::libreOfficeOnPath()) converter = std::make_shared<engine::LibreOfficeConverter>();
+  if (command.ppt97) setPpt97Output(settings, true);
   const auto server = engine::registerPresentationEngine(registry, converter);
 
   // The files join as if they had been dropped on the list, in the order given.
   addDroppedFiles(platform, DropData{true, command.files});
 
-  PowerPointJoinSteps steps(platform);
+  PowerPointJoinSteps steps(platform, legacyOfficeOver(converter));
   JoinDriver driver(platform, &steps);
   const JoinOutcome outcome = driver.startJoining();
   progress.finishLine();

@@ -6,9 +6,11 @@
 #include <QIcon>
 #include <memory>
 
+#include "app/ConverterHooks.h"
 #include "app/window/Form1.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
+#include "engine/legacy/ProgramLookup.h"
 #include "join/PowerPointJoin.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -31,13 +33,17 @@ int main(int argc, char** argv) {
   PosixFileSystem files;
   QtShell shell;
   ProcessAutomationRegistry registry;
-  const auto server =
-      engine::registerPresentationEngine(registry, std::make_shared<engine::LibreOfficeConverter>());
+  const auto converter = std::make_shared<engine::LibreOfficeConverter>();
+  const auto server = engine::registerPresentationEngine(registry, converter);
 
   Form1 form({dialogs, settings, files, shell, registry});
   dialogs.setOwner(&form);
-  PowerPointJoinSteps steps(form.platform());
+  PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
   form.setJoinSteps(&steps);
+  form.setPpt97Available(engine::libreOfficeOnPath());
+  // Closed during a join, the program ends at once; LibreOffice and its
+  // private folders (copies of the user's slides) go first.
+  form.setEndProgram(endProgramAfter(converter));
 
   if (form.Form_Load() == StartupOutcome::Ended) return 0;
   form.show();

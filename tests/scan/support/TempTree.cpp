@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "platform/posix/NameOrder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ std::vector<std::string> TempTree::listingOrder(const std::string& relative) con
   for (const auto& entry : fs::directory_iterator(relative.empty() ? root_ : path(relative))) {
     names.push_back(entry.path().filename().string());
   }
+  sortForListing(names);
   return names;
 }
 

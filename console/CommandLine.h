@@ -14,7 +14,10 @@ inline constexpr const char* kJoinUsage =
     "folder adds every file of its tree, as dropping it on the window's list does.\n"
     "\n"
     "  --out FOLDER  the folder joined.ppt is written to (it must exist); an old\n"
-    "                joined.ppt there is replaced\n"
+    "                joined.ppt there is replaced once the new one is written and\n"
+    "                kept as it was when none is; a folder given as FILE never\n"
+    "                brings joined.ppt itself in, and joined.ppt given as FILE\n"
+    "                joins as it was before this run\n"
     "  --yes         go on when a presentation server is already running (without\n"
     "                it, the join does not start then)\n"
     "  --help        show this text\n"
@@ -24,8 +27,12 @@ inline constexpr const char* kJoinUsage =
     "otherwise. joined.ppt is a PowerPoint 97-2003 presentation when LibreOffice\n"
     "is installed, an Open XML presentation otherwise.\n"
     "\n"
-    "Exit status: 0 after \"Done.\", 1 when no output could be made, 2 for a wrong\n"
-    "command line.\n";
+    "Exit status:\n"
+    "  0  joined.ppt was written and every FILE was joined whole\n"
+    "  3  joined.ppt was written, but at least one error report was shown (a file\n"
+    "     or some of its slides left out); \"N of M files joined\" is printed last\n"
+    "  1  no joined.ppt was written (an old one is left as it was)\n"
+    "  2  the command line is wrong; nothing was tried\n";
 
 struct CommandLine {
   bool help = false;

@@ -11,10 +11,12 @@
 
 #include "console/ConsolePlatform.h"
 #include "console/CommandLine.h"
+#include "console/CommandLineFiles.h"
+#include "console/ExitStatus.h"
+#include "core/PathHelpers.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
-#include "filelist/DropHandler.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
 #include "platform/MemoryListControl.h"
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
   }
   if (!command.error.empty()) {
     std::fprintf(stderr, "deckweld-join: %s\n\n%s", command.error.c_str(), kJoinUsage);
-    return 2;
+    return ExitStatus::WrongCommandLine;
   }
 
   ConsoleProgress progress(stderr, ::isatty(STDERR_FILENO) != 0);
@@ -59,12 +61,16 @@ int main(int argc, char** argv) {
   if (engine::libreOfficeOnPath()) converter = std::make_shared<engine::LibreOfficeConverter>();
   const auto server = engine::registerPresentationEngine(registry, converter);
 
-  // The files join as if they had been dropped on the list, in the order given.
-  addDroppedFiles(platform, DropData{true, command.files});
+  // The files join as if they had been dropped on the list, in the order
+  // given; a folder given never brings in the output itself.
+  addCommandLineFiles(platform, command.files,
+                      CollapseBackslashes(command.outputFolder + kSeparator + kOutputFileName));
 
   PowerPointJoinSteps steps(platform);
   JoinDriver driver(platform, &steps);
   const JoinOutcome outcome = driver.startJoining();
   progress.finishLine();
-  return outcome == JoinOutcome::Done ? 0 : 1;
+  const int status = exitStatusOf(outcome, driver.lastJoin());
+  if (status == ExitStatus::JoinedInPart) std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());
+  return status;
 }

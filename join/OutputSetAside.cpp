@@ -56,7 +56,11 @@ std::string OutputSetAside::sourceFor(const std::string& source) const {
 }
 
 bool OutputSetAside::belongsToOutput(const std::string& path) const {
-  return namesOutput(path) || (!path.empty() && canonicalFile(path) == canonicalSetAside_);
+  if (path.empty()) return false;
+  // By place only: when joined.ppt is a link, the file it leads to is a deck
+  // of its own, and a second name of the output still joins as the old one.
+  const std::string place = canonicalFile(path);
+  return place == canonicalOutput_ || place == canonicalSetAside_;
 }
 
 bool OutputSetAside::namesOutput(const std::string& source, int linksLeft) const {

@@ -32,8 +32,8 @@ class OutputSetAside {
   // path), source itself otherwise.
   std::string sourceFor(const std::string& source) const;
 
-  // True when path names the output file or its set-aside copy: the same
-  // file, or the same place once folders are resolved.
+  // True when path is the place of the output file or of its set-aside copy
+  // once folders are resolved.
   bool belongsToOutput(const std::string& path) const;
 
   // True when the output path holds a regular file that was not there when

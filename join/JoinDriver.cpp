@@ -85,9 +85,12 @@ JoinOutcome JoinDriver::join() {
   summary_.files = n;
   for (int i = 1; i <= n; ++i) {
     std::string source;
-    trap.step(120, [&] { source = p.list.text(i); });
-    // An entry naming the output reads it as it was before this join.
-    const std::string readFrom = previous ? previous->sourceFor(source) : source;
+    std::string readFrom;
+    trap.step(120, [&] {
+      source = p.list.text(i);
+      // An entry naming the output reads it as it was before this join.
+      readFrom = previous ? previous->sourceFor(source) : source;
+    });
     trap.step(122, [&] { p.progress.setValue(progressPercent(i, p.list.count())); });
     trap.step(124, [&] { p.progress.setText(kProcessingPrefix + GetFileName(source)); });
     trap.step(126, [&] { p.events.pumpEvents(); });

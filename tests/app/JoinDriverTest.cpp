@@ -220,13 +220,22 @@ TEST_F(StartJoining, ASetAsideCopyLeftByAnInterruptedJoinIsPutBackWhenNoneIsWrit
 }
 
 TEST_F(StartJoining, AnOutputThatCannotBeSetAsideIsLeftAndTheJoinIsNotDone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a locked folder does not stop root";
   std::ofstream(output()) << "old";
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   addEntries({"a.pptx"});
   steps.createWrites = false;
-  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
-  ASSERT_EQ(steps.calls.size(), 1u);
+  // A locked folder does not stop root: the join runs as an ordinary user.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  const JoinOutcome outcome = driver.startJoining();
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
+  EXPECT_EQ(outcome, JoinOutcome::Failed);
+  ASSERT_EQ(steps.calls.size(), 1u) << ::testing::PrintToString(rig.dialogs.messageTexts());
   EXPECT_TRUE(steps.calls[0].targetExisted);
   // The old file is still there, but this join did not write it.
   EXPECT_EQ(readAll(output()), "old");

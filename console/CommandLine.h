@@ -11,10 +11,15 @@ inline constexpr const char* kJoinUsage =
     "\n"
     "Joins the presentations FILE... in the order given into FOLDER/joined.ppt, each\n"
     "slide keeping its own design, colour scheme and background. A FILE that is a\n"
-    "folder adds every file of its tree, as dropping it on the window's list does.\n"
+    "folder adds every file of its tree in name order, as dropping it on the\n"
+    "window's list does.\n"
     "\n"
-    "  --out FOLDER  the folder joined.ppt is written to (it must exist); an old\n"
-    "                joined.ppt there is replaced\n"
+    "  --out FOLDER  the folder joined.ppt is written to (it must exist). An old\n"
+    "                joined.ppt there waits as .previous.joined.ppt while the\n"
+    "                join runs: it is removed once the new one is written and put\n"
+    "                back when none is. A folder given as FILE never brings\n"
+    "                joined.ppt itself in; joined.ppt given as FILE joins as it\n"
+    "                was before this run\n"
     "  --yes         go on when a presentation server is already running (without\n"
     "                it, the join does not start then)\n"
     "  --ppt97       convert joined.ppt, once at the end, into a real PowerPoint\n"
@@ -27,8 +32,12 @@ inline constexpr const char* kJoinUsage =
     "otherwise. joined.ppt is an Open XML presentation under the .ppt name unless\n"
     "--ppt97 is given. 97-2003 and OpenDocument inputs are read through LibreOffice.\n"
     "\n"
-    "Exit status: 0 after \"Done.\", 1 when no output could be made, 2 for a wrong\n"
-    "command line.\n";
+    "Exit status:\n"
+    "  0  joined.ppt was written and every FILE was joined whole\n"
+    "  3  joined.ppt was written, but at least one error report was shown (a file\n"
+    "     or some of its slides left out); \"N of M files joined\" is printed last\n"
+    "  1  no joined.ppt was written (an old one is left as it was)\n"
+    "  2  the command line is wrong; nothing was tried\n";
 
 struct CommandLine {
   bool help = false;

@@ -1,8 +1,15 @@
 #include "core/ErrorReport.h"
 
+#include <atomic>
 #include <new>
 
 namespace deckweld {
+
+namespace {
+std::atomic<unsigned long> reportsShown{0};
+}  // namespace
+
+unsigned long errorReportsShown() { return reportsShown.load(); }
 
 std::string supportAddress() { return DECKWELD_SUPPORT_ADDRESS; }
 
@@ -12,6 +19,7 @@ std::string errorReportText(const std::string& description, const std::string& l
 }
 
 void ReportError(Dialogs& dialogs, const std::string& location, int step, const std::string& description) {
+  ++reportsShown;
   dialogs.messageBox(errorReportText(description, location, step), MessageButtons::Ok, MessageIcon::Warning,
                      "Application Error");
 }

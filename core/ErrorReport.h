@@ -21,6 +21,10 @@ std::string errorReportText(const std::string& description, const std::string& l
 // Shows the report: warning icon, OK, caption "Application Error".
 void ReportError(Dialogs& dialogs, const std::string& location, int step, const std::string& description);
 
+// How many error reports this process has shown so far. The join tells a file
+// joined whole from one that was not by whether its step showed one.
+unsigned long errorReportsShown();
+
 // The description of the failure being handled (call inside a catch block).
 std::string currentFailureDescription();
 long currentFailureNumber();

@@ -1,11 +1,13 @@
 #include "join/JoinDriver.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
+#include "join/OutputSetAside.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -42,7 +44,10 @@ JoinOutcome JoinDriver::startJoining() {
   // 100: a join already runs (this click came through its event pumping).
   if (joinRunning_) return JoinOutcome::AlreadyRunning;
   joinRunning_ = true;  // 102
+  summary_ = JoinSummary{};
+  const unsigned long reportsBefore = errorReportsShown();
   const JoinOutcome outcome = join();
+  summary_.errorReports = errorReportsShown() - reportsBefore;
   joinRunning_ = false;  // 156
   return outcome;
 }
@@ -66,22 +71,37 @@ JoinOutcome JoinDriver::join() {
   std::string output;
   trap.step(112, [&] { output = p.outputFolder.text() + kSeparator + kOutputFileName; });
   trap.step(114, [&] { output = CollapseBackslashes(output); });
-  trap.step(116, [&] { RemoveFile(p.files, p.events, output); });
+  // 116: the old output is set aside, not deleted: it is removed only once
+  // this join has written a new one, and put back otherwise.
+  std::optional<OutputSetAside> previous;
+  trap.step(116, [&] {
+    p.events.pumpEvents();
+    previous.emplace(p.files, output);
+    previous->setAside();
+  });
 
   int n = 0;
   trap.step(118, [&] { n = p.list.count(); });
+  summary_.files = n;
   for (int i = 1; i <= n; ++i) {
     std::string source;
-    trap.step(120, [&] { source = p.list.text(i); });
+    std::string readFrom;
+    trap.step(120, [&] {
+      source = p.list.text(i);
+      // An entry naming the output reads it as it was before this join.
+      readFrom = previous ? previous->sourceFor(source) : source;
+    });
     trap.step(122, [&] { p.progress.setValue(progressPercent(i, p.list.count())); });
     trap.step(124, [&] { p.progress.setText(kProcessingPrefix + GetFileName(source)); });
     trap.step(126, [&] { p.events.pumpEvents(); });
     trap.step(128, [&] { p.pointer.setPointer(Pointer::Hourglass); });
+    const unsigned long reportsBefore = errorReportsShown();
     if (trap.test(130, [&] { return i == 1; })) {
-      trap.step(132, [&] { steps().CreateTarget(source, output); });
+      trap.step(132, [&] { steps().CreateTarget(readFrom, output); });
     } else {
-      trap.step(134, [&] { steps().AppendTarget(source, output); });
+      trap.step(134, [&] { steps().AppendTarget(readFrom, output); });
     }
+    if (errorReportsShown() == reportsBefore) ++summary_.joinedWhole;
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).
@@ -90,10 +110,23 @@ JoinOutcome JoinDriver::join() {
   trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
   trap.step(142, [&] { p.progress.setValue(0); });
   trap.step(144, [&] { p.progress.setText(kProgressIdleText); });
-  if (trap.test(146, [&] { return FileExists(p.files, output); })) {
+  // 146: only a regular file this join wrote counts; an old file left in
+  // place, or a folder of the output's name, does not.
+  if (trap.test(146, [&] {
+        if (previous) return previous->outputWritten();
+        const auto now = p.files.identityOf(output);
+        return now && now->regularFile;
+      })) {
+    summary_.outputWritten = true;
+    trap.step(148, [&] {
+      if (previous) previous->discard();
+    });
     trap.step(148, [&] { tell(p.dialogs, kDoneMessage); });
     return JoinOutcome::Done;
   }
+  trap.step(150, [&] {
+    if (previous) previous->putBack();
+  });
   trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
   return JoinOutcome::Failed;
 }

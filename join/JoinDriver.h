@@ -1,7 +1,7 @@
 // Start Joining (PushButton2): checks that there is something to join and a
-// folder to put it in, asks the guard, removes the old output and hands the
+// folder to put it in, asks the guard, sets the old output aside and hands the
 // file list to the join one entry at a time, showing progress, then says
-// whether an output file now exists.
+// whether this join wrote an output file.
 #pragma once
 
 #include <string>
@@ -30,8 +30,17 @@ int progressPercent(int i, int c);
 enum class JoinOutcome {
   AlreadyRunning,  // a join was running; the press did nothing
   Refused,         // nothing to join, no output folder, or the user said No
-  Done,            // the output file exists after the join
-  Failed,          // the join ran and no output file exists
+  Done,            // the join wrote the output file
+  Failed,          // the join ran and wrote no output file
+};
+
+// What the last join that ran did, for callers that report more than the
+// message (the command line's exit status).
+struct JoinSummary {
+  int files = 0;                   // list entries handed to the join
+  int joinedWhole = 0;             // entries whose step showed no error report
+  unsigned long errorReports = 0;  // error reports shown from the first test to the end
+  bool outputWritten = false;      // "Done.": the output path holds a file this join wrote
 };
 
 class JoinDriver {
@@ -47,6 +56,9 @@ class JoinDriver {
 
   JoinOutcome startJoining();
 
+  // The last press that got past the running test; zeros before any.
+  const JoinSummary& lastJoin() const { return summary_; }
+
  private:
   JoinOutcome join();
   JoinSteps& steps() const;
@@ -54,6 +66,7 @@ class JoinDriver {
   Platform& platform_;
   JoinSteps* steps_;
   bool joinRunning_ = false;
+  JoinSummary summary_;
 };
 
 }  // namespace deckweld

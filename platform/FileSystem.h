@@ -8,7 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/Failure.h"
+
 namespace deckweld {
+
+// What tells one file from another, and one version of it from the next: a
+// file saved by replacing it has a new inode, and a rename changes its ctime.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t changedNanoseconds = 0;
+  bool regularFile = false;
+  bool directory = false;
+  bool sameFileAs(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+  bool operator==(const FileIdentity&) const = default;
+};
 
 // Attribute bits of a path.
 namespace Attribute {
@@ -56,6 +70,18 @@ class FileSystem {
   virtual void deleteFile(const std::string& path) = 0;
   // The forced delete: also removes a read-only file.
   virtual void forceDeleteFile(const std::string& path) = 0;
+  // Moves a file (or link) to a new name in the same folder, replacing a file
+  // of that name; fails when the folder cannot be written.
+  // A file system that cannot rename refuses with 75.
+  virtual void renameFile(const std::string& /*from*/, const std::string& /*to*/) {
+    throw Failure(ErrorNumber::PathFileAccessError);
+  }
+  // What is at path itself (a link is not followed), when anything is.
+  virtual std::optional<FileIdentity> identityOf(const std::string&) { return std::nullopt; }
+  // The file path leads to (links followed), when there is one.
+  virtual std::optional<FileIdentity> identityBehind(const std::string&) { return std::nullopt; }
+  // What a symbolic link holds (as written in it); empty for anything else.
+  virtual std::string linkTarget(const std::string&) { return {}; }
   // The user's desktop folder (the home folder when there is none), no trailing "/".
   virtual std::string desktopFolder() = 0;
   // The folder of the executable, no trailing "/".

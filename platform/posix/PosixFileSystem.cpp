@@ -1,5 +1,3 @@
-#include <climits>
-#include <cstdlib>
 #include "platform/posix/PosixFileSystem.h"
 
 #include <dirent.h>
@@ -12,9 +10,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/Failure.h"
+#include "platform/posix/NameOrder.h"
 #include "platform/posix/WildcardMatch.h"
 
 namespace deckweld {
@@ -132,6 +134,7 @@ std::vector<std::string> PosixFileSystem::subFolderNames(const std::string& fold
     if (entryIsFolder(fd, entry)) names.emplace_back(entry.d_name);
   });
   if (!complete) failFromErrno(folder);
+  sortForListing(names);
   return names;
 }
 
@@ -148,6 +151,7 @@ std::vector<std::string> PosixFileSystem::listFiles(const std::string& folder, c
     }
     names.emplace_back(entry.d_name);
   });
+  sortForListing(names);
   return names;
 }
 
@@ -171,6 +175,47 @@ void PosixFileSystem::deleteFile(const std::string& path) {
 void PosixFileSystem::forceDeleteFile(const std::string& path) {
   if (path.empty()) throw failureFromErrno(ENOENT, path);
   if (unlink(path.c_str()) != 0) failFromErrno(path);
+}
+
+void PosixFileSystem::renameFile(const std::string& from, const std::string& to) {
+  if (from.empty()) throw failureFromErrno(ENOENT, from);
+  if (to.empty()) throw failureFromErrno(ENOENT, to);
+  if (std::rename(from.c_str(), to.c_str()) != 0) failFromErrno(from);
+}
+
+namespace {
+
+FileIdentity identityFrom(const struct stat& info) {
+  FileIdentity identity;
+  identity.device = static_cast<std::uint64_t>(info.st_dev);
+  identity.inode = static_cast<std::uint64_t>(info.st_ino);
+  identity.changedNanoseconds =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+  identity.regularFile = S_ISREG(info.st_mode);
+  identity.directory = S_ISDIR(info.st_mode);
+  return identity;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> PosixFileSystem::identityOf(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return identityFrom(info);
+}
+
+std::optional<FileIdentity> PosixFileSystem::identityBehind(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0) return std::nullopt;
+  return identityFrom(info);
+}
+
+std::string PosixFileSystem::linkTarget(const std::string& path) {
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t length = path.empty() ? -1 : readlink(path.c_str(), buffer.data(), buffer.size());
+  if (length <= 0) return {};
+  buffer.resize(static_cast<std::size_t>(length));
+  return buffer;
 }
 
 std::string PosixFileSystem::desktopFolder() {

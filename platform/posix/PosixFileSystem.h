@@ -1,7 +1,8 @@
 // The file system as the logic sees it, over POSIX calls. The attribute word is
 // read the way the rules expect it: Directory for a folder, ReadOnly when the
 // owner may not write, Hidden for a name beginning with ".", Archive for every
-// file, Alias for a symbolic link; System is never set.
+// file, Alias for a symbolic link; System is never set. Listings come in name
+// order (NameOrder.h), whatever order the folder keeps its entries in.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -20,6 +21,10 @@ class PosixFileSystem : public FileSystem {
   std::string canonicalPath(const std::string& path) override;
   void deleteFile(const std::string& path) override;
   void forceDeleteFile(const std::string& path) override;
+  void renameFile(const std::string& from, const std::string& to) override;
+  std::optional<FileIdentity> identityOf(const std::string& path) override;
+  std::optional<FileIdentity> identityBehind(const std::string& path) override;
+  std::string linkTarget(const std::string& path) override;
   std::string desktopFolder() override;
   std::string programFolder() override;
 };

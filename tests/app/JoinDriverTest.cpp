@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "FakeAutomation.h"
 #include "TestPlatform.h"
+#include "core/ErrorReport.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Failure.h"
@@ -56,11 +59,21 @@ class RecordingSteps : public JoinSteps {
   };
   void CreateTarget(const std::string& source, const std::string& target) override {
     record("Create", source, target);
+    if (onCreate) onCreate();
     if (createFails) throw Failure(ErrorNumber::AutomationUnspecified);
-    if (createWrites) std::ofstream(target) << "deck";
+    // Written as a save writes: a new file renamed over the output.
+    if (createWrites) {
+      std::ofstream(target + ".new") << "deck";
+      fs::rename(target + ".new", target);
+    }
   }
   void AppendTarget(const std::string& source, const std::string& target) override {
     record("Append", source, target);
+    if (onAppend) onAppend();
+    // A step reports its own failures and returns.
+    if (!appendFailsFor.empty() && fs::path(source).filename() == appendFailsFor) {
+      ReportError(rig_.dialogs, "in Append ", 118, "File not found");
+    }
   }
   std::vector<std::string> kinds() const {
     std::vector<std::string> result;
@@ -70,6 +83,8 @@ class RecordingSteps : public JoinSteps {
   std::vector<Call> calls;
   bool createWrites = true;
   bool createFails = false;
+  std::string appendFailsFor;
+  std::function<void()> onCreate, onAppend;
 
  private:
   void record(const std::string& kind, const std::string& source, const std::string& target) {
@@ -96,6 +111,11 @@ class StartJoining : public ::testing::Test {
     for (const auto& name : names) rig.list.addItem("/decks/" + name);
   }
   std::string output() const { return (folder / "joined.ppt").string(); }
+  std::string setAside() const { return (folder / ".previous.joined.ppt").string(); }
+  static std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   fs::path folder;
   test::TestPlatform rig;
@@ -164,28 +184,150 @@ TEST_F(StartJoining, TheOutputPathHasOneSeparatorBeforeTheName) {
   }
 }
 
-TEST_F(StartJoining, AnOldReadOnlyOutputIsRemovedBeforeTheJoin) {
+TEST_F(StartJoining, AnOldReadOnlyOutputIsSetAsideDuringTheJoinAndPutBackWhenNoneIsWritten) {
   std::ofstream(output()) << "old";
   fs::permissions(output(), fs::perms::owner_read | fs::perms::group_read);
   addEntries({"a.pptx"});
   steps.createWrites = false;
-  driver.startJoining();
+  const auto outcome = driver.startJoining();
   ASSERT_EQ(steps.calls.size(), 1u);
   EXPECT_FALSE(steps.calls[0].targetExisted);
-  EXPECT_FALSE(fs::exists(output()));
+  EXPECT_EQ(outcome, JoinOutcome::Failed);
+  EXPECT_EQ(readAll(output()), "old");
+  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
 }
 
-TEST_F(StartJoining, AnOutputThatCannotBeRemovedIsLeftAndTheJoinGoesOn) {
-  if (::geteuid() == 0) GTEST_SKIP() << "a locked folder does not stop root";
+TEST_F(StartJoining, AnOldOutputIsRemovedOnlyOnceTheJoinHasWrittenANewOne) {
   std::ofstream(output()) << "old";
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  addEntries({"a.pptx", "b.pptx"});
+  bool keptDuringTheJoin = false;
+  steps.onAppend = [&] { keptDuringTheJoin = readAll(setAside()) == "old"; };
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_TRUE(keptDuringTheJoin);
+  EXPECT_EQ(readAll(output()), "deck");
+  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+}
+
+TEST_F(StartJoining, ASetAsideCopyLeftByAnInterruptedJoinIsPutBackWhenNoneIsWritten) {
+  std::ofstream(setAside()) << "old";
   addEntries({"a.pptx"});
   steps.createWrites = false;
-  driver.startJoining();
-  ASSERT_EQ(steps.calls.size(), 1u);
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
+  EXPECT_EQ(readAll(output()), "old");
+  EXPECT_FALSE(fs::exists(setAside()));
+}
+
+TEST_F(StartJoining, AnOutputThatCannotBeSetAsideIsLeftAndTheJoinIsNotDone) {
+  std::ofstream(output()) << "old";
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  addEntries({"a.pptx"});
+  steps.createWrites = false;
+  // A locked folder does not stop root: the join runs as an ordinary user.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::seteuid(65534), 0);
+  }
+  const JoinOutcome outcome = driver.startJoining();
+  if (root) {
+    ASSERT_EQ(::seteuid(0), 0);
+  }
+  EXPECT_EQ(outcome, JoinOutcome::Failed);
+  ASSERT_EQ(steps.calls.size(), 1u) << ::testing::PrintToString(rig.dialogs.messageTexts());
   EXPECT_TRUE(steps.calls[0].targetExisted);
-  // The old file still exists, so the join counts as done.
-  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+  // The old file is still there, but this join did not write it.
+  EXPECT_EQ(readAll(output()), "old");
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
+}
+
+TEST_F(StartJoining, AFolderNamedLikeTheOutputIsNotDone) {
+  fs::create_directories(folder / "joined.ppt" / "inside");
+  addEntries({"a.pptx"});
+  steps.createWrites = false;
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
+  EXPECT_TRUE(fs::is_directory(folder / "joined.ppt" / "inside"));
+  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
+  EXPECT_FALSE(driver.lastJoin().outputWritten);
+}
+
+// The forms an entry may take that all name the output file.
+class StartJoiningWithTheOutputListed : public StartJoining, public ::testing::WithParamInterface<std::string> {
+ protected:
+  std::string entryNamingTheOutput() {
+    const std::string form = GetParam();
+    if (form == "path") return output();
+    if (form == "dotted") return (folder / "." / ".." / folder.filename() / "joined.ppt").string();
+    if (form == "folder link") {
+      fs::create_directory_symlink(folder, folder.string() + "-link");
+      links.push_back(folder.string() + "-link");
+      return folder.string() + "-link/joined.ppt";
+    }
+    if (form == "file link") {
+      fs::create_symlink(output(), folder / "link.pptx");
+      return (folder / "link.pptx").string();
+    }
+    fs::create_hard_link(output(), folder / "hard.pptx");
+    return (folder / "hard.pptx").string();
+  }
+  void TearDown() override {
+    for (const auto& link : links) fs::remove(link);
+    StartJoining::TearDown();
+  }
+  std::vector<std::string> links;
+};
+
+TEST_P(StartJoiningWithTheOutputListed, FirstOrSecondItIsReadAsItWasBeforeTheJoin) {
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first" : "second");
+    std::ofstream(output()) << "old";
+    rig.list.clear();
+    steps.calls.clear();
+    const std::string named = entryNamingTheOutput();
+    if (first) {
+      rig.list.addItem(named);
+      rig.list.addItem("/decks/b.pptx");
+    } else {
+      rig.list.addItem("/decks/a.pptx");
+      rig.list.addItem(named);
+    }
+    std::vector<std::string> contents;
+    steps.onCreate = [&] { contents.push_back(readAll(steps.calls.back().source)); };
+    steps.onAppend = [&] { contents.push_back(readAll(steps.calls.back().source)); };
+    EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+    ASSERT_EQ(steps.calls.size(), 2u);
+    const auto& call = steps.calls[first ? 0 : 1];
+    EXPECT_EQ(call.source, setAside());
+    EXPECT_EQ(contents[first ? 0 : 1], "old");
+    // The progress still names the entry as listed.
+    EXPECT_EQ(call.progressText, "Processing: " + fs::path(named).filename().string());
+    EXPECT_EQ(steps.calls[first ? 1 : 0].source, first ? "/decks/b.pptx" : "/decks/a.pptx");
+    EXPECT_EQ(readAll(output()), "deck");
+    EXPECT_FALSE(fs::exists(setAside()));
+    for (const auto& name : {"link.pptx", "hard.pptx"}) fs::remove(folder / name);
+    for (const auto& link : links) fs::remove(link);
+    links.clear();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, StartJoiningWithTheOutputListed,
+                         ::testing::Values("path", "dotted", "folder link", "file link", "hard link"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (auto& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
+
+TEST_F(StartJoining, TheSummaryCountsEntriesJoinedWithoutAnErrorReport) {
+  addEntries({"a.pptx", "b.pptx", "c.pptx"});
+  steps.appendFailsFor = "b.pptx";
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(driver.lastJoin().files, 3);
+  EXPECT_EQ(driver.lastJoin().joinedWhole, 2);
+  EXPECT_EQ(driver.lastJoin().errorReports, 1u);
+  EXPECT_TRUE(driver.lastJoin().outputWritten);
 }
 
 TEST_F(StartJoining, WithoutAnOutputFileTheJoinFailedMessageShows) {

@@ -2,21 +2,20 @@
 // from standard error, its exit status and its joined.ppt checked.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
-
-extern char** environ;
 
 namespace deckweld {
 namespace {
@@ -28,7 +27,15 @@ struct JoinRun {
   std::string errors;
 };
 
-JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
+// How the child runs: its file-size limit (0 for none) and, when the tests run
+// as root, whether it drops to an unprivileged user so that a read-only
+// folder stops it as it stops a user.
+struct ChildLimits {
+  rlim_t fileSizeLimit = 0;
+  bool unprivileged = false;
+};
+
+JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
                const std::vector<std::string>& extraEnvironment = {}) {
   const fs::path errors = fs::temp_directory_path() / ("deckweld-join-stderr-" + std::to_string(getpid()));
   std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
@@ -43,23 +50,44 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
   for (auto& variable : extra) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
   JoinRun run;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+  const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (errorFd < 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    dup2(errorFd, STDERR_FILENO);
+    // A join that hangs is ended by the alarm, which outlives the exec.
+    alarm(300);
+    if (limits.fileSizeLimit > 0) {
+      // Writes past the limit then fail with EFBIG instead of killing the join.
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit {limits.fileSizeLimit, limits.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.unprivileged && geteuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  ::close(errorFd);
+  if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  posix_spawn_file_actions_destroy(&actions);
   std::ifstream in(errors);
   std::ostringstream text;
   text << in.rdbuf();
   run.errors = text.str();
   fs::remove(errors);
   return run;
+}
+
+JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
+               const std::vector<std::string>& extraEnvironment) {
+  return runJoin(arguments, path, ChildLimits{}, extraEnvironment);
 }
 
 using testsupport::slideCount;
@@ -74,12 +102,25 @@ class CommandLineJoin : public testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  std::string deck(const std::string& name, int slides) {
+  std::string deck(const std::string& name, int slides, const std::string& fileName = {}) {
     deckbuilder::DeckBuilder builder(name);
     for (int i = 0; i < slides; ++i) builder.addSlide({});
-    const std::string path = (folder / (name + ".pptx")).string();
+    const std::string path = (folder / (fileName.empty() ? name + ".pptx" : fileName)).string();
     builder.save(path);
     return path;
+  }
+  std::string out() const { return (folder / "out").string(); }
+  std::string output() const { return (folder / "out" / "joined.ppt").string(); }
+  std::string setAside() const { return (folder / "out" / ".previous.joined.ppt").string(); }
+  static std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // A joined.ppt of 5 slides made by an earlier run.
+  void earlierOutput() {
+    const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2), deck("Beta", 3)}, noOffice());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    ASSERT_EQ(slideCount(output()), 5);
   }
   // LibreOffice kept away: joined.ppt is written in the Open XML format.
   std::string noOffice() const { return (folder / "no-libreoffice").string(); }
@@ -111,6 +152,143 @@ TEST_F(CommandLineJoin, ExitsWithOneAndTheJoinFailedMessageWhenNoOutputCouldBeMa
   ASSERT_GE(run.errors.size(), failed.size());
   EXPECT_EQ(run.errors.substr(run.errors.size() - failed.size()), failed);
   EXPECT_FALSE(fs::exists(folder / "out" / "joined.ppt"));
+}
+
+const std::string kJoinFailed =
+    "Join failed. Please email support@deckweld.example a screenshot of this message if you have any questions.\n";
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The output named as an input, first or second: it joins as it was before
+// the run, never as the half-made new output.
+class CommandLineJoinOfItsOwnOutput : public CommandLineJoin, public testing::WithParamInterface<bool> {};
+
+TEST_P(CommandLineJoinOfItsOwnOutput, JoinsTheOldOutput) {
+  earlierOutput();
+  const std::string gamma = deck("Gamma", 1);
+  const bool first = GetParam();
+  const JoinRun run =
+      runJoin({"--out", out(), first ? output() : gamma, first ? gamma : output()}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, "Done.\n")) << run.errors;
+  EXPECT_EQ(slideCount(output()), 6);
+  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  EXPECT_FALSE(fs::exists(setAside()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, CommandLineJoinOfItsOwnOutput, testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "First" : "Second"); });
+
+TEST_F(CommandLineJoin, AFolderGivenLeavesTheOutputItHoldsOut) {
+  earlierOutput();
+  deck("Gamma", 1, "out/Gamma.pptx");
+  const JoinRun run = runJoin({"--out", out(), out()}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "100% Processing: Gamma.pptx\nDone.\n");
+  EXPECT_EQ(slideCount(output()), 1);
+}
+
+TEST_F(CommandLineJoin, AFolderJoinsInNameOrderWhateverOrderTheFilesWereMadeIn) {
+  fs::create_directories(folder / "decks");
+  for (const char* name : {"03.pptx", "05.pptx", "b.pptx", "01.pptx", "A.pptx", "04.PPTX", "02.pptx"}) {
+    deck(std::string("Deck ") + name, 1, std::string("decks/") + name);
+  }
+  const JoinRun run = runJoin({"--out", out(), (folder / "decks").string()}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  std::vector<std::string> order;
+  std::istringstream lines(run.errors);
+  for (std::string line; std::getline(lines, line);) {
+    const auto at = line.find("Processing: ");
+    if (at != std::string::npos) order.push_back(line.substr(at + 12));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"01.pptx", "02.pptx", "03.pptx", "04.PPTX", "05.pptx", "A.pptx",
+                                             "b.pptx"}));
+}
+
+struct KeptCase {
+  const char* name;
+  bool firstIsGarbage;  // otherwise the first path is misspelt
+};
+
+// A join that makes nothing leaves the old joined.ppt exactly as it was.
+class CommandLineJoinMakingNothing : public CommandLineJoin, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(CommandLineJoinMakingNothing, KeepsTheOldOutputAndSaysTheJoinFailed) {
+  earlierOutput();
+  const std::string before = readAll(output());
+  std::string first = (folder / "first.pptx").string();
+  if (GetParam().firstIsGarbage) std::ofstream(first) << "not a presentation";
+  const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
+  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  EXPECT_EQ(readAll(output()), before);
+  EXPECT_FALSE(fs::exists(setAside()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinMakingNothing,
+                         testing::Values(KeptCase{"Garbage", true}, KeptCase{"Misspelt", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CommandLineJoin, AnOutputThatIsAFolderIsNotDone) {
+  fs::create_directories(folder / "out" / "joined.ppt" / "inside");
+  const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2)}, noOffice());
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
+  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(folder / "out" / "joined.ppt" / "inside"));
+}
+
+TEST_F(CommandLineJoin, ASkippedFileExitsWithThreeAndSaysHowManyJoined) {
+  const std::string missing = (folder / "missing.pptx").string();
+  const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2), missing, deck("Beta", 3)}, noOffice());
+  EXPECT_EQ(run.status, 3) << run.errors;
+  EXPECT_NE(run.errors.find("Application Error: "), std::string::npos);
+  EXPECT_TRUE(endsWith(run.errors, "Done.\n2 of 3 files joined\n")) << run.errors;
+  EXPECT_EQ(slideCount(output()), 5);
+}
+
+TEST_F(CommandLineJoin, AReadOnlyOutputFolderKeepsItsOldUnrelatedOutput) {
+  std::ofstream(output()) << "an old joined.ppt of someone else";
+  fs::permissions(folder / "out", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2)}, noOffice(), ChildLimits{0, true});
+  fs::permissions(folder / "out", fs::perms::owner_all);
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
+  EXPECT_EQ(readAll(output()), "an old joined.ppt of someone else");
+}
+
+// The file system fills up during the join: the file-size limit of the child
+// stands for it, so that writes past it fail as on a full disk.
+TEST_F(CommandLineJoin, AFullFileSystemIsNeverCalledASuccess) {
+  const std::string alpha = deck("Alpha", 2);
+  const std::string big = deck("Big", 60);
+  fs::create_directories(folder / "measure");
+  ASSERT_EQ(runJoin({"--out", (folder / "measure").string(), alpha}, noOffice()).status, 0);
+  const auto alphaSize = fs::file_size(folder / "measure" / "joined.ppt");
+  ASSERT_GT(fs::file_size(big), alphaSize + 4096) << "the big deck must not fit beside the first";
+
+  std::ofstream(output()) << "old";
+  // Room for nothing: no output, the old one as it was.
+  JoinRun run = runJoin({"--out", out(), alpha, big}, noOffice(), ChildLimits{alphaSize / 2, false});
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
+  EXPECT_EQ(readAll(output()), "old");
+  EXPECT_FALSE(fs::exists(setAside()));
+
+  // Room for the first file only: what was joined is a whole package, and the
+  // exit status and last line say that not everything is in it.
+  run = runJoin({"--out", out(), alpha, big}, noOffice(), ChildLimits{alphaSize + 1024, false});
+  EXPECT_EQ(run.status, 3) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, "1 of 2 files joined\n")) << run.errors;
+  EXPECT_EQ(slideCount(output()), 2);
+  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  EXPECT_FALSE(fs::exists(setAside()));
 }
 
 struct RefusalCase {

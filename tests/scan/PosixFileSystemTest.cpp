@@ -10,6 +10,7 @@
 
 #include "TempTree.h"
 #include "platform/Failure.h"
+#include "platform/posix/NameOrder.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/WildcardMatch.h"
 
@@ -163,12 +164,45 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"?.txt", {"f.txt"}}, PatternCase{"*..ppt", {"h..ppt"}},
                       PatternCase{"*.doc", {}}));
 
-TEST_F(PosixFileSystemTest, ListingKeepsTheDirectoryOrder) {
-  for (int i = 0; i < 40; ++i) tree.file("file" + std::to_string(i) + ".ppt");
-  EXPECT_EQ(files.listFiles(tree.root(), "*.*"), tree.listingOrder(""));
-  EXPECT_EQ(files.listFiles(tree.root() + "/", "*.ppt"), tree.listingOrder(""));
+TEST_F(PosixFileSystemTest, ListingsComeInNameOrderWhateverOrderTheFilesWereMadeIn) {
+  const std::vector<std::string> made{"04.pptx", "b.ppt", "02.pptx", "05.PPTX", "A.ppt", "01.pptx", "03.Pptx", "a.ppt"};
+  for (const auto& name : made) tree.file(name);
+  for (const auto& name : made) tree.folder("dir-" + name);
+  const std::vector<std::string> expected{"01.pptx", "02.pptx", "03.Pptx", "04.pptx", "05.PPTX", "A.ppt", "a.ppt", "b.ppt"};
+  EXPECT_EQ(files.listFiles(tree.root(), "*.*"), expected);
+  EXPECT_EQ(files.listFiles(tree.root() + "/", "*.ppt"), expected);
+  std::vector<std::string> folders;
+  for (const auto& name : expected) folders.push_back("dir-" + name);
+  EXPECT_EQ(files.subFolderNames(tree.root()), folders);
   EXPECT_TRUE(files.listFiles(tree.path("missing"), "*.*").empty());
 }
+
+struct NameOrderCase {
+  const char* first;
+  const char* second;
+};
+
+class NameOrderTest : public ::testing::TestWithParam<NameOrderCase> {};
+
+TEST_P(NameOrderTest, FirstComesBeforeSecondAndNotTheOtherWay) {
+  EXPECT_TRUE(comesBeforeInListing(GetParam().first, GetParam().second));
+  EXPECT_FALSE(comesBeforeInListing(GetParam().second, GetParam().first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameOrderTest,
+    ::testing::Values(NameOrderCase{"01 intro.pptx", "02 Body.pptx"}, NameOrderCase{"apple.ppt", "Banana.ppt"},
+                      // Equal but for case: the exact names decide, upper case first.
+                      NameOrderCase{"Deck.ppt", "deck.ppt"},
+                      // Upper-cased, "_" (0x5F) follows the letters, as it does on the
+                      // file system whose order this is; compared as written it would not.
+                      NameOrderCase{"b.ppt", "_.ppt"},
+                      // Beyond ASCII: é upper-cases to É, which follows Z.
+                      NameOrderCase{"zeta.ppt", "\xc3\xa9t\xc3\xa9.ppt"},
+                      NameOrderCase{"\xc3\x89T\xc3\x89.ppt", "\xc3\xa9t\xc3\xa9.ppt"},
+                      // ß has no one-character upper case: it stays itself and
+                      // does not become "SS".
+                      NameOrderCase{"st.ppt", "s\xc3\x9f.ppt"}, NameOrderCase{"a.ppt", "a.ppt.bak"}));
 
 TEST(WildcardTest, StarAndQuestionMarkWithoutRegardToCase) {
   struct Case {

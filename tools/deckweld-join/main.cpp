@@ -13,12 +13,14 @@
 
 #include "console/ConsolePlatform.h"
 #include "console/CommandLine.h"
-#include "console/SignalEnd.h"
 #include "app/ConverterHooks.h"
+#include "console/CommandLineFiles.h"
+#include "console/ExitStatus.h"
+#include "console/SignalEnd.h"
+#include "core/PathHelpers.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
-#include "filelist/DropHandler.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
 #include "join/Ppt97Output.h"
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
   }
   if (!command.error.empty()) {
     std::fprintf(stderr, "deckweld-join: %s\n\n%s", command.error.c_str(), kJoinUsage);
-    return 2;
+    return ExitStatus::WrongCommandLine;
   }
 
   // Without LibreOffice the engine has no converter: 97-2003 and OpenDocument
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
   }
   if (command.ppt97 && !converter) {
     std::fprintf(stderr, "deckweld-join: --ppt97: %s\n", kPpt97NeedsLibreOffice);
-    return 2;
+    return ExitStatus::NoOutput;
   }
   // Interrupted, the join still takes LibreOffice and its private folders
   // (copies of the user's slides) with it.
@@ -82,12 +84,16 @@ int main(int argc, char** argv) {
   if (command.ppt97) setPpt97Output(settings, true);
   const auto server = engine::registerPresentationEngine(registry, converter);
 
-  // The files join as if they had been dropped on the list, in the order given.
-  addDroppedFiles(platform, DropData{true, command.files});
+  // The files join as if they had been dropped on the list, in the order
+  // given; a folder given never brings in the output itself.
+  addCommandLineFiles(platform, command.files,
+                      CollapseBackslashes(command.outputFolder + kSeparator + kOutputFileName));
 
   PowerPointJoinSteps steps(platform, legacyOfficeOver(converter));
   JoinDriver driver(platform, &steps);
   const JoinOutcome outcome = driver.startJoining();
   progress.finishLine();
-  return outcome == JoinOutcome::Done ? 0 : 1;
+  const int status = exitStatusOf(outcome, driver.lastJoin());
+  if (status == ExitStatus::JoinedInPart) std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());
+  return status;
 }

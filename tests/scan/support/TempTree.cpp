@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "platform/posix/NameOrder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ std::vector<std::string> TempTree::listingOrder(const std::string& relative) con
   for (const auto& entry : fs::directory_iterator(relative.empty() ? root() : path(relative))) {
     names.push_back(entry.path().filename().string());
   }
+  sortForListing(names);
   return names;
 }
 

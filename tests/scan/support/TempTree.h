@@ -26,7 +26,8 @@ class TempTree {
   // Takes the owner's write permission away (mode 0444 / 0555 for folders).
   void readOnly(const std::string& relative) const;
 
-  // The entries of a folder in the order the directory listing gives them.
+  // The entries of a folder in the order listings give them: name order,
+  // whatever order the directory keeps them in.
   std::vector<std::string> listingOrder(const std::string& relative) const;
 
  private:

@@ -231,7 +231,8 @@ void LibreOfficeConverter::abandon() noexcept {
 void LibreOfficeConverter::requireNotGivenUp(const std::string& what) const {
   if (givenUp_.empty()) return;
   throw Failure(ErrorNumber::OperationAborted,
-                "LibreOffice was not asked for " + what + ": it failed earlier in this join. " + givenUp_);
+                "LibreOffice was not asked for " + what +
+                    ": it failed earlier in this join, as reported then.");
 }
 
 void LibreOfficeConverter::resume() { idle_ = false; }

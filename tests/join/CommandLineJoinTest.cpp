@@ -429,7 +429,8 @@ std::string legacyStandIn(const fs::path& path) {
 struct FaultCase {
   const char* name;
   const char* behaviour;
-  bool ppt97;         // Open XML decks only, --ppt97: the fault comes at the end
+  bool legacyInputs;  // 97-2003 inputs (stand-ins), one of them listed twice
+  bool ppt97;         // --ppt97: a conversion at the end
   const char* words;  // what the one report quotes
   int starts;         // LibreOffice starts in the whole join
 };
@@ -442,7 +443,8 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
   if (GetParam().ppt97) {
     arguments.insert(arguments.begin(), "--ppt97");
     arguments.push_back(deck("Beta", 1));
-  } else {
+  }
+  if (GetParam().legacyInputs) {
     const std::string first = legacyStandIn(folder / "first.ppt");
     arguments.push_back(first);
     arguments.push_back(legacyStandIn(folder / "second.pps"));
@@ -470,10 +472,12 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineOfficeFaults,
-    testing::Values(FaultCase{"Hangs", kHangs, false, "did not finish converting", 1},
-                    FaultCase{"Fails", kFails, false, "Error: source file could not be loaded", 2},
-                    FaultCase{"FailsAtTheEnd", kFails, true, "Error: source file could not be loaded", 2},
-                    FaultCase{"HangsAtTheEnd", kHangs, true, "did not finish saving", 1}),
+    testing::Values(FaultCase{"Hangs", kHangs, true, false, "did not finish converting", 1},
+                    FaultCase{"Fails", kFails, true, false, "Error: source file could not be loaded", 2},
+                    FaultCase{"FailsAtTheEnd", kFails, false, true, "Error: source file could not be loaded", 2},
+                    FaultCase{"HangsAtTheEnd", kHangs, false, true, "did not finish saving", 1},
+                    FaultCase{"FailsOnAnInputNotAskedAtTheEnd", kFails, true, true,
+                              "Error: source file could not be loaded", 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A LibreOffice stand-in that converts: the one instance stays (it takes the

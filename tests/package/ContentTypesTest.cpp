@@ -9,8 +9,8 @@
 
 #include "engine/package/Package.h"
 #include "engine/package/RelationshipTypes.h"
-#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/TempFolder.h"
 
 namespace deckweld::engine {
 namespace {
@@ -160,7 +160,7 @@ struct PartTypeCase {
 
 class PackageContentTypeTest : public ::testing::TestWithParam<PartTypeCase> {
  protected:
-  engine::testing::TempDir temp_;
+  testsupport::TempFolder temp_{"deckweld-content-types"};
 };
 
 TEST_P(PackageContentTypeTest, ReadAndKeptThroughASave) {

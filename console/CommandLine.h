@@ -17,6 +17,7 @@ inline constexpr const char* kJoinUsage =
     "                joined.ppt there is replaced\n"
     "  --yes         go on when a presentation server is already running (without\n"
     "                it, the join does not start then)\n"
+    "  --version     show the version\n"
     "  --help        show this text\n"
     "\n"
     "Messages and error reports are printed on standard error with the texts the\n"
@@ -29,6 +30,7 @@ inline constexpr const char* kJoinUsage =
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   bool yes = false;
   std::string outputFolder;
   std::vector<std::string> files;

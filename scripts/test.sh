@@ -45,6 +45,6 @@ cmake --build build-tests -j"$jobs" || exit 1
 
 echo "== Debian package =="
 # From the plain build: cpack, lintian, the unpacked programs, the desktop
-# files (about 40 seconds, most of it lintian).
+# files (35 to 70 seconds on two busy cores, most of it lintian and cpack).
 scripts/check-deb.sh build-tests || status=1
 exit $status

@@ -12,7 +12,7 @@ namespace {
 
 // How long xdg-open is given to say that nothing handles folders. A desktop's
 // own opener hands the folder over and returns at once; the generic one runs
-// the file browser in the foreground, so a helper still running by then has
+// the file browser in the foreground, so an opener still running by then has
 // found one.
 constexpr int kOpenerVerdictMs = 3000;
 

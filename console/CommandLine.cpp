@@ -14,6 +14,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h") {
       command.help = true;
+    } else if (argument == "--version") {
+      command.version = true;
     } else if (argument == "--yes" || argument == "-y") {
       command.yes = true;
     } else if (argument == "--ppt97") {
@@ -33,7 +35,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return command;
     }
   }
-  if (!command.help && !outGiven) command.error = "--out FOLDER is missing";
+  if (!command.help && !command.version && !outGiven) command.error = "--out FOLDER is missing";
   return command;
 }
 

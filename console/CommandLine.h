@@ -25,6 +25,7 @@ inline constexpr const char* kJoinUsage =
     "  --ppt97       convert joined.ppt, once at the end, into a real PowerPoint\n"
     "                97-2003 file through LibreOffice (needs LibreOffice; some\n"
     "                shapes, table styles and theme colours may be lost)\n"
+    "  --version     show the version\n"
     "  --help        show this text\n"
     "\n"
     "Messages and error reports are printed on standard error with the texts the\n"
@@ -41,6 +42,7 @@ inline constexpr const char* kJoinUsage =
 
 struct CommandLine {
   bool help = false;
+  bool version = false;
   bool yes = false;
   bool ppt97 = false;
   std::string outputFolder;

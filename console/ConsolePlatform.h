@@ -103,7 +103,7 @@ class RunSettings : public SettingsStore {
 
 class NoShell : public Shell {
  public:
-  void openFolder(const std::string&) override {}
+  bool openFolder(const std::string&) override { return false; }
 };
 
 }  // namespace deckweld

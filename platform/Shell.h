@@ -8,7 +8,8 @@ namespace deckweld {
 class Shell {
  public:
   virtual ~Shell() = default;
-  virtual void openFolder(const std::string& folder) = 0;
+  // False when no file browser could be asked to show it.
+  virtual bool openFolder(const std::string& folder) = 0;
 };
 
 }  // namespace deckweld

@@ -67,7 +67,12 @@ void LoadSampleFiles(Platform& platform, ListControl& list) {
                                                            MessageIcon::None, kApplicationTitle);
   if (answer == MessageResult::Yes) {
     // The folder itself, with its trailing separator; no command line is built.
-    platform.shell.openFolder(sampleFolder(platform.files) + kSeparator);
+    const std::string folder = sampleFolder(platform.files) + kSeparator;
+    if (!platform.shell.openFolder(folder)) {
+      // Answering Yes and then seeing nothing would leave the user guessing.
+      platform.dialogs.messageBox(kSampleFolderNotOpened + folder, MessageButtons::Ok, MessageIcon::None,
+                                  kApplicationTitle);
+    }
   }
 }
 

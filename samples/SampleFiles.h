@@ -23,6 +23,12 @@ inline constexpr const char* kOpenSampleFolderQuestion =
     "Would you like this software to open the folder where these sample files are stored (so that you can view "
     "them before working with them)?";
 
+// Told when the desktop has no file browser to show the sample folder with
+// (followed by the folder).
+inline constexpr const char* kSampleFolderNotOpened =
+    "The sample folder could not be opened: no file browser is set up on this computer. The sample files are "
+    "in:\r\n";
+
 // Program folder + "/Samples".
 std::string sampleFolder(FileSystem& files);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs it in both builds.
-# The package reader and the paste are fuzzed for a minute each in between. The last lines are
-# ctest's summary of the plain build.
+# The package reader and the paste are fuzzed for a minute each in between. The
+# Debian package is built from the plain build and checked last.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --for-tests || exit 1
@@ -45,4 +45,9 @@ cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=OF
   -DDECKWELD_TESTS=ON -DDECKWELD_BENCHMARKS=ON >/dev/null || exit 1
 cmake --build build-tests -j"$jobs" || exit 1
 (cd build-tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900) || status=1
+
+echo "== Debian package =="
+# From the plain build: cpack, lintian, the unpacked programs, the desktop
+# files (35 to 70 seconds on two busy cores, most of it lintian and cpack).
+scripts/check-deb.sh build-tests || status=1
 exit $status

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <cmath>
+#include <utility>
 
 #include "filelist/ListEditing.h"
 #include "platform/Failure.h"
@@ -228,11 +229,18 @@ void FileListView::dropEvent(QDropEvent* event) {
 }
 
 void FileListView::mousePressEvent(QMouseEvent* event) {
-  // The list selects the pressed entry first, so the item click sees it selected.
-  QTreeWidget::mousePressEvent(event);
-  if (!events_) return;
   const int x = coordinate(event->position().x());
   const int y = coordinate(event->position().y());
+  pressOnEmptyArea_ = itemAt(x, y) == nullptr;
+  if (!pressOnEmptyArea_) {
+    // The list selects the pressed entry first, so the item click sees it selected.
+    QTreeWidget::mousePressEvent(event);
+  } else {
+    // A press on the empty area keeps the selection: a double-click there
+    // removes the entry selected at that moment.
+    setFocus(Qt::MouseFocusReason);
+  }
+  if (!events_) return;
   events_->ListView1_MouseDown(buttonsOf(event->button()), shiftOf(event->modifiers()), x, y);
   if (QTreeWidgetItem* pressed = itemAt(x, y)) events_->ListView1_ItemClick(refOf(pressed));
 }
@@ -248,7 +256,9 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
-  QTreeWidget::mouseReleaseEvent(event);
+  // The item view would clear the selection on the release of a press it never
+  // saw; that press kept it.
+  if (!std::exchange(pressOnEmptyArea_, false)) QTreeWidget::mouseReleaseEvent(event);
   if (!events_) return;
   events_->ListView1_MouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), coordinate(event->position().x()),
                    coordinate(event->position().y()));

@@ -83,6 +83,7 @@ class FileListView : public QTreeWidget, public ListControl {
   int listPointer_ = 0;
   QCursor customPointer_;
   bool hasCustomPointer_ = false;
+  bool pressOnEmptyArea_ = false;
   FileListEvents* events_ = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include "core/ErrorReport.h"
 #include "app/OutputFolder.h"
 #include "core/PointerRules.h"
+#include "app/window/CaptionFit.h"
 #include "app/window/Twips.h"
 #include "app/listview/FileListView.h"
 #include "platform/Dialogs.h"
@@ -30,13 +31,6 @@ namespace deckweld {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QFont arialBold(double points) {
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSizeF(points);
-  font.setBold(true);
-  return font;
-}
 
 // The list's event handlers have no trap of their own: a failure in one is
 // shown as every untrapped failure of the window is, and never reaches Qt's
@@ -81,28 +75,38 @@ void Form1::layOut() {
     const char* name;
     const char* caption;
     int left, top, width, height;  // twips; Text1 and PushButton12 within Frame1
+    const char* accessibleName;    // what a screen reader says for the control
   };
   const Placement placements[] = {
-      {pushButton3_, "PushButton3", "Help", 120, 120, 7800, 405},
-      {listView1_, "ListView1", nullptr, 120, 630, 7800, 2535},
-      {pushButton1_, "PushButton1", "Add PowerPoint File(s)", 120, 3250, 3840, 405},
-      {pushButton4_, "PushButton4", "Add All PowerPoint File(s) In Folder", 4080, 3250, 3840, 405},
-      {pushButton6_, "PushButton6", "Clear List", 120, 3760, 3840, 405},
-      {pushButton7_, "PushButton7", "Load Sample/Example Files", 4080, 3760, 3840, 405},
-      {frame1_, "Frame1", nullptr, 120, 4200, 7800, 810},
-      {text1_, "Text1", nullptr, 240, 300, 6630, 345},
-      {pushButton12_, "PushButton12", "...", 6960, 300, 600, 345},
-      {pushButton2_, "PushButton2", "Start Joining", 120, 5130, 7800, 405},
-      {progressBar1_, "ProgressBar1", nullptr, 120, 5650, 7800, 405},
+      {pushButton3_, "PushButton3", "Help", 120, 120, 7800, 405, "Help"},
+      {listView1_, "ListView1", nullptr, 120, 630, 7800, 2535, "PowerPoint files to join"},
+      {pushButton1_, "PushButton1", "Add PowerPoint File(s)", 120, 3250, 3840, 405, "Add PowerPoint files"},
+      {pushButton4_, "PushButton4", "Add All PowerPoint File(s) In Folder", 4080, 3250, 3840, 405, "Add all PowerPoint files in a folder"},
+      {pushButton6_, "PushButton6", "Clear List", 120, 3760, 3840, 405, "Clear list"},
+      {pushButton7_, "PushButton7", "Load Sample/Example Files", 4080, 3760, 3840, 405, "Load sample files"},
+      {frame1_, "Frame1", nullptr, 120, 4200, 7800, 810, "Save results to this folder"},
+      {text1_, "Text1", nullptr, 240, 300, 6630, 345, "Output folder"},
+      {pushButton12_, "PushButton12", "...", 6960, 300, 600, 345, "Choose the output folder"},
+      {pushButton2_, "PushButton2", "Start Joining", 120, 5130, 7800, 405, "Start joining"},
+      {progressBar1_, "ProgressBar1", nullptr, 120, 5650, 7800, 405, "Progress"},
   };
-  const QFont buttonFont = arialBold(11.25);
-  const QFont smallFont = arialBold(9);
+  const QFont buttonFont = captionFont(11.25);
+  const QFont smallFont = captionFont(9);
+  QWidget* previous = nullptr;
   for (const Placement& p : placements) {
     p.control->setObjectName(QLatin1String(p.name));
     p.control->setGeometry(twipsRect(p.left, p.top, p.width, p.height));
+    p.control->setAccessibleName(QLatin1String(p.accessibleName));
     if (auto* button = qobject_cast<QPushButton*>(p.control)) {
       button->setText(QLatin1String(p.caption));
-      button->setFont(buttonFont);
+      // Enter on the focused button presses it, as Space does.
+      button->setAutoDefault(true);
+      fitCaption(*button, buttonFont);
+    }
+    // Tab goes through the controls in reading order, the table's order.
+    if (p.control->focusPolicy() != Qt::NoFocus) {
+      if (previous) setTabOrder(previous, p.control);
+      previous = p.control;
     }
   }
   frame1_->setTitle(QStringLiteral("Save Results To This Folder"));

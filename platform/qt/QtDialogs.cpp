@@ -1,6 +1,10 @@
 #include "platform/qt/QtDialogs.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -40,6 +44,23 @@ QString qtPatterns(const QString& patterns) {
 }
 
 }  // namespace
+
+int messageBoxMinimumWidth(const QString& title) {
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  return QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarAllowance;
+}
+
+QWidget* QtDialogs::parentForDialog() const {
+  if (owner_) return owner_.data();
+  // Every box belongs to a window, so the window manager keeps it above that
+  // window; with no owner set, the window the user is working in.
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && top->isWindow() && !top->inherits("QDialog") && !top->inherits("QMenu")) return top;
+  }
+  return nullptr;
+}
 
 QString displayText(const std::string& text) {
   QString shown = qs(text);
@@ -84,7 +105,8 @@ long openFilesBufferLength(const std::string& result) {
 
 MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                     const std::string& caption) {
-  QMessageBox box(owner_);
+  QMessageBox box(parentForDialog());
+  box.setObjectName(QStringLiteral("DeckweldMessageBox"));
   box.setWindowTitle(qs(caption));
   box.setTextFormat(Qt::PlainText);
   box.setText(displayText(text));
@@ -96,13 +118,26 @@ MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons butt
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }
+  // A box is only as wide as its text, and a window manager cuts the title
+  // ("Done." showed as "D..."); a spacer across the box's grid keeps room for it.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(messageBoxMinimumWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  // Above the main window and holding the keyboard, also when the window
+  // manager would put a new window behind the one in use.
+  box.raise();
+  box.activateWindow();
   const int answer = box.exec();
   if (buttons == MessageButtons::Ok) return MessageResult::Ok;
   return answer == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
 }
 
 std::string QtDialogs::openFiles(const OpenFilesRequest& request) {
-  QFileDialog dialog(owner_, qs(request.title));
+  QFileDialog dialog(parentForDialog(), qs(request.title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode((request.flags & kAllowMultiSelect) != 0 ? QFileDialog::ExistingFiles
                                                               : QFileDialog::ExistingFile);
@@ -116,7 +151,7 @@ std::string QtDialogs::openFiles(const OpenFilesRequest& request) {
 }
 
 std::string QtDialogs::pickFolder(const std::string& title, const std::string& startFolder) {
-  QFileDialog dialog(owner_, qs(title));
+  QFileDialog dialog(parentForDialog(), qs(title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -131,7 +166,7 @@ std::string QtDialogs::pickFolder(const std::string& title, const std::string& s
 
 std::string QtDialogs::inputBox(const std::string& prompt, const std::string& caption,
                                 const std::string& defaultText) {
-  QInputDialog dialog(owner_);
+  QInputDialog dialog(parentForDialog());
   dialog.setInputMode(QInputDialog::TextInput);
   dialog.setWindowTitle(qs(caption));
   dialog.setLabelText(displayText(prompt));

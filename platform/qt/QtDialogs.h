@@ -29,8 +29,17 @@ class QtDialogs : public Dialogs {
                        const std::string& defaultText) override;
 
  private:
+  QWidget* parentForDialog() const;
+
   QPointer<QWidget> owner_;
 };
+
+// Room a window manager's title bar takes besides the title text: the icon
+// and the close, maximise and minimise buttons.
+inline constexpr int kTitleBarAllowance = 120;
+
+// The least width of a message box whose title is `title`, so the title shows whole.
+int messageBoxMinimumWidth(const QString& title);
 
 // Text as shown: CR LF, a lone CR and a lone LF each become one line break.
 QString displayText(const std::string& text);

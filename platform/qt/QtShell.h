@@ -8,7 +8,7 @@ namespace deckweld {
 
 class QtShell : public Shell {
  public:
-  void openFolder(const std::string& folder) override;
+  bool openFolder(const std::string& folder) override;
 };
 
 }  // namespace deckweld

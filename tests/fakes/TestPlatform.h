@@ -36,8 +36,12 @@ class MemorySettings : public SettingsStore {
 
 class FakeShell : public Shell {
  public:
-  void openFolder(const std::string& folder) override { opened.push_back(folder); }
+  bool openFolder(const std::string& folder) override {
+    opened.push_back(folder);
+    return opens;
+  }
   std::vector<std::string> opened;
+  bool opens = true;  // what openFolder answers
 };
 
 struct TestPlatform {

@@ -266,11 +266,15 @@ class FileListViewTest : public QObject {
     w->pointer.setPointer(0);
     QTest::mouseDClick(w->view->viewport(), Qt::LeftButton, {}, rowCenter(2));
     QCOMPARE(texts(), (Names{"/d/1.ppt", "/d/3.ppt"}));
-    // Below the last entry: the entry selected at that moment goes.
+    // Below the last entry: the entry selected at that moment goes. The
+    // double-click comes as a mouse does it: a whole click, then the second
+    // press as a double-click, then its release.
     press(1);
     release(rowCenter(1));
-    QTest::mouseDClick(w->view->viewport(), Qt::LeftButton, {},
-                       QPoint(20, w->view->viewport()->height() - 5));
+    const QPoint below(20, w->view->viewport()->height() - 5);
+    QTest::mouseClick(w->view->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(w->view->selectedItems().size(), 1);
+    QTest::mouseDClick(w->view->viewport(), Qt::LeftButton, {}, below);
     QCOMPARE(texts(), (Names{"/d/3.ppt"}));
   }
 };

@@ -190,6 +190,20 @@ TEST_F(SampleFiles, YesOpensTheSampleFolderWithItsTrailingSeparator) {
   dialogs.messageAnswers.push_back(MessageResult::Yes);
   addSampleFilesToList(platform);
   EXPECT_EQ(shell.opened, std::vector<std::string>{files.program + "/Samples/"});
+  EXPECT_EQ(dialogs.messages.size(), 1u) << "a folder that opened needs no word";
+}
+
+TEST_F(SampleFiles, AFolderThatCannotBeOpenedIsReportedWithItsPath) {
+  addSample("a.pptx");
+  start();
+  shell.opens = false;
+  dialogs.messageAnswers.push_back(MessageResult::Yes);
+  addSampleFilesToList(platform);
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, std::string(kSampleFolderNotOpened) + files.program + "/Samples/");
+  EXPECT_EQ(dialogs.messages[1].buttons, MessageButtons::Ok);
+  EXPECT_EQ(dialogs.messages[1].caption, "Deckweld");
+  EXPECT_EQ(listEntries(), listedPaths()) << "the samples stay added";
 }
 
 TEST_F(SampleFiles, DeletedSampleIsSkippedAndEntriesAlreadyListedStayOnce) {

@@ -12,6 +12,7 @@
 #include "FakeDialogs.h"
 #include "TempHome.h"
 #include "TestPlatform.h"
+#include "app/window/CaptionFit.h"
 #include "app/window/Form1.h"
 #include "app/window/LabelledProgressBar.h"
 #include "app/listview/FileListView.h"
@@ -169,9 +170,14 @@ void Form1Test::buttonCaptionsAndFonts() {
   QFETCH(QString, caption);
   auto* button = control<QPushButton>(QTest::currentDataTag());
   QCOMPARE(button->text(), caption);
-  QCOMPARE(button->font().family(), QStringLiteral("Arial"));
+  QCOMPARE(button->font().family(), captionFontFamily());
   QVERIFY(button->font().bold());
-  QCOMPARE(button->font().pointSizeF(), 11.25);
+  // Arial, or Liberation Sans with its metrics, fits every caption at the drawn-up size.
+  if (captionFontFamily() == QStringLiteral("Arial") || captionFontFamily() == QStringLiteral("Liberation Sans")) {
+    QCOMPARE(button->font().pointSizeF(), 11.25);
+  } else {
+    QVERIFY(button->font().pointSizeF() <= 11.25);
+  }
 }
 
 void Form1Test::listColumnHoverTextAndProgressBar() {

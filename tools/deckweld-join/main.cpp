@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.version) {
+    std::fputs("deckweld-join " DECKWELD_VERSION "\n", stdout);
+    return 0;
+  }
   if (command.help) {
     std::fputs(kJoinUsage, stdout);
     return 0;

@@ -1,16 +1,22 @@
 // deckweld: the main window. The presentation engine is registered as the
 // presentation server before the window starts, with LibreOffice behind it for
-// the legacy formats.
+// the legacy formats. Files named on the command line (a file manager's "Open
+// with") join the list as a drop on it adds them.
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
-#include <QIcon>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/ConverterHooks.h"
 #include "app/window/Form1.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
+#include "filelist/DropHandler.h"
 #include "join/PowerPointJoin.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -18,15 +24,53 @@
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtShell.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: deckweld [FILE...]\n"
+    "\n"
+    "Opens the Deckweld window with FILE... in its list, each added as dropping\n"
+    "it on the list adds it (a folder adds every file of its tree).\n"
+    "\n"
+    "  --version  show the version\n"
+    "  --help     show this text\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace deckweld;
+  // Answered before Qt starts, so they work without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--") == 0) break;
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs("deckweld " DECKWELD_VERSION "\n", stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
+
   QApplication application(argc, argv);
+  QApplication::setApplicationVersion(QStringLiteral(DECKWELD_VERSION));
+  // The icon installed with the desktop entry, when there is one; else the one beside the program.
+  QApplication::setDesktopFileName(QStringLiteral("deckweld"));
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral("deckweld"),
                        QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/deckweld.png"))));
-  // The icon installed with the desktop entry, when there is one.
-  QApplication::setDesktopFileName(QStringLiteral("deckweld"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("deckweld")));
+
+  // Qt has taken its own options (-platform, ...) out of the arguments by now.
+  std::vector<std::string> named;
+  bool optionsEnded = false;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+    if (!optionsEnded && argument == QStringLiteral("--")) {
+      optionsEnded = true;
+      continue;
+    }
+    // A drop always hands over full paths.
+    named.push_back(QFileInfo(argument).absoluteFilePath().toStdString());
+  }
 
   QtDialogs dialogs;
   QtSettingsStore settings;
@@ -47,5 +91,12 @@ int main(int argc, char** argv) {
 
   if (form.Form_Load() == StartupOutcome::Ended) return 0;
   form.show();
+  if (!named.empty()) {
+    try {
+      addDroppedFiles(form.platform(), DropData{true, named});
+    } catch (...) {
+      // As with a drop: whatever was added stays, nothing is shown.
+    }
+  }
   return QApplication::exec();
 }

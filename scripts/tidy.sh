@@ -35,8 +35,11 @@ fi
 files="^$root/(?!build[^/]*/)(?!.*_autogen/)"
 # (clang-tidy's header filter has no look-ahead: "not build..." is spelt out.)
 headers="^$root/([ac-z]|b[^u])"
+# Compiler warnings are the build's to report (GCC, -Werror): clang's own
+# warnings are not made errors here, so only the checks decide.
 SECONDS=0
-"$runner" -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" -quiet -header-filter "$headers" "$files" \
+"$runner" -clang-tidy-binary "$tidy" -p "$build" -j "$jobs" -quiet -header-filter "$headers" \
+  -extra-arg=-Wno-error "$files" \
   > "$build/tidy.log" 2>&1
 status=$?
 echo "clang-tidy took ${SECONDS} s"

@@ -80,12 +80,13 @@ std::vector<PackagePart> chainDeck(int length) {
 
 void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// The peak resident memory since the last reset, from /proc/self/status.
-long peakKilobytes() {
+// A line of /proc/self/status in kilobytes: "VmHWM" (the peak resident
+// memory since the last reset) or "VmRSS".
+long statusKilobytes(const std::string& field) {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
   }
   return 0;
 }
@@ -178,8 +179,10 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
   const std::string target = targetDeck();
   constexpr int kSeconds = 60;
   const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
-    // The child starts with the test process's peak; it counts from here.
+    // The child starts with the test process's peak and resident memory; it
+    // counts what it adds from here.
     resetPeakMemory();
+    const long start = statusKilobytes("VmRSS");
     auto from = open(source);
     auto to = open(target);
     std::string problems;
@@ -196,8 +199,8 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
         }
       }
     }
-    const long peak = peakKilobytes();
-    if (peak > 512 * 1024) problems += "peak memory " + std::to_string(peak / 1024) + " MB; ";
+    const long added = statusKilobytes("VmHWM") - start;
+    if (added > 512 * 1024) problems += "peak memory grew by " + std::to_string(added / 1024) + " MB; ";
     return problems;
   });
   EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);

@@ -2,7 +2,8 @@
 // colour scheme, save): no crash, no hang, and a slide that cannot be copied
 // whole leaves nothing behind in the target and is named in the failure.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include <fstream>
 #include <functional>
@@ -75,6 +76,19 @@ std::vector<PackagePart> chainDeck(int length) {
                   relationship("rIdChain", kTagsType, "../tags/link1.xml"));
   referTo(parts, "ppt/slideLayouts/slideLayout1.xml", "rIdChain");
   return parts;
+}
+
+void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A line of /proc/self/status in kilobytes: "VmHWM" (the peak resident
+// memory since the last reset) or "VmRSS".
+long statusKilobytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  }
+  return 0;
 }
 
 void writeParts(const std::string& path, const std::vector<PackagePart>& parts) {
@@ -165,6 +179,10 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
   const std::string target = targetDeck();
   constexpr int kSeconds = 60;
   const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
+    // The child starts with the test process's peak and resident memory; it
+    // counts what it adds from here.
+    resetPeakMemory();
+    const long start = statusKilobytes("VmRSS");
     auto from = open(source);
     auto to = open(target);
     std::string problems;
@@ -181,9 +199,8 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
         }
       }
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    if (usage.ru_maxrss > 512 * 1024) problems += "peak memory " + std::to_string(usage.ru_maxrss / 1024) + " MB; ";
+    const long added = statusKilobytes("VmHWM") - start;
+    if (added > 512 * 1024) problems += "peak memory grew by " + std::to_string(added / 1024) + " MB; ";
     return problems;
   });
   EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);

@@ -70,6 +70,7 @@ class CountingConverter : public engine::LegacyConverter {
 };
 
 const std::string kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+
 // The real message boxes, with a note of every box the program asked for.
 class NotingDialogs : public QtDialogs {
  public:
@@ -196,27 +197,6 @@ void JoinInWindowTest::ppt97ItemOfTheOutputFrameMakesOneConversionAtTheEnd() {
   saveDeck(folder + "/c.pptx", "Gamma", 1);
 
   test::FakeDialogs dialogs;
-void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder() {
-  QTemporaryDir work;
-  const QString decks = work.path() + QStringLiteral("/decks");
-  const QString output = work.path() + QStringLiteral("/out");
-  QDir().mkpath(decks);
-  QDir().mkpath(output);
-  deckbuilder::DeckBuilder good("Good");
-  good.addSlide(deckbuilder::SlideSpec());
-  good.save((decks + QStringLiteral("/good.pptx")).toStdString());
-  const auto write = [&](const char* name, const QByteArray& bytes) {
-    QFile file(decks + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", name);
-    return (decks + QLatin1Char('/') + QLatin1String(name)).toStdString();
-  };
-  const std::string text = write("notes.pptx", "just some words, not a presentation\n");
-  QFile goodFile(decks + QStringLiteral("/good.pptx"));
-  QVERIFY(goodFile.open(QIODevice::ReadOnly));
-  const std::string truncated = write("truncated.pptx", goodFile.readAll().left(300));
-  const std::string goodPath = (decks + QStringLiteral("/good.pptx")).toStdString();
-
-  NotingDialogs dialogs;
   QtSettingsStore settings;
   PosixFileSystem files;
   test::FakeShell shell;
@@ -337,6 +317,33 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesNoPrivateFolder() {
   QVERIFY(!privateFolder.empty());
   QVERIFY(joinRunning);
   QVERIFY(folderGone);
+}
+
+void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder() {
+  QTemporaryDir work;
+  const QString decks = work.path() + QStringLiteral("/decks");
+  const QString output = work.path() + QStringLiteral("/out");
+  QDir().mkpath(decks);
+  QDir().mkpath(output);
+  deckbuilder::DeckBuilder good("Good");
+  good.addSlide(deckbuilder::SlideSpec());
+  good.save((decks + QStringLiteral("/good.pptx")).toStdString());
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile file(decks + QLatin1Char('/') + QLatin1String(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", name);
+    return (decks + QLatin1Char('/') + QLatin1String(name)).toStdString();
+  };
+  const std::string text = write("notes.pptx", "just some words, not a presentation\n");
+  QFile goodFile(decks + QStringLiteral("/good.pptx"));
+  QVERIFY(goodFile.open(QIODevice::ReadOnly));
+  const std::string truncated = write("truncated.pptx", goodFile.readAll().left(300));
+  const std::string goodPath = (decks + QStringLiteral("/good.pptx")).toStdString();
+
+  NotingDialogs dialogs;
+  QtSettingsStore settings;
+  PosixFileSystem files;
+  test::FakeShell shell;
+  ProcessAutomationRegistry registry;
   const auto server = engine::registerPresentationEngine(registry);
   Form1 form({dialogs, settings, files, shell, registry});
   dialogs.setOwner(&form);

@@ -454,16 +454,18 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
   fs::create_directories(temporary);
   const JoinRun run = runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
 
-  EXPECT_EQ(run.status, 0) << run.errors;
+  // joined.ppt is written, after one error report: joined in part.
+  EXPECT_EQ(run.status, 3) << run.errors;
   EXPECT_EQ(occurrences(run.errors, GetParam().words), 1u) << run.errors;
   std::ifstream calls(folder / "office-calls");
   std::string call;
   int starts = 0;
   while (std::getline(calls, call)) starts += call == "start";
   EXPECT_EQ(starts, GetParam().starts) << "LibreOffice was asked again after it failed";
-  const std::string done = "Done.\n";
-  ASSERT_GE(run.errors.size(), done.size());
-  EXPECT_EQ(run.errors.substr(run.errors.size() - done.size()), done);
+  // "Done." comes last but for the count of files joined whole.
+  const std::size_t done = run.errors.rfind("Done.\n");
+  ASSERT_NE(done, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(" files joined\n", done), std::string::npos) << run.errors;
   const std::string output = (folder / "out" / "joined.ppt").string();
   EXPECT_TRUE(startsWith(output, "PK\x03\x04")) << "the Open XML output stays";
   EXPECT_EQ(slideCount(output), GetParam().ppt97 ? 3 : 2);

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   }
   if (command.ppt97 && !converter) {
     std::fprintf(stderr, "deckweld-join: --ppt97: %s\n", kPpt97NeedsLibreOffice);
-    return ExitStatus::NoOutput;
+    return ExitStatus::WrongCommandLine;
   }
   // Interrupted, the join still takes LibreOffice and its private folders
   // (copies of the user's slides) with it.

@@ -22,8 +22,8 @@ inline LegacyOffice legacyOfficeOver(const std::shared_ptr<engine::LegacyConvert
 // What closing the window does: the program ends at once, also in the middle
 // of a join, after LibreOffice and the converter's private folders (copies of
 // the user's slides) are gone.
-inline std::function<void()> endProgramAfter(std::shared_ptr<engine::LegacyConverter> converter,
-                                             std::function<void()> end = [] { std::_Exit(0); }) {
+inline std::function<void()> endProgramAfter(
+    std::shared_ptr<engine::LegacyConverter> converter, std::function<void()> end = [] { std::_Exit(0); }) {
   return [converter = std::move(converter), end = std::move(end)] {
     if (converter) converter->abandon();
     end();

@@ -33,7 +33,8 @@ void fillOutputFolder(Platform& platform, Trap& trap) {
     }
     // NUL cannot come from the text box, so it marks a missing key.
     const std::string missing(1, '\0');
-    const std::string stored = platform.settings.read(settings::kApp, settings::kSection, settings::kText1, missing);
+    const std::string stored =
+        platform.settings.read(settings::kApp, settings::kSection, settings::kText1, missing);
     if (stored != missing) platform.outputFolder.setText(stored);
   });
 }
@@ -50,7 +51,9 @@ std::string applicationTitleFor(const std::string& productName) {
   return title;
 }
 
-void SetApplicationTitle(StartupWindow& window) { window.setApplicationTitle(applicationTitleFor(kProductName)); }
+void SetApplicationTitle(StartupWindow& window) {
+  window.setApplicationTitle(applicationTitleFor(kProductName));
+}
 
 void ApplySkin(FileSystem& files, StartupWindow& window) {
   const std::string folder = inProgramFolder(files, kSkinFolder);
@@ -87,7 +90,8 @@ bool CheckPowerPointInstalled(AutomationRegistry& automation, Dialogs& dialogs) 
   return false;
 }
 
-StartupOutcome runStartup(Platform& platform, StartupWindow& window, const std::vector<StartupStep>& beforeCaption) {
+StartupOutcome runStartup(Platform& platform, StartupWindow& window,
+                          const std::vector<StartupStep>& beforeCaption) {
   Trap trap(platform.dialogs, location::FormLoad);
 
   trap.step(100, [&] { ApplySkin(platform.files, window); });

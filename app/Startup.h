@@ -49,13 +49,14 @@ inline constexpr const char* kPointerImageFile = "HAND-M.CUR";
 inline constexpr const char* kSkinFolder = "x";
 inline constexpr const char* kSkinFile = "o.cjs";
 inline constexpr const char* kNotInstalledMessage =
-    "PowerPoint is not installed on this computer. You need to have it installed to use this software without "
+    "PowerPoint is not installed on this computer. You need to have it installed to use this software "
+    "without "
     "error.";
 
 // The start-up procedure of the main window. Failing steps are reported with
 // the start-up's location and start-up goes on.
 StartupOutcome runStartup(Platform& platform, StartupWindow& window,
-                         const std::vector<StartupStep>& beforeCaption = {});
+                          const std::vector<StartupStep>& beforeCaption = {});
 
 // The application title made from a product name: cut at its last blank, and
 // again while longer than 40 characters; a name without blanks is used whole.

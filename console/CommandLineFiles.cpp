@@ -8,7 +8,8 @@
 
 namespace deckweld {
 
-void addCommandLineFiles(Platform& platform, const std::vector<std::string>& files, const std::string& outputPath) {
+void addCommandLineFiles(Platform& platform, const std::vector<std::string>& files,
+                         const std::string& outputPath) {
   const OutputSetAside output(platform.files, outputPath);
   for (const auto& path : files) {
     const int before = platform.list.count();

@@ -11,6 +11,7 @@ namespace deckweld {
 
 struct Platform;
 
-void addCommandLineFiles(Platform& platform, const std::vector<std::string>& files, const std::string& outputPath);
+void addCommandLineFiles(Platform& platform, const std::vector<std::string>& files,
+                         const std::string& outputPath);
 
 }  // namespace deckweld

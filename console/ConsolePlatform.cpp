@@ -33,7 +33,9 @@ MessageResult ConsoleDialogs::messageBox(const std::string& text, MessageButtons
 
 std::string ConsoleDialogs::openFiles(const OpenFilesRequest&) { return {}; }
 std::string ConsoleDialogs::pickFolder(const std::string&, const std::string&) { return {}; }
-std::string ConsoleDialogs::inputBox(const std::string&, const std::string&, const std::string&) { return {}; }
+std::string ConsoleDialogs::inputBox(const std::string&, const std::string&, const std::string&) {
+  return {};
+}
 
 ConsoleProgress::~ConsoleProgress() { finishLine(); }
 

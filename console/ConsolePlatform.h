@@ -31,7 +31,8 @@ class ConsoleDialogs : public Dialogs {
   // cancelled dialog would.
   std::string openFiles(const OpenFilesRequest& request) override;
   std::string pickFolder(const std::string& title, const std::string& startFolder) override;
-  std::string inputBox(const std::string& prompt, const std::string& caption, const std::string& defaultText) override;
+  std::string inputBox(const std::string& prompt, const std::string& caption,
+                       const std::string& defaultText) override;
 
   // The texts shown, in order.
   const std::vector<std::string>& shown() const { return shown_; }

@@ -1,9 +1,10 @@
 #include "console/SignalEnd.h"
 
-#include <csignal>
 #include <pthread.h>
-#include <thread>
 #include <unistd.h>
+
+#include <csignal>
+#include <thread>
 
 namespace deckweld {
 

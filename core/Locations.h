@@ -14,7 +14,8 @@ inline constexpr const char* ClearList = "in Tarnvale2021/08/31.Form1.PushButton
 inline constexpr const char* LoadSamples = "in Tarnvale2021/08/31.Form1.PushButton7_Click ";
 inline constexpr const char* SubDirectoryWalk = "in Mordeline2021/08/31.AddFolder.GetSubDirectories2016 ";
 inline constexpr const char* CreateTarget = "in Tarnvale2021/08/31.Powerpoint1.CreateTarget ";
-inline constexpr const char* CopyWithSourceFormating = "in Tarnvale2021/08/31.Powerpoint1.CopyWithSourceFormating ";
+inline constexpr const char* CopyWithSourceFormating =
+    "in Tarnvale2021/08/31.Powerpoint1.CopyWithSourceFormating ";
 inline constexpr const char* AppendTarget = "in Tarnvale2021/08/31.Powerpoint1.AppendTarget ";
 
 }  // namespace deckweld::location

@@ -27,7 +27,9 @@ std::string collapseSeparators(const std::string& path, PathStyle style) {
          collapsePairs(path.substr(k), style.separator);
 }
 
-std::string CollapseBackslashes(const std::string& path) { return collapseSeparators(path, PathStyle::posix()); }
+std::string CollapseBackslashes(const std::string& path) {
+  return collapseSeparators(path, PathStyle::posix());
+}
 
 std::string fileNamePart(const std::string& path, char separator) {
   const auto last = path.rfind(separator);

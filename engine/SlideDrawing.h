@@ -31,7 +31,7 @@ int shapesVisible(const SlideModel& slide);
 void setShapesVisible(const SlideModel& slide, int value);
 
 // Slide.Export: writes an image of the slide to `fileName`.
-void exportSlide(const SlideModel& slide, const std::string& fileName, const std::string& filter, int scaleWidth,
-                 int scaleHeight);
+void exportSlide(const SlideModel& slide, const std::string& fileName, const std::string& filter,
+                 int scaleWidth, int scaleHeight);
 
 }  // namespace deckweld::engine

@@ -4,9 +4,9 @@
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"
+#include "core/FileList.h"
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
-#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ListControl.h"

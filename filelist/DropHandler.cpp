@@ -1,7 +1,7 @@
 #include "filelist/DropHandler.h"
 
-#include "core/PathHelpers.h"
 #include "core/FileList.h"
+#include "core/PathHelpers.h"
 #include "platform/Platform.h"
 #include "scan/FileEnumeration.h"
 

@@ -33,9 +33,7 @@ void ListEditing::itemClick(ItemRef /*item*/) {
   DragItem = list.selectedItem();
 }
 
-void ListEditing::mouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) {
-  MouseIsDown = true;
-}
+void ListEditing::mouseDown(int /*button*/, int /*shift*/, int /*x*/, int /*y*/) { MouseIsDown = true; }
 
 void ListEditing::mouseMove(int /*button*/, int /*shift*/, int x, int y, int screenY) {
   ListControl& list = platform_.list;

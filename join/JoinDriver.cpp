@@ -27,7 +27,8 @@ void tell(Dialogs& dialogs, const std::string& text) {
 }  // namespace
 
 std::string joinFailedMessage() {
-  return "Join failed. Please email " + supportAddress() + " a screenshot of this message if you have any questions.";
+  return "Join failed. Please email " + supportAddress() +
+         " a screenshot of this message if you have any questions.";
 }
 
 int progressPercent(int i, int c) {
@@ -65,7 +66,8 @@ JoinOutcome JoinDriver::join() {
     trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
     return JoinOutcome::Refused;
   }
-  if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); })) return JoinOutcome::Refused;
+  if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); }))
+    return JoinOutcome::Refused;
 
   trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   std::string output;
@@ -105,7 +107,9 @@ JoinOutcome JoinDriver::join() {
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).
-  trap.step(138, [&] { if (steps_ != nullptr) steps_->FinishTarget(output); });
+  trap.step(138, [&] {
+    if (steps_ != nullptr) steps_->FinishTarget(output);
+  });
 
   trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
   trap.step(142, [&] { p.progress.setValue(0); });

@@ -18,8 +18,8 @@ bool IsPowerPointRunning(AutomationRegistry& automation) {
 
 bool WarnIfPowerPointOpen(AutomationRegistry& automation, Dialogs& dialogs) {
   if (!IsPowerPointRunning(automation)) return false;
-  const MessageResult answer =
-      dialogs.messageBox(kPowerPointOpenQuestion, MessageButtons::YesNo, MessageIcon::None, kApplicationTitle);
+  const MessageResult answer = dialogs.messageBox(kPowerPointOpenQuestion, MessageButtons::YesNo,
+                                                  MessageIcon::None, kApplicationTitle);
   return answer != MessageResult::Yes;
 }
 

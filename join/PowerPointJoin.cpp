@@ -52,7 +52,8 @@ void CreateTarget(Platform& platform, const std::string& sourcePath, const std::
   trap.step(116, hourglass);
   trap.step(118, [&] { second = platform.automation.createObject(kApplicationClass); });
   trap.step(120, hourglass);
-  saveWithFallback(trap, 126, [&](int format) { need(need(second)->activePresentation())->saveAs(targetPath, format); });
+  saveWithFallback(trap, 126,
+                   [&](int format) { need(need(second)->activePresentation())->saveAs(targetPath, format); });
   trap.step(130, hourglass);
   trap.step(132, [&] { need(second)->quit(); });
   trap.step(134, hourglass);

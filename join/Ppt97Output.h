@@ -11,8 +11,7 @@ namespace deckweld {
 class SettingsStore;
 class FileSystem;
 
-inline constexpr const char* kPpt97ItemText =
-    "Save as PowerPoint 97-2003 (.ppt) - some shapes may be lost";
+inline constexpr const char* kPpt97ItemText = "Save as PowerPoint 97-2003 (.ppt) - some shapes may be lost";
 inline constexpr const char* kPpt97NeedsLibreOffice =
     "A PowerPoint 97-2003 file needs LibreOffice, which is not installed (no soffice program on the PATH).";
 

@@ -23,7 +23,8 @@ std::string slideImagePath(const std::string& sourceFolder, long slideId) {
 std::string reserveSlideImagePath(const std::string& sourceFolder, long slideId) {
   const std::string stem = sourceFolder + std::to_string(slideId);
   for (int attempt = 1; attempt < 1000; ++attempt) {
-    const std::string candidate = attempt == 1 ? stem + ".png" : stem + "-" + std::to_string(attempt) + ".png";
+    const std::string candidate =
+        attempt == 1 ? stem + ".png" : stem + "-" + std::to_string(attempt) + ".png";
     // O_EXCL makes taking the name and testing it one step: a file that is
     // already there, or one that appears meanwhile, is never touched.
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -112,7 +113,8 @@ void CopyWithSourceFormating(Platform& platform, const std::shared_ptr<Presentat
             });
             // [150] RemoveFile never fails and tells nothing.
             if (!reserved.empty()) RemoveFile(platform.files, platform.events, reserved);
-            trap.step(154, [&] { need(slide)->setDisplayMasterShapes(showedMasterShapes ? msoTrue : msoFalse); });
+            trap.step(154,
+                      [&] { need(slide)->setDisplayMasterShapes(showedMasterShapes ? msoTrue : msoFalse); });
             if (trap.test(156, [&] { return need(slide)->shapesCount() > 0; })) {
               trap.step(156, [&] { need(need(slide)->shapesRange())->setVisible(msoTrue); });
             }

@@ -10,7 +10,8 @@ void ProcessAutomationRegistry::registerServer(const std::string& className, Aut
 
 void ProcessAutomationRegistry::unregisterServer(const std::string& className) { servers_.erase(className); }
 
-std::shared_ptr<automation::Application> ProcessAutomationRegistry::createObject(const std::string& className) {
+std::shared_ptr<automation::Application> ProcessAutomationRegistry::createObject(
+    const std::string& className) {
   auto found = servers_.find(className);
   if (found == servers_.end() || !found->second.create) {
     throw Failure(ErrorNumber::CannotCreateObject);

@@ -12,7 +12,7 @@ enum class MessageResult { Ok = 1, Yes = 6, No = 7 };
 
 struct OpenFilesRequest {
   std::string title;
-  std::string filter;   // "Name (*.p*)|*.p*|All Files (*.*)|*.*|"
+  std::string filter;  // "Name (*.p*)|*.p*|All Files (*.*)|*.*|"
   long flags = 0;
   int maxFileSize = 30000;  // characters the result may take, NULs included
 };

@@ -11,7 +11,7 @@ namespace deckweld {
 // The run-time error numbers the system uses. Their standard texts live in one
 // table (Failure.cpp) so that every failure built from a number reads the same.
 namespace ErrorNumber {
-constexpr long InvalidArgument = 5;        // invalid procedure call or argument
+constexpr long InvalidArgument = 5;  // invalid procedure call or argument
 constexpr long SubscriptOutOfRange = 9;
 constexpr long FileNotFound = 53;
 constexpr long FileAlreadyExists = 58;
@@ -20,7 +20,7 @@ constexpr long PathFileAccessError = 75;
 constexpr long PathNotFound = 76;
 constexpr long ObjectVariableNotSet = 91;  // a reference that holds no object
 constexpr long ObjectRequired = 424;
-constexpr long CannotCreateObject = 429;   // ActiveX component can't create object
+constexpr long CannotCreateObject = 429;  // ActiveX component can't create object
 constexpr long DialogBufferTooSmall = 20476;
 constexpr long AutomationUnspecified = -2147467259;  // 0x80004005
 // 0x80004004: an operation abandoned because the reason was already told.

@@ -20,11 +20,11 @@ class ListControl {
   virtual void setText(int index, const std::string& text) = 0;
   virtual void remove(int index) = 0;
   virtual void clear() = 0;
-  virtual ItemRef item(int index) const = 0;        // fails with 9 outside 1..count
-  virtual int indexOf(ItemRef item) const = 0;       // 0 when the entry is gone
-  virtual ItemRef selectedItem() const = 0;          // kNoItem when none
+  virtual ItemRef item(int index) const = 0;    // fails with 9 outside 1..count
+  virtual int indexOf(ItemRef item) const = 0;  // 0 when the entry is gone
+  virtual ItemRef selectedItem() const = 0;     // kNoItem when none
   virtual void select(int index) = 0;
-  virtual ItemRef hitTest(int x, int y) const = 0;   // list coordinates
+  virtual ItemRef hitTest(int x, int y) const = 0;  // list coordinates
   virtual void ensureVisible(int index) = 0;
   virtual int listPointer() const = 0;
   virtual void setListPointer(int value) = 0;

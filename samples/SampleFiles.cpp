@@ -4,10 +4,10 @@
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"
+#include "core/FileList.h"
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
 #include "core/Settings.h"
-#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/SettingsStore.h"
@@ -40,7 +40,9 @@ std::vector<std::string> splitList(const std::string& text) {
 
 }  // namespace
 
-std::string sampleFolder(FileSystem& files) { return files.programFolder() + kSeparator + kSamplesFolderName; }
+std::string sampleFolder(FileSystem& files) {
+  return files.programFolder() + kSeparator + kSamplesFolderName;
+}
 
 std::string sampleListText(FileSystem& files) {
   const std::string folder = sampleFolder(files);
@@ -55,7 +57,9 @@ void BuildSampleList(FileSystem& files, SettingsStore& settings, EventPump& even
   settings.write(settings::kApp, settings::kSection, settings::kSnapshot, scrambled);
 }
 
-void BuildSampleList(Platform& platform) { BuildSampleList(platform.files, platform.settings, platform.events); }
+void BuildSampleList(Platform& platform) {
+  BuildSampleList(platform.files, platform.settings, platform.events);
+}
 
 void LoadSampleFiles(Platform& platform, ListControl& list) {
   const std::string plain =

@@ -20,7 +20,8 @@ inline constexpr const char* kSamplesFolderName = "Samples";
 // What the loader reads when the list was never stored (the store's text of false).
 inline constexpr const char* kMissingSampleList = "False";
 inline constexpr const char* kOpenSampleFolderQuestion =
-    "Would you like this software to open the folder where these sample files are stored (so that you can view "
+    "Would you like this software to open the folder where these sample files are stored (so that you can "
+    "view "
     "them before working with them)?";
 
 // Told when the desktop has no file browser to show the sample folder with

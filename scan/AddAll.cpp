@@ -4,9 +4,9 @@
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"
+#include "core/FileList.h"
 #include "core/Locations.h"
 #include "core/Settings.h"
-#include "core/FileList.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "platform/SettingsStore.h"

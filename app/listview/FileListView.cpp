@@ -1,8 +1,5 @@
 #include "app/listview/FileListView.h"
 
-#include <QMimeData>
-#include <QUrl>
-
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -10,8 +7,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QUrl>
 #include <cmath>
 #include <utility>
 
@@ -251,8 +250,8 @@ void FileListView::mouseMoveEvent(QMouseEvent* event) {
   if (!events_ || event->buttons() == Qt::NoButton) QTreeWidget::mouseMoveEvent(event);
   if (!events_) return;
   events_->ListView1_MouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()),
-                     coordinate(event->position().x()), coordinate(event->position().y()),
-                     coordinate(event->globalPosition().y()));
+                               coordinate(event->position().x()), coordinate(event->position().y()),
+                               coordinate(event->globalPosition().y()));
 }
 
 void FileListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -260,8 +259,8 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
   // saw; that press kept it.
   if (!std::exchange(pressOnEmptyArea_, false)) QTreeWidget::mouseReleaseEvent(event);
   if (!events_) return;
-  events_->ListView1_MouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()), coordinate(event->position().x()),
-                   coordinate(event->position().y()));
+  events_->ListView1_MouseUp(buttonsOf(event->button()), shiftOf(event->modifiers()),
+                             coordinate(event->position().x()), coordinate(event->position().y()));
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {

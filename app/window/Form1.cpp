@@ -1,7 +1,6 @@
 #include "app/window/Form1.h"
 
 #include <QAction>
-#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -10,21 +9,22 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <cstdlib>
 
-#include "core/ErrorReport.h"
 #include "app/OutputFolder.h"
-#include "core/PointerRules.h"
+#include "app/listview/FileListView.h"
 #include "app/window/CaptionFit.h"
 #include "app/window/Twips.h"
-#include "app/listview/FileListView.h"
-#include "platform/Dialogs.h"
-#include "platform/Failure.h"
+#include "core/ErrorReport.h"
+#include "core/PointerRules.h"
 #include "filelist/AddFiles.h"
 #include "join/Ppt97Output.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
 #include "samples/HelpButton.h"
-#include "scan/AddAll.h"
 #include "samples/SampleFiles.h"
+#include "scan/AddAll.h"
 
 namespace deckweld {
 
@@ -57,7 +57,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
       progress_(*progressBar1_),
       outputFolder_(*text1_),
       platform_{services_.dialogs, services_.settings, services_.files, services_.shell, services_.automation,
-                events_,           pointer_,           progress_,        outputFolder_,   *listView1_},
+                events_,           pointer_,           progress_,       outputFolder_,   *listView1_},
       joinDriver_(platform_),
       listEvents_(platform_, [this] { reportUntrapped(); }),
       endProgram_([] { std::_Exit(0); }) {
@@ -81,7 +81,8 @@ void Form1::layOut() {
       {pushButton3_, "PushButton3", "Help", 120, 120, 7800, 405, "Help"},
       {listView1_, "ListView1", nullptr, 120, 630, 7800, 2535, "PowerPoint files to join"},
       {pushButton1_, "PushButton1", "Add PowerPoint File(s)", 120, 3250, 3840, 405, "Add PowerPoint files"},
-      {pushButton4_, "PushButton4", "Add All PowerPoint File(s) In Folder", 4080, 3250, 3840, 405, "Add all PowerPoint files in a folder"},
+      {pushButton4_, "PushButton4", "Add All PowerPoint File(s) In Folder", 4080, 3250, 3840, 405,
+       "Add all PowerPoint files in a folder"},
       {pushButton6_, "PushButton6", "Clear List", 120, 3760, 3840, 405, "Clear list"},
       {pushButton7_, "PushButton7", "Load Sample/Example Files", 4080, 3760, 3840, 405, "Load sample files"},
       {frame1_, "Frame1", nullptr, 120, 4200, 7800, 810, "Save results to this folder"},
@@ -153,8 +154,9 @@ void Form1::wire() {
   outputFolder_.setChangeHandler([this] { Text1_Change(); });
   outputFolder_.setUntrappedHandler([this] { reportUntrapped(); });
 
-  for (QWidget* w : std::initializer_list<QWidget*>{this, frame1_, text1_, pushButton1_, pushButton2_, pushButton3_,
-                                                     pushButton4_, pushButton6_, pushButton7_, pushButton12_}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{this, frame1_, text1_, pushButton1_, pushButton2_, pushButton3_,
+                                       pushButton4_, pushButton6_, pushButton7_, pushButton12_}) {
     w->setMouseTracking(true);
     w->installEventFilter(this);
   }
@@ -162,14 +164,22 @@ void Form1::wire() {
 
 QPushButton& Form1::pushButton(int number) {
   switch (number) {
-    case 1: return *pushButton1_;
-    case 2: return *pushButton2_;
-    case 3: return *pushButton3_;
-    case 4: return *pushButton4_;
-    case 6: return *pushButton6_;
-    case 7: return *pushButton7_;
-    case 12: return *pushButton12_;
-    default: throw Failure(ErrorNumber::SubscriptOutOfRange);
+    case 1:
+      return *pushButton1_;
+    case 2:
+      return *pushButton2_;
+    case 3:
+      return *pushButton3_;
+    case 4:
+      return *pushButton4_;
+    case 6:
+      return *pushButton6_;
+    case 7:
+      return *pushButton7_;
+    case 12:
+      return *pushButton12_;
+    default:
+      throw Failure(ErrorNumber::SubscriptOutOfRange);
   }
 }
 
@@ -215,17 +225,37 @@ void Form1::closeEvent(QCloseEvent* event) {
 StartupOutcome Form1::Form_Load() { return runStartup(platform_, *this, startupSteps_); }
 
 // The window's events, each a call into the command it stands for.
-void Form1::PushButton1_Click() { run([this] { addFilesFromDialog(platform_); }); }
-void Form1::PushButton2_Click() { run([this] { joinDriver_.startJoining(); }); }
-void Form1::PushButton3_Click() { run([this] { showHelp(platform_); }); }
-void Form1::PushButton4_Click() { run([this] { addAllFilesInFolder(platform_); }); }
-void Form1::PushButton6_Click() { run([this] { clearList(platform_); }); }
-void Form1::PushButton7_Click() { run([this] { addSampleFilesToList(platform_); }); }
-void Form1::PushButton12_Click() { run([this] { browseForOutputFolder(platform_); }); }
+void Form1::PushButton1_Click() {
+  run([this] { addFilesFromDialog(platform_); });
+}
+void Form1::PushButton2_Click() {
+  run([this] { joinDriver_.startJoining(); });
+}
+void Form1::PushButton3_Click() {
+  run([this] { showHelp(platform_); });
+}
+void Form1::PushButton4_Click() {
+  run([this] { addAllFilesInFolder(platform_); });
+}
+void Form1::PushButton6_Click() {
+  run([this] { clearList(platform_); });
+}
+void Form1::PushButton7_Click() {
+  run([this] { addSampleFilesToList(platform_); });
+}
+void Form1::PushButton12_Click() {
+  run([this] { browseForOutputFolder(platform_); });
+}
 void Form1::Text1_Change() { rememberOutputFolder(platform_); }
-void Form1::Frame1_Ppt97_Toggled(bool checked) { run([this, checked] { setPpt97Output(platform_.settings, checked); }); }
-void Form1::PushButton_MouseMove() { run([this] { pointerOverButton(pointer_); }); }
-void Form1::Background_MouseMove() { run([this] { pointerOverBackground(pointer_); }); }
+void Form1::Frame1_Ppt97_Toggled(bool checked) {
+  run([this, checked] { setPpt97Output(platform_.settings, checked); });
+}
+void Form1::PushButton_MouseMove() {
+  run([this] { pointerOverButton(pointer_); });
+}
+void Form1::Background_MouseMove() {
+  run([this] { pointerOverBackground(pointer_); });
+}
 
 void Form1::applySkin(const std::string& skinFile) {
   QFile file(qs(skinFile));

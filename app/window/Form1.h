@@ -10,9 +10,9 @@
 
 #include "app/Startup.h"
 #include "app/window/FormPointer.h"
+#include "app/window/ListView1Events.h"
 #include "app/window/OutputFolderBox.h"
 #include "app/window/ProgressBarDisplay.h"
-#include "app/window/ListView1Events.h"
 #include "join/JoinDriver.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtEventPump.h"
@@ -47,7 +47,8 @@ class Form1 : public QWidget, private StartupWindow {
   static constexpr int kClientWidthTwips = 8040;
   static constexpr int kClientHeightTwips = 6165;
   static constexpr const char* kListHoverText =
-      "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal "
+      "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to "
+      "reveal "
       "full names.";
 
   explicit Form1(Form1Services services, QWidget* parent = nullptr);

@@ -27,11 +27,17 @@ void ListView1Events::ListView1_OLEDragDrop(const DropData& data) {
   }
 }
 
-void ListView1Events::ListView1_KeyDown(int keyCode, int shift) { guard([&] { editing_.keyDown(keyCode, shift); }); }
+void ListView1Events::ListView1_KeyDown(int keyCode, int shift) {
+  guard([&] { editing_.keyDown(keyCode, shift); });
+}
 
-void ListView1Events::ListView1_ItemClick(ItemRef item) { guard([&] { editing_.itemClick(item); }); }
+void ListView1Events::ListView1_ItemClick(ItemRef item) {
+  guard([&] { editing_.itemClick(item); });
+}
 
-void ListView1Events::ListView1_DblClick() { guard([&] { editing_.doubleClick(); }); }
+void ListView1Events::ListView1_DblClick() {
+  guard([&] { editing_.doubleClick(); });
+}
 
 void ListView1Events::ListView1_MouseDown(int button, int shift, int x, int y) {
   guard([&] { editing_.mouseDown(button, shift, x, y); });

@@ -9,7 +9,8 @@ constexpr long kInvalidPropertyValue = 380;
 }
 
 void ProgressBarDisplay::setValue(int value) {
-  if (value < bar_.minimum() || value > bar_.maximum()) throw Failure(kInvalidPropertyValue, "Invalid property value");
+  if (value < bar_.minimum() || value > bar_.maximum())
+    throw Failure(kInvalidPropertyValue, "Invalid property value");
   bar_.setValue(value);
 }
 

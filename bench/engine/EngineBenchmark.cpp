@@ -6,8 +6,8 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -51,7 +51,8 @@ std::vector<std::string> buildDecks(const std::filesystem::path& folder, int dec
   return paths;
 }
 
-void join(ProcessAutomationRegistry& registry, const std::vector<std::string>& decks, const std::string& output) {
+void join(ProcessAutomationRegistry& registry, const std::vector<std::string>& decks,
+          const std::string& output) {
   {
     auto app = registry.createObject(automation::kApplicationClass);
     auto first = app->presentations()->open(decks.front());
@@ -86,7 +87,8 @@ long peakKilobytes() {
 }
 
 void run(const char* label, int decks, int slidesPerDeck, std::size_t bigMedia) {
-  const auto folder = std::filesystem::temp_directory_path() / ("deckweld-engine-bench-" + std::to_string(getpid()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("deckweld-engine-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const auto paths = buildDecks(folder, decks, slidesPerDeck, bigMedia);
   ProcessAutomationRegistry registry;
@@ -100,10 +102,12 @@ void run(const char* label, int decks, int slidesPerDeck, std::size_t bigMedia) 
     join(registry, paths, output);
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
-  std::printf("%-28s %4d decks x %4d slides = %5d slides: %7.3f s (best of 3), output %6.1f MB, peak RSS %6.1f MB (%+.1f)\n",
-              label, decks, slidesPerDeck, decks * slidesPerDeck, best,
-              static_cast<double>(std::filesystem::file_size(output)) / 1e6, static_cast<double>(peakKilobytes()) / 1024,
-              static_cast<double>(peakKilobytes() - before) / 1024);
+  std::printf(
+      "%-28s %4d decks x %4d slides = %5d slides: %7.3f s (best of 3), output %6.1f MB, peak RSS %6.1f MB "
+      "(%+.1f)\n",
+      label, decks, slidesPerDeck, decks * slidesPerDeck, best,
+      static_cast<double>(std::filesystem::file_size(output)) / 1e6,
+      static_cast<double>(peakKilobytes()) / 1024, static_cast<double>(peakKilobytes() - before) / 1024);
   std::filesystem::remove_all(folder);
 }
 

@@ -101,7 +101,8 @@ std::vector<std::string> madeApart(const std::function<std::vector<std::string>(
   close(channel[1]);
   std::string lines;
   char buffer[4096];
-  for (ssize_t n = read(channel[0], buffer, sizeof buffer); n > 0; n = read(channel[0], buffer, sizeof buffer)) {
+  for (ssize_t n = read(channel[0], buffer, sizeof buffer); n > 0;
+       n = read(channel[0], buffer, sizeof buffer)) {
     lines.append(buffer, static_cast<std::size_t>(n));
   }
   close(channel[0]);
@@ -155,8 +156,8 @@ struct Row {
 };
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-8s %7s %8s %10s %10s %10s %10s %10s %8s\n", "workload", "slides", "input", "median", "slides/s",
-              "peak RSS", "output", "floor", "x floor");
+  std::printf("\n%-8s %7s %8s %10s %10s %10s %10s %10s %8s\n", "workload", "slides", "input", "median",
+              "slides/s", "peak RSS", "output", "floor", "x floor");
   for (const auto& r : rows) {
     std::printf("%-8s %7d %6.1fMB %9.3fs %10.0f %8.1fMB %8.1fMB %9.3fs %8.1f\n", r.name.c_str(), r.slides,
                 r.megabytesIn, r.medianSeconds, r.slides / r.medianSeconds, r.peakKilobytes / 1024.0,
@@ -173,9 +174,12 @@ int main(int argc, char** argv) {
   std::string keep;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--heavy-mb" && i + 1 < argc) heavyMegabytes = std::atoi(argv[++i]);
-    else if (a == "--keep" && i + 1 < argc) keep = argv[++i];
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--heavy-mb" && i + 1 < argc)
+      heavyMegabytes = std::atoi(argv[++i]);
+    else if (a == "--keep" && i + 1 < argc)
+      keep = argv[++i];
     else {
       std::fprintf(stderr, "usage: %s [--runs N] [--heavy-mb N] [--keep DIR]\n", argv[0]);
       return 2;
@@ -186,8 +190,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "deckweld-join not found beside the benchmark (%s)\n", join.c_str());
     return 1;
   }
-  const fs::path root = keep.empty() ? fs::temp_directory_path() / ("deckweld-bench-" + std::to_string(getpid()))
-                                     : fs::path(keep);
+  const fs::path root = keep.empty()
+                            ? fs::temp_directory_path() / ("deckweld-bench-" + std::to_string(getpid()))
+                            : fs::path(keep);
   fs::create_directories(root);
   // An empty PATH keeps LibreOffice out of the way: joined.ppt is written in
   // the Open XML format.
@@ -253,8 +258,9 @@ int main(int argc, char** argv) {
     const fs::path folder = root / "memory";
     fs::create_directories(folder);
     const auto decks = madeApart([&] {
-      return std::vector<std::string>{deckweld::bench::writeHeavyDeck(folder.string(), heavyMegabytes),
-                                      deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string()).front()};
+      return std::vector<std::string>{
+          deckweld::bench::writeHeavyDeck(folder.string(), heavyMegabytes),
+          deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string()).front()};
     });
     measure("memory", decks, heavyMegabytes / 10 + 3);
   }
@@ -277,9 +283,8 @@ int main(int argc, char** argv) {
   if (soffice.empty()) {
     std::printf("\nW1 --ppt97: LibreOffice (soffice) is not on the PATH; not measured\n");
   } else if (!w1Decks.empty()) {
-    const std::vector<std::string> officeEnvironment = {"PATH=" + fs::path(soffice).parent_path().string() +
-                                                            ":/usr/bin:/bin",
-                                                        "HOME=" + root.string()};
+    const std::vector<std::string> officeEnvironment = {
+        "PATH=" + fs::path(soffice).parent_path().string() + ":/usr/bin:/bin", "HOME=" + root.string()};
     const int officeRuns = std::min(runs, 3);
     const fs::path out = root / "W1-ppt97-out";
     fs::create_directories(out);
@@ -297,9 +302,11 @@ int main(int argc, char** argv) {
       // The anchor, with a fresh profile of its own as the join's LibreOffice has.
       const fs::path anchorOut = root / ("anchor-out-" + std::to_string(r));
       const fs::path profile = root / ("anchor-profile-" + std::to_string(r));
-      std::vector<std::string> anchor = {soffice, "-env:UserInstallation=file://" + profile.string(), "--headless",
-                                         "--invisible", "--nologo", "--norestore", "--convert-to", "ppt",
-                                         "--outdir", anchorOut.string()};
+      std::vector<std::string> anchor = {soffice,        "-env:UserInstallation=file://" + profile.string(),
+                                         "--headless",   "--invisible",
+                                         "--nologo",     "--norestore",
+                                         "--convert-to", "ppt",
+                                         "--outdir",     anchorOut.string()};
       anchor.insert(anchor.end(), w1Decks.begin(), w1Decks.end());
       const RunResult converted = runProgram(anchor, officeEnvironment);
       if (converted.status != 0) {
@@ -311,7 +318,8 @@ int main(int argc, char** argv) {
     const double joinSeconds = median(joins);
     const double anchorSeconds = median(anchors);
     std::printf("\n%-28s %9.3fs\n%-28s %9.3fs\n%-28s %9.2fx\n", "W1 --ppt97 (median)", joinSeconds,
-                "anchor: soffice --convert-to", anchorSeconds, "W1 --ppt97 / anchor", joinSeconds / anchorSeconds);
+                "anchor: soffice --convert-to", anchorSeconds, "W1 --ppt97 / anchor",
+                joinSeconds / anchorSeconds);
   }
 
   if (keep.empty()) fs::remove_all(root);

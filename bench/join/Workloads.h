@@ -12,8 +12,8 @@ struct Workload {
   std::string name;
   int decks;
   int slidesPerDeck;
-  int picturesPerDeck;   // distinct pictures in each deck
-  int pictureSide;       // pixels; noise pictures barely compress
+  int picturesPerDeck;  // distinct pictures in each deck
+  int pictureSide;      // pixels; noise pictures barely compress
 };
 
 // W1 10 x 20 (about 2.6 MB), W2 50 x 10 (about 12 MB), W3 4 x 250 with many

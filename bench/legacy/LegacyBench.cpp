@@ -37,10 +37,16 @@ namespace {
 
 // Ten corpus decks LibreOffice reads in reasonable time (the one with sound
 // waits on the media framework for 20 s and would only add a constant).
-const char* const kCorpusDecks[] = {
-    "slide_master.ppt", "WithComments.ppt", "42520.ppt",        "56260.ppt",     "testPPT_EmbeddedPDF.ppt",
-    "SimpleMacro.ppt",  "bug56240.ppt",     "ecdl+paris2001.ppt", "ecdl paris.ppt",
-    "br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt"};
+const char* const kCorpusDecks[] = {"slide_master.ppt",
+                                    "WithComments.ppt",
+                                    "42520.ppt",
+                                    "56260.ppt",
+                                    "testPPT_EmbeddedPDF.ppt",
+                                    "SimpleMacro.ppt",
+                                    "bug56240.ppt",
+                                    "ecdl+paris2001.ppt",
+                                    "ecdl paris.ppt",
+                                    "br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt"};
 
 struct Mode {
   const char* name;
@@ -152,8 +158,8 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
     int starts = 0;
     const double seconds = conversionsOnly(decks, mode, out, starts);
-    std::printf("conversions (10 to Open XML + 10 to 97-2003), %s: %.1f s, %d LibreOffice starts\n", mode.name,
-                seconds, starts);
+    std::printf("conversions (10 to Open XML + 10 to 97-2003), %s: %.1f s, %d LibreOffice starts\n",
+                mode.name, seconds, starts);
     std::fflush(stdout);
   }
   int run = 0;

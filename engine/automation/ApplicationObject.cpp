@@ -7,7 +7,8 @@
 
 namespace deckweld::engine {
 
-ApplicationObject::ApplicationObject(std::shared_ptr<EngineInstance> instance) : instance_(std::move(instance)) {}
+ApplicationObject::ApplicationObject(std::shared_ptr<EngineInstance> instance)
+    : instance_(std::move(instance)) {}
 
 std::string ApplicationObject::name() {
   instance_->requireRunning();

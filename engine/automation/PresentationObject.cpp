@@ -39,9 +39,10 @@ std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<Eng
     case FileFormat::DamagedCompound: {
       const auto& converter = instance->legacyConverter();
       if (!converter) {
-        failAutomation(path +
-                       ": this is a PowerPoint 97-2003 or OpenDocument presentation; LibreOffice is needed to "
-                       "open it, and it was not found.");
+        failAutomation(
+            path +
+            ": this is a PowerPoint 97-2003 or OpenDocument presentation; LibreOffice is needed to "
+            "open it, and it was not found.");
       }
       document = PresentationDocument::open(converter->toOpenXml(path));
       break;
@@ -55,7 +56,9 @@ std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<Eng
 PresentationObject::PresentationObject(std::shared_ptr<EngineInstance> instance,
                                        std::shared_ptr<PresentationDocument> document, std::string fullName,
                                        bool readOnly)
-    : instance_(std::move(instance)), document_(std::move(document)), fullName_(std::move(fullName)),
+    : instance_(std::move(instance)),
+      document_(std::move(document)),
+      fullName_(std::move(fullName)),
       readOnly_(readOnly) {}
 
 void PresentationObject::requireOpen() const {
@@ -98,8 +101,9 @@ void PresentationObject::saveAs(const std::string& fileName, int fileFormat, int
     // engine refuses the format with the unspecified failure, on which a caller
     // saves Open XML under the same name. A real 97-2003 file is made once,
     // after the whole join, when the user asks for one.
-    failAutomation(path + ": the PowerPoint 97-2003 format is not written by a save; the presentation is saved "
-                          "as Open XML.");
+    failAutomation(path +
+                   ": the PowerPoint 97-2003 format is not written by a save; the presentation is saved "
+                   "as Open XML.");
   } else {
     failAutomation(path + ": saving in file format " + std::to_string(fileFormat) + " is not supported.");
   }

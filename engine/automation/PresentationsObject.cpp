@@ -6,7 +6,8 @@
 
 namespace deckweld::engine {
 
-PresentationsObject::PresentationsObject(std::shared_ptr<EngineInstance> instance) : instance_(std::move(instance)) {}
+PresentationsObject::PresentationsObject(std::shared_ptr<EngineInstance> instance)
+    : instance_(std::move(instance)) {}
 
 int PresentationsObject::count() {
   instance_->requireRunning();
@@ -17,8 +18,8 @@ std::shared_ptr<automation::Presentation> PresentationsObject::item(int index) {
   instance_->requireRunning();
   const auto& open = instance_->presentations();
   if (index < 1 || static_cast<std::size_t>(index) > open.size()) {
-    failAutomation("Presentations.Item: there is no open presentation number " + std::to_string(index) + " (" +
-                   std::to_string(open.size()) + " open).");
+    failAutomation("Presentations.Item: there is no open presentation number " + std::to_string(index) +
+                   " (" + std::to_string(open.size()) + " open).");
   }
   return open[static_cast<std::size_t>(index) - 1];
 }

@@ -52,11 +52,11 @@ std::shared_ptr<automation::Slide> SlidesObject::item(int index) {
   const auto& document = presentation_->document();
   const auto& slides = document->slides();
   if (index < 1 || static_cast<std::size_t>(index) > slides.size()) {
-    failAutomation("Slides.Item: " + presentation_->fullName() + " has no slide number " + std::to_string(index) +
-                   " (it has " + std::to_string(slides.size()) + ").");
+    failAutomation("Slides.Item: " + presentation_->fullName() + " has no slide number " +
+                   std::to_string(index) + " (it has " + std::to_string(slides.size()) + ").");
   }
-  return std::make_shared<SlideObject>(presentation_->instance(),
-                                       SlideModel(document, slides[static_cast<std::size_t>(index) - 1].part));
+  return std::make_shared<SlideObject>(
+      presentation_->instance(), SlideModel(document, slides[static_cast<std::size_t>(index) - 1].part));
 }
 
 std::shared_ptr<automation::SlideRange> SlidesObject::range() {
@@ -84,7 +84,8 @@ std::shared_ptr<automation::SlideRange> SlidesObject::paste(int index) {
 
 // --- Design and colour scheme -----------------------------------------------
 
-DesignObject::DesignObject(SlideModel slide) : slide_(std::move(slide)), layoutPart_(slide_.layout().name()) {}
+DesignObject::DesignObject(SlideModel slide)
+    : slide_(std::move(slide)), layoutPart_(slide_.layout().name()) {}
 
 std::string DesignObject::name() {
   slide_.requireOpen();
@@ -94,13 +95,15 @@ std::string DesignObject::name() {
   return theme.xml().document_element().attribute("name").value();
 }
 
-ColorSchemeObject::ColorSchemeObject(SlideModel slide) : slide_(std::move(slide)), themePart_(slide_.theme().name()) {}
+ColorSchemeObject::ColorSchemeObject(SlideModel slide)
+    : slide_(std::move(slide)), themePart_(slide_.theme().name()) {}
 
 std::uint32_t ColorSchemeObject::color(int index) {
   slide_.requireOpen();
-  static const char* const kSlots[] = {"dk1",     "lt1",     "dk2",     "lt2",   "accent1",  "accent2",
-                                       "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
-  if (index < 1 || index > 12) failAutomation("ColorScheme.Colors: there is no scheme colour " + std::to_string(index));
+  static const char* const kSlots[] = {"dk1",     "lt1",     "dk2",     "lt2",     "accent1", "accent2",
+                                       "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
+  if (index < 1 || index > 12)
+    failAutomation("ColorScheme.Colors: there is no scheme colour " + std::to_string(index));
   Part& theme = slide_.package().part(themePart_);
   pugi::xml_node elements = childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements");
   pugi::xml_node slot =

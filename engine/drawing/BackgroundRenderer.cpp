@@ -1,16 +1,15 @@
 #include "engine/drawing/BackgroundRenderer.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <vector>
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QPainter>
-#include <QTransform>
 
 #include "engine/drawing/Patterns.h"
 #include "engine/drawing/XmlNames.h"
@@ -41,9 +40,11 @@ std::vector<QRgb> gradientTable(const pugi::xml_node& gradFill, const ColorConte
   std::vector<Stop> stops;
   for (pugi::xml_node gs : childNamed(gradFill, "gsLst").children()) {
     if (localName(gs) != "gs") continue;
-    stops.push_back({std::clamp(percentageAttribute(gs, "pos", 0), 0.0, 1.0), resolveColor(colorChild(gs), context)});
+    stops.push_back(
+        {std::clamp(percentageAttribute(gs, "pos", 0), 0.0, 1.0), resolveColor(colorChild(gs), context)});
   }
-  std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.position < b.position; });
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Stop& a, const Stop& b) { return a.position < b.position; });
   std::vector<QRgb> table(kLutSize, qRgb(255, 255, 255));
   if (stops.empty()) return table;
   for (int i = 0; i < kLutSize; ++i) {
@@ -75,8 +76,8 @@ struct Insets {
 };
 
 Insets readInsets(const pugi::xml_node& rect) {
-  return {percentageAttribute(rect, "l", 0), percentageAttribute(rect, "t", 0), percentageAttribute(rect, "r", 0),
-          percentageAttribute(rect, "b", 0)};
+  return {percentageAttribute(rect, "l", 0), percentageAttribute(rect, "t", 0),
+          percentageAttribute(rect, "r", 0), percentageAttribute(rect, "b", 0)};
 }
 
 // Folds a coordinate into the tile [0, size), mirroring every other tile when asked.
@@ -137,10 +138,14 @@ void drawGradient(QImage& image, const pugi::xml_node& fill, const ColorContext&
           t = std::hypot(lx - cx, ly - cy) / radius;
         } else {  // rect, and shape (a background's shape is its rectangle)
           double tx = 0, ty = 0;
-          if (lx < fx0) tx = fx0 > 0 ? (fx0 - lx) / fx0 : 1;
-          else if (lx > fx1) tx = tileW - fx1 > 0 ? (lx - fx1) / (tileW - fx1) : 1;
-          if (ly < fy0) ty = fy0 > 0 ? (fy0 - ly) / fy0 : 1;
-          else if (ly > fy1) ty = tileH - fy1 > 0 ? (ly - fy1) / (tileH - fy1) : 1;
+          if (lx < fx0)
+            tx = fx0 > 0 ? (fx0 - lx) / fx0 : 1;
+          else if (lx > fx1)
+            tx = tileW - fx1 > 0 ? (lx - fx1) / (tileW - fx1) : 1;
+          if (ly < fy0)
+            ty = fy0 > 0 ? (fy0 - ly) / fy0 : 1;
+          else if (ly > fy1)
+            ty = tileH - fy1 > 0 ? (ly - fy1) / (tileH - fy1) : 1;
           t = std::max(tx, ty);
         }
       } else if (scaled) {
@@ -192,7 +197,8 @@ QRectF sourceRect(const QImage& picture, const pugi::xml_node& fill) {
 }
 
 double blipOpacity(const pugi::xml_node& fill) {
-  return std::clamp(percentageAttribute(childNamed(childNamed(fill, "blip"), "alphaModFix"), "amt", 1.0), 0.0, 1.0);
+  return std::clamp(percentageAttribute(childNamed(childNamed(fill, "blip"), "alphaModFix"), "amt", 1.0), 0.0,
+                    1.0);
 }
 
 void drawStretched(QImage& image, const pugi::xml_node& fill, const ImageLookup& images) {
@@ -218,7 +224,8 @@ void drawTiled(QImage& image, const pugi::xml_node& fill, const ImageLookup& ima
   const double sx = percentageAttribute(tile, "sx", 1.0);
   const double sy = percentageAttribute(tile, "sy", 1.0);
   const int tileW = std::max(1, static_cast<int>(std::lround(picture.width() * 96.0 / dpiX * std::fabs(sx))));
-  const int tileH = std::max(1, static_cast<int>(std::lround(picture.height() * 96.0 / dpiY * std::fabs(sy))));
+  const int tileH =
+      std::max(1, static_cast<int>(std::lround(picture.height() * 96.0 / dpiY * std::fabs(sy))));
   QImage scaledTile = picture.scaled(tileW, tileH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (sx < 0 || sy < 0) scaledTile = scaledTile.mirrored(sx < 0, sy < 0);
 
@@ -239,10 +246,14 @@ void drawTiled(QImage& image, const pugi::xml_node& fill, const ImageLookup& ima
   // The first tile is aligned to the area (after scaling), then offset by tx, ty.
   const std::string_view align = attributeNamed(tile, "algn").value();
   double ox = 0, oy = 0;
-  if (align == "t" || align == "ctr" || align == "b") ox = (image.width() - tileW) / 2.0;
-  else if (align == "tr" || align == "r" || align == "br") ox = image.width() - tileW;
-  if (align == "l" || align == "ctr" || align == "r") oy = (image.height() - tileH) / 2.0;
-  else if (align == "bl" || align == "b" || align == "br") oy = image.height() - tileH;
+  if (align == "t" || align == "ctr" || align == "b")
+    ox = (image.width() - tileW) / 2.0;
+  else if (align == "tr" || align == "r" || align == "br")
+    ox = image.width() - tileW;
+  if (align == "l" || align == "ctr" || align == "r")
+    oy = (image.height() - tileH) / 2.0;
+  else if (align == "bl" || align == "b" || align == "br")
+    oy = image.height() - tileH;
   ox += static_cast<double>(integerAttribute(tile, "tx", 0)) * pixelsPerEmu;
   oy += static_cast<double>(integerAttribute(tile, "ty", 0)) * pixelsPerEmu;
 
@@ -268,15 +279,26 @@ QImage renderFill(const pugi::xml_node& owner, const ColorContext& context, cons
   image.setDotsPerMeterX(3780);
   image.setDotsPerMeterY(3780);
   const pugi::xml_node fill = fillElement(owner);
-  const double pixelsPerEmu = cxEmu > 0 ? static_cast<double>(size.width()) / static_cast<double>(cxEmu)
-                                        : 1.0 / kEmuPerPixel;
+  const double pixelsPerEmu =
+      cxEmu > 0 ? static_cast<double>(size.width()) / static_cast<double>(cxEmu) : 1.0 / kEmuPerPixel;
   switch (fillKind(fill)) {
-    case FillKind::Solid: image.fill(overWhite(resolveColor(colorChild(fill), context))); break;
-    case FillKind::Gradient: drawGradient(image, fill, context); break;
-    case FillKind::Pattern: drawPattern(image, fill, context); break;
-    case FillKind::Picture: drawStretched(image, fill, images); break;
-    case FillKind::Texture: drawTiled(image, fill, images, pixelsPerEmu); break;
-    default: break;  // no fill shows the white of the page
+    case FillKind::Solid:
+      image.fill(overWhite(resolveColor(colorChild(fill), context)));
+      break;
+    case FillKind::Gradient:
+      drawGradient(image, fill, context);
+      break;
+    case FillKind::Pattern:
+      drawPattern(image, fill, context);
+      break;
+    case FillKind::Picture:
+      drawStretched(image, fill, images);
+      break;
+    case FillKind::Texture:
+      drawTiled(image, fill, images, pixelsPerEmu);
+      break;
+    default:
+      break;  // no fill shows the white of the page
   }
   return image;
 }

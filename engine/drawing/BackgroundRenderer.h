@@ -6,11 +6,10 @@
 // effect list are not drawn.
 #pragma once
 
-#include <string>
-
 #include <QImage>
 #include <QSize>
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/drawing/Colors.h"
 #include "engine/drawing/FillFormatXml.h"

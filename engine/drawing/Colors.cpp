@@ -11,14 +11,17 @@ namespace deckweld::drawing {
 
 namespace {
 
-constexpr std::string_view kSlotNames[kSchemeSlotCount] = {
-    "dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+constexpr std::string_view kSlotNames[kSchemeSlotCount] = {"dk1",     "lt1",     "dk2",     "lt2",
+                                                           "accent1", "accent2", "accent3", "accent4",
+                                                           "accent5", "accent6", "hlink",   "folHlink"};
 
 // The names a colour map maps, in the order ColorMap keeps them.
-constexpr std::string_view kMappedNames[kSchemeSlotCount] = {
-    "bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+constexpr std::string_view kMappedNames[kSchemeSlotCount] = {"bg1",     "tx1",     "bg2",     "tx2",
+                                                             "accent1", "accent2", "accent3", "accent4",
+                                                             "accent5", "accent6", "hlink",   "folHlink"};
 
-constexpr std::string_view kColorElements[] = {"srgbClr", "schemeClr", "sysClr", "scrgbClr", "hslClr", "prstClr"};
+constexpr std::string_view kColorElements[] = {"srgbClr",  "schemeClr", "sysClr",
+                                               "scrgbClr", "hslClr",    "prstClr"};
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
 
@@ -37,9 +40,12 @@ Hsl toHsl(const Rgba& c) {
   if (delta <= 1e-12) return out;
   out.s = out.l <= 0.5 ? delta / (maxC + minC) : delta / (2.0 - maxC - minC);
   double h = 0;
-  if (maxC == c.r) h = (c.g - c.b) / delta;
-  else if (maxC == c.g) h = 2.0 + (c.b - c.r) / delta;
-  else h = 4.0 + (c.r - c.g) / delta;
+  if (maxC == c.r)
+    h = (c.g - c.b) / delta;
+  else if (maxC == c.g)
+    h = 2.0 + (c.b - c.r) / delta;
+  else
+    h = 4.0 + (c.r - c.g) / delta;
   h *= 60.0;
   if (h < 0) h += 360.0;
   out.h = h;
@@ -116,30 +122,37 @@ void applyOne(Working& w, const pugi::xml_node& t) {
                             name == "lumOff" || name == "lumMod";
   const bool alphaTransform = name == "alpha" || name == "alphaMod" || name == "alphaOff";
   if (!hslTransform && !alphaTransform) w.hsl.reset();
-  if (name == "alpha") c.a = clamp01(v);
-  else if (name == "alphaMod") c.a = clamp01(c.a * v);
-  else if (name == "alphaOff") c.a = clamp01(c.a + v);
+  if (name == "alpha")
+    c.a = clamp01(v);
+  else if (name == "alphaMod")
+    c.a = clamp01(c.a * v);
+  else if (name == "alphaOff")
+    c.a = clamp01(c.a + v);
   // Tint and shade mix with white and black in linear light, as office
   // applications render them (00FF00 at a 50 % tint shows BCFFBC).
-  else if (name == "tint") inLinear(c, [v](double& r, double& g, double& b) {
-    r = 1 - (1 - r) * v;
-    g = 1 - (1 - g) * v;
-    b = 1 - (1 - b) * v;
-  });
-  else if (name == "shade") inLinear(c, [v](double& r, double& g, double& b) {
-    r *= v;
-    g *= v;
-    b *= v;
-  });
-  else if (name == "comp") inHsl(w, [](Hsl& h) { h.h += 180.0; });
+  else if (name == "tint")
+    inLinear(c, [v](double& r, double& g, double& b) {
+      r = 1 - (1 - r) * v;
+      g = 1 - (1 - g) * v;
+      b = 1 - (1 - b) * v;
+    });
+  else if (name == "shade")
+    inLinear(c, [v](double& r, double& g, double& b) {
+      r *= v;
+      g *= v;
+      b *= v;
+    });
+  else if (name == "comp")
+    inHsl(w, [](Hsl& h) { h.h += 180.0; });
   else if (name == "inv") {
     c.r = 1 - c.r;
     c.g = 1 - c.g;
     c.b = 1 - c.b;
-  } else if (name == "gray") inLinear(c, [](double& r, double& g, double& b) {
-    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-    r = g = b = y;
-  });
+  } else if (name == "gray")
+    inLinear(c, [](double& r, double& g, double& b) {
+      const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      r = g = b = y;
+    });
   else if (name == "gamma") {
     c.r = toSrgb(clamp01(c.r));
     c.g = toSrgb(clamp01(c.g));
@@ -148,25 +161,43 @@ void applyOne(Working& w, const pugi::xml_node& t) {
     c.r = toLinear(clamp01(c.r));
     c.g = toLinear(clamp01(c.g));
     c.b = toLinear(clamp01(c.b));
-  } else if (name == "hue") inHsl(w, [&t](Hsl& h) { h.h = angleDegrees(t); });
-  else if (name == "hueOff") inHsl(w, [&t](Hsl& h) { h.h += angleDegrees(t); });
-  else if (name == "hueMod") inHsl(w, [v](Hsl& h) { h.h *= v; });
-  else if (name == "sat") inHsl(w, [v](Hsl& h) { h.s = v; });
-  else if (name == "satOff") inHsl(w, [v](Hsl& h) { h.s += v; });
-  else if (name == "satMod") inHsl(w, [v](Hsl& h) { h.s *= v; });
-  else if (name == "lum") inHsl(w, [v](Hsl& h) { h.l = v; });
-  else if (name == "lumOff") inHsl(w, [v](Hsl& h) { h.l += v; });
-  else if (name == "lumMod") inHsl(w, [v](Hsl& h) { h.l *= v; });
+  } else if (name == "hue")
+    inHsl(w, [&t](Hsl& h) { h.h = angleDegrees(t); });
+  else if (name == "hueOff")
+    inHsl(w, [&t](Hsl& h) { h.h += angleDegrees(t); });
+  else if (name == "hueMod")
+    inHsl(w, [v](Hsl& h) { h.h *= v; });
+  else if (name == "sat")
+    inHsl(w, [v](Hsl& h) { h.s = v; });
+  else if (name == "satOff")
+    inHsl(w, [v](Hsl& h) { h.s += v; });
+  else if (name == "satMod")
+    inHsl(w, [v](Hsl& h) { h.s *= v; });
+  else if (name == "lum")
+    inHsl(w, [v](Hsl& h) { h.l = v; });
+  else if (name == "lumOff")
+    inHsl(w, [v](Hsl& h) { h.l += v; });
+  else if (name == "lumMod")
+    inHsl(w, [v](Hsl& h) { h.l *= v; });
   // Component transforms work on linear light components.
-  else if (name == "red") inLinear(c, [v](double& r, double&, double&) { r = v; });
-  else if (name == "redOff") inLinear(c, [v](double& r, double&, double&) { r += v; });
-  else if (name == "redMod") inLinear(c, [v](double& r, double&, double&) { r *= v; });
-  else if (name == "green") inLinear(c, [v](double&, double& g, double&) { g = v; });
-  else if (name == "greenOff") inLinear(c, [v](double&, double& g, double&) { g += v; });
-  else if (name == "greenMod") inLinear(c, [v](double&, double& g, double&) { g *= v; });
-  else if (name == "blue") inLinear(c, [v](double&, double&, double& b) { b = v; });
-  else if (name == "blueOff") inLinear(c, [v](double&, double&, double& b) { b += v; });
-  else if (name == "blueMod") inLinear(c, [v](double&, double&, double& b) { b *= v; });
+  else if (name == "red")
+    inLinear(c, [v](double& r, double&, double&) { r = v; });
+  else if (name == "redOff")
+    inLinear(c, [v](double& r, double&, double&) { r += v; });
+  else if (name == "redMod")
+    inLinear(c, [v](double& r, double&, double&) { r *= v; });
+  else if (name == "green")
+    inLinear(c, [v](double&, double& g, double&) { g = v; });
+  else if (name == "greenOff")
+    inLinear(c, [v](double&, double& g, double&) { g += v; });
+  else if (name == "greenMod")
+    inLinear(c, [v](double&, double& g, double&) { g *= v; });
+  else if (name == "blue")
+    inLinear(c, [v](double&, double&, double& b) { b = v; });
+  else if (name == "blueOff")
+    inLinear(c, [v](double&, double&, double& b) { b += v; });
+  else if (name == "blueMod")
+    inLinear(c, [v](double&, double&, double& b) { b *= v; });
   // Anything else (an extension element) changes nothing.
   c.r = clamp01(c.r);
   c.g = clamp01(c.g);
@@ -185,7 +216,8 @@ Working baseColor(const pugi::xml_node& e, const ColorContext& context) {
     return {};
   }
   if (name == "sysClr") {
-    if (auto last = parseHexColor(attributeNamed(e, "lastClr").value())) return {rgbaFromRgb(*last), std::nullopt};
+    if (auto last = parseHexColor(attributeNamed(e, "lastClr").value()))
+      return {rgbaFromRgb(*last), std::nullopt};
     return {rgbaFromRgb(systemColor(attributeNamed(e, "val").value()).value_or(0)), std::nullopt};
   }
   if (name == "prstClr") {
@@ -275,8 +307,10 @@ ThemeColors ThemeColors::fromXml(const pugi::xml_node& schemeOrTheme) {
     scheme = pugi::xml_node();
     // A theme part: a:theme/a:themeElements/a:clrScheme (or a document holding it).
     const pugi::xml_node root = rootElement(schemeOrTheme);
-    if (localName(root) == "themeElements") scheme = childNamed(root, "clrScheme");
-    else scheme = childNamed(childNamed(root, "themeElements"), "clrScheme");
+    if (localName(root) == "themeElements")
+      scheme = childNamed(root, "clrScheme");
+    else
+      scheme = childNamed(childNamed(root, "themeElements"), "clrScheme");
   }
   if (!scheme) return theme;
   const ColorContext plain;  // scheme colours are srgbClr or sysClr; nothing to map

@@ -8,10 +8,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 #include "platform/Automation.h"
 
@@ -33,7 +32,20 @@ int alpha255(const Rgba& color);
 
 // The twelve colours of a theme's colour scheme (a:clrScheme), in the order of
 // the scheme.
-enum class SchemeSlot { Dk1, Lt1, Dk2, Lt2, Accent1, Accent2, Accent3, Accent4, Accent5, Accent6, Hlink, FolHlink };
+enum class SchemeSlot {
+  Dk1,
+  Lt1,
+  Dk2,
+  Lt2,
+  Accent1,
+  Accent2,
+  Accent3,
+  Accent4,
+  Accent5,
+  Accent6,
+  Hlink,
+  FolHlink
+};
 constexpr int kSchemeSlotCount = 12;
 
 std::optional<SchemeSlot> schemeSlotFromName(std::string_view name);

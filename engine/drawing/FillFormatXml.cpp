@@ -18,7 +18,8 @@ namespace {
 
 using automation::ColorValue;
 
-constexpr std::string_view kFillNames[] = {"noFill", "solidFill", "gradFill", "pattFill", "blipFill", "grpFill"};
+constexpr std::string_view kFillNames[] = {"noFill",   "solidFill", "gradFill",
+                                           "pattFill", "blipFill",  "grpFill"};
 
 ColorValue white() { return {0xFFFFFF, "<a:srgbClr val=\"FFFFFF\"/>"}; }
 
@@ -37,13 +38,16 @@ std::vector<pugi::xml_node> sortedStops(const pugi::xml_node& gradFill) {
 // The colour element that stands for the fill's fore or back colour, or empty.
 pugi::xml_node foreElement(const pugi::xml_node& fill) {
   switch (fillKind(fill)) {
-    case FillKind::Solid: return colorChild(fill);
+    case FillKind::Solid:
+      return colorChild(fill);
     case FillKind::Gradient: {
       const auto stops = sortedStops(fill);
       return stops.empty() ? pugi::xml_node() : colorChild(stops.front());
     }
-    case FillKind::Pattern: return colorChild(childNamed(fill, "fgClr"));
-    default: return {};
+    case FillKind::Pattern:
+      return colorChild(childNamed(fill, "fgClr"));
+    default:
+      return {};
   }
 }
 
@@ -53,8 +57,10 @@ pugi::xml_node backElement(const pugi::xml_node& fill) {
       const auto stops = sortedStops(fill);
       return stops.empty() ? pugi::xml_node() : colorChild(stops.back());
     }
-    case FillKind::Pattern: return colorChild(childNamed(fill, "bgClr"));
-    default: return {};
+    case FillKind::Pattern:
+      return colorChild(childNamed(fill, "bgClr"));
+    default:
+      return {};
   }
 }
 
@@ -116,8 +122,12 @@ FillReading readFill(const pugi::xml_node& owner, const ColorContext& context, c
     case FillKind::Group:
       reading.visible = automation::msoFalse;
       break;
-    case FillKind::Solid: reading.type = automation::msoFillSolid; break;
-    case FillKind::Gradient: reading.type = automation::msoFillGradient; break;
+    case FillKind::Solid:
+      reading.type = automation::msoFillSolid;
+      break;
+    case FillKind::Gradient:
+      reading.type = automation::msoFillGradient;
+      break;
     case FillKind::Pattern: {
       reading.type = automation::msoFillPatterned;
       const int number = patternNumber(attributeNamed(fill, "prst").value());
@@ -129,7 +139,8 @@ FillReading readFill(const pugi::xml_node& owner, const ColorContext& context, c
     case FillKind::Texture: {
       reading.type = kind == FillKind::Texture ? automation::msoFillTextured : automation::msoFillPicture;
       const pugi::xml_node blip = childNamed(fill, "blip");
-      reading.transparency = 1.0 - std::clamp(percentageAttribute(childNamed(blip, "alphaModFix"), "amt", 1.0), 0.0, 1.0);
+      reading.transparency =
+          1.0 - std::clamp(percentageAttribute(childNamed(blip, "alphaModFix"), "amt", 1.0), 0.0, 1.0);
       if (kind == FillKind::Texture) {
         const std::string relId = attributeNamed(blip, "embed").value();
         const int preset = images && !relId.empty() ? presetTextureOf(images(relId)) : 0;
@@ -175,7 +186,9 @@ void FillEditor::setVisible(int value) {
 void FillEditor::setForeColor(const ColorValue& color) {
   pugi::xml_node fill = fillElement(owner_);
   switch (fillKind(fill)) {
-    case FillKind::Solid: writeColorChild(fill, color); break;
+    case FillKind::Solid:
+      writeColorChild(fill, color);
+      break;
     case FillKind::Gradient: {
       const auto stops = sortedStops(fill);
       if (!stops.empty()) writeColorChild(stops.front(), color);
@@ -187,7 +200,8 @@ void FillEditor::setForeColor(const ColorValue& color) {
       writeColorChild(fg, color);
       break;
     }
-    default: break;  // pictures, textures and empty fills keep no colour
+    default:
+      break;  // pictures, textures and empty fills keep no colour
   }
 }
 
@@ -205,7 +219,8 @@ void FillEditor::setBackColor(const ColorValue& color) {
       writeColorChild(bg, color);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -231,11 +246,14 @@ void FillEditor::setTransparency(double value) {
       if (!blip) break;
       if (pugi::xml_node old = childNamed(blip, "alphaModFix")) blip.remove_child(old);
       if (value > 0) {
-        blip.prepend_child("a:alphaModFix").append_attribute("amt").set_value(percentageText(1.0 - value).c_str());
+        blip.prepend_child("a:alphaModFix")
+            .append_attribute("amt")
+            .set_value(percentageText(1.0 - value).c_str());
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -295,8 +313,8 @@ void FillEditor::userPicture(const std::string& pictureFile) {
   }
   const std::string extension = imageExtension(bytes);
   if (extension.empty()) {
-    throw Failure(ErrorNumber::InvalidArgument, "Invalid procedure call or argument: " + pictureFile +
-                                                    " is not a picture");
+    throw Failure(ErrorNumber::InvalidArgument,
+                  "Invalid procedure call or argument: " + pictureFile + " is not a picture");
   }
   const std::string relId = addImage_(bytes, extension);
   pugi::xml_node fill = replaceFill("a:blipFill");
@@ -327,8 +345,10 @@ void makeColorsExplicit(pugi::xml_node node, const ColorContext& context) {
     pending.pop_back();
     for (pugi::xml_node child = current.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element) continue;
-      if (isColorElement(child)) colors.push_back(child);
-      else pending.push_back(child);
+      if (isColorElement(child))
+        colors.push_back(child);
+      else
+        pending.push_back(child);
     }
   }
   for (const pugi::xml_node& color : colors) {
@@ -336,7 +356,8 @@ void makeColorsExplicit(pugi::xml_node node, const ColorContext& context) {
   }
 }
 
-ResolvedBackground resolveBackground(const pugi::xml_node& bg, const pugi::xml_node& theme, const ColorContext& context) {
+ResolvedBackground resolveBackground(const pugi::xml_node& bg, const pugi::xml_node& theme,
+                                     const ColorContext& context) {
   ResolvedBackground out;
   out.document = std::make_unique<pugi::xml_document>();
   out.owner = out.document->append_child("p:bgPr");
@@ -382,7 +403,8 @@ ResolvedBackground resolveBackground(const pugi::xml_node& bg, const pugi::xml_n
   return out;
 }
 
-std::string explicitBackgroundXml(const pugi::xml_node& bg, const pugi::xml_node& theme, const ColorContext& context,
+std::string explicitBackgroundXml(const pugi::xml_node& bg, const pugi::xml_node& theme,
+                                  const ColorContext& context,
                                   const std::function<std::string(const std::string& relId)>& reembed) {
   ResolvedBackground resolved = resolveBackground(bg, theme, context);
   makeColorsExplicit(resolved.owner, resolved.context);

@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "engine/drawing/Colors.h"
 #include "platform/Automation.h"
@@ -23,7 +22,8 @@ namespace deckweld::drawing {
 // there is none), and the adding of an image to that part (returns the new
 // relationship id). The presentation engine gives these for the part.
 using ImageLookup = std::function<std::vector<std::uint8_t>(const std::string& relId)>;
-using ImageAdder = std::function<std::string(const std::vector<std::uint8_t>& bytes, const std::string& extension)>;
+using ImageAdder =
+    std::function<std::string(const std::vector<std::uint8_t>& bytes, const std::string& extension)>;
 
 enum class FillKind { None, NoFill, Solid, Gradient, Pattern, Picture, Texture, Group };
 
@@ -98,13 +98,15 @@ struct ResolvedBackground {
 // `bg` is a p:bg element; `theme` the theme part's document or root (for its
 // a:fmtScheme). bgRef idx 1001 and up names bgFillStyleLst, 1..999
 // fillStyleLst, 0 and 1000 no fill. A p:bg with neither form resolves to no fill.
-ResolvedBackground resolveBackground(const pugi::xml_node& bg, const pugi::xml_node& theme, const ColorContext& context);
+ResolvedBackground resolveBackground(const pugi::xml_node& bg, const pugi::xml_node& theme,
+                                     const ColorContext& context);
 
 // The p:bg a slide needs to show `bg` (resolved as above) without its layout,
 // master or theme: `<p:bg><p:bgPr>fill<a:effectLst/></p:bgPr></p:bg>` with every
 // colour explicit and every image relationship id passed through `reembed`
 // (which gives the id of the same image in the slide's part).
-std::string explicitBackgroundXml(const pugi::xml_node& bg, const pugi::xml_node& theme, const ColorContext& context,
+std::string explicitBackgroundXml(const pugi::xml_node& bg, const pugi::xml_node& theme,
+                                  const ColorContext& context,
                                   const std::function<std::string(const std::string& relId)>& reembed);
 
 // Replaces every colour element under `node` by its explicit form.

@@ -76,11 +76,9 @@ dr::ColorContext colorContext(const SlideModel& slide) {
   dr::ColorContext context;
   context.theme = keptFor<dr::ThemeColors>(slide.theme(), themes,
                                            [](Part& theme) { return dr::ThemeColors::fromXml(theme.xml()); });
-  context.map = keptFor<dr::ColorMap>(slide.master(), maps,
-                                      [](Part& master) {
-                                        return dr::ColorMap::fromXml(dr::childNamed(rootOf(master), "clrMap"));
-                                      })
-                    .withOverride(dr::childNamed(rootOf(slide.slide()), "clrMapOvr"));
+  context.map = keptFor<dr::ColorMap>(slide.master(), maps, [](Part& master) {
+                  return dr::ColorMap::fromXml(dr::childNamed(rootOf(master), "clrMap"));
+                }).withOverride(dr::childNamed(rootOf(slide.slide()), "clrMapOvr"));
   return context;
 }
 
@@ -160,7 +158,8 @@ pugi::xml_node giveOwnBackground(const SlideModel& slide, const pugi::xml_node& 
   pugi::xml_node root = rootOf(slide.slide());
   const std::string prefix = prefixOf(root);
   pugi::xml_document fragment;
-  if (!fragment.load_string(xml.c_str())) failAutomation("FollowMasterBackground: the background could not be copied.");
+  if (!fragment.load_string(xml.c_str()))
+    failAutomation("FollowMasterBackground: the background could not be copied.");
   pugi::xml_node newBg = fragment.document_element();
   if (prefix != "p") {
     const std::string p = prefix.empty() ? std::string() : prefix + ":";
@@ -374,19 +373,20 @@ void setShapesVisible(const SlideModel& slide, int value) {
   slide.markSlideChanged();
 }
 
-void exportSlide(const SlideModel& slide, const std::string& fileName, const std::string& filter, int scaleWidth,
-                 int scaleHeight) {
+void exportSlide(const SlideModel& slide, const std::string& fileName, const std::string& filter,
+                 int scaleWidth, int scaleHeight) {
   slide.requireOpen();
   std::string upper = filter;
   std::transform(upper.begin(), upper.end(), upper.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  if (upper != "PNG") failAutomation("Slide.Export: the filter \"" + filter + "\" is not supported; use \"PNG\".");
+  if (upper != "PNG")
+    failAutomation("Slide.Export: the filter \"" + filter + "\" is not supported; use \"PNG\".");
   if (scaleWidth < 0 || scaleHeight < 0) failAutomation("Slide.Export: the image size cannot be negative.");
   if (fileName.empty()) failAutomation("Slide.Export: no file name was given.");
   asAutomation("Slide.Export", [&] {
     const Shown shown = resolveShown(slide);
-    QImage image = dr::renderFill(shown.resolved.owner, shown.resolved.context, imagesOf(slide, *shown.pictures),
-                                  slide.slideWidth(), slide.slideHeight());
+    QImage image = dr::renderFill(shown.resolved.owner, shown.resolved.context,
+                                  imagesOf(slide, *shown.pictures), slide.slideWidth(), slide.slideHeight());
     // A size of 0 keeps the slide's own size at 96 dpi; one given side keeps the proportions.
     if (scaleWidth > 0 && scaleHeight > 0) {
       image = image.scaled(scaleWidth, scaleHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -1,14 +1,13 @@
 #include "engine/drawing/Textures.h"
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <mutex>
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QImageReader>
 
 #include "platform/Failure.h"
 
@@ -19,12 +18,30 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kSize = kPresetTextureSize;
 
-constexpr std::string_view kNames[kPresetTextureCount] = {
-    "papyrus",       "canvas",          "denim",          "woven mat",     "water droplets", "paper bag",
-    "fish fossil",   "sand",            "green marble",   "white marble",  "brown marble",   "granite",
-    "newsprint",     "recycled paper",  "parchment",      "stationery",    "blue tissue paper",
-    "pink tissue paper", "purple mesh", "bouquet",        "cork",          "walnut",         "oak",
-    "medium wood"};
+constexpr std::string_view kNames[kPresetTextureCount] = {"papyrus",
+                                                          "canvas",
+                                                          "denim",
+                                                          "woven mat",
+                                                          "water droplets",
+                                                          "paper bag",
+                                                          "fish fossil",
+                                                          "sand",
+                                                          "green marble",
+                                                          "white marble",
+                                                          "brown marble",
+                                                          "granite",
+                                                          "newsprint",
+                                                          "recycled paper",
+                                                          "parchment",
+                                                          "stationery",
+                                                          "blue tissue paper",
+                                                          "pink tissue paper",
+                                                          "purple mesh",
+                                                          "bouquet",
+                                                          "cork",
+                                                          "walnut",
+                                                          "oak",
+                                                          "medium wood"};
 
 struct Color3 {
   double r, g, b;
@@ -142,7 +159,8 @@ Shader paper(std::uint32_t base, std::uint32_t blotch, double fibreAmount, std::
   };
 }
 
-Shader speckled(std::uint32_t base, std::uint32_t speck1, std::uint32_t speck2, double density, std::uint32_t seed) {
+Shader speckled(std::uint32_t base, std::uint32_t speck1, std::uint32_t speck2, double density,
+                std::uint32_t seed) {
   return [=](double u, double v) {
     Color3 c = mix(hex(base), hex(speck1), fbm(u, v, 8, 3, seed) * 0.5);
     const double n1 = noise(u, v, 64, seed + 11);
@@ -159,7 +177,8 @@ Shader shaderFor(int number) {
       return [](double u, double v) {
         const double across = fibres(u, v, 4, 64, 1);
         const double down = fibres(u, v, 64, 4, 2);
-        return mix(hex(0xEBDDB0), hex(0xB89E62), (across * 0.55 + down * 0.45) * 0.9 + fbm(u, v, 4, 3, 3) * 0.2 - 0.15);
+        return mix(hex(0xEBDDB0), hex(0xB89E62),
+                   (across * 0.55 + down * 0.45) * 0.9 + fbm(u, v, 4, 3, 3) * 0.2 - 0.15);
       };
     case 2:  // canvas: a fine plain weave
       return [](double u, double v) {
@@ -199,25 +218,37 @@ Shader shaderFor(int number) {
         }
         return c;
       };
-    case 6: return paper(0xC9A46E, 0x8C6A3E, 0.3, 9);                    // paper bag
-    case 7:  // fish fossil: layered stone with faint curved ribs
+    case 6:
+      return paper(0xC9A46E, 0x8C6A3E, 0.3, 9);  // paper bag
+    case 7:                                      // fish fossil: layered stone with faint curved ribs
       return [](double u, double v) {
         const double stone = fbm(u, v, 4, 5, 10);
         const double ribs = 0.5 + 0.5 * std::sin(2 * kPi * (u * 6 + std::sin(2 * kPi * v) * 0.3));
         return mix(hex(0xD8CDB8), hex(0x8E8270), stone * 0.75 + ribs * 0.25);
       };
-    case 8: return speckled(0xE2CD9C, 0xB99A62, 0x7D6A48, 0.12, 11);       // sand
-    case 9: return marble(0x6FA37E, 0x1F4A2D, 12);                         // green marble
-    case 10: return marble(0xF1F0EC, 0x9A9A9E, 13);                        // white marble
-    case 11: return marble(0xB68B62, 0x4A2E1A, 14);                        // brown marble
-    case 12: return speckled(0x9C9A98, 0x3A3A3C, 0xE6E3DF, 0.22, 15);      // granite
-    case 13: return paper(0xE6E4DD, 0xB9B6AE, 0.35, 16);                   // newsprint
-    case 14: return speckled(0xEDE8DC, 0x9C9585, 0x6E5F48, 0.06, 17);      // recycled paper
-    case 15: return paper(0xF2E2B6, 0xC8A765, 0.15, 18);                   // parchment
-    case 16: return paper(0xF7F5EE, 0xDAD6CA, 0.4, 19);                    // stationery
-    case 17: return paper(0xC8DDF2, 0x7FA6D0, 0.25, 20);                   // blue tissue paper
-    case 18: return paper(0xF6D3DD, 0xD98AA3, 0.25, 21);                   // pink tissue paper
-    case 19:  // purple mesh: a net of purple threads
+    case 8:
+      return speckled(0xE2CD9C, 0xB99A62, 0x7D6A48, 0.12, 11);  // sand
+    case 9:
+      return marble(0x6FA37E, 0x1F4A2D, 12);  // green marble
+    case 10:
+      return marble(0xF1F0EC, 0x9A9A9E, 13);  // white marble
+    case 11:
+      return marble(0xB68B62, 0x4A2E1A, 14);  // brown marble
+    case 12:
+      return speckled(0x9C9A98, 0x3A3A3C, 0xE6E3DF, 0.22, 15);  // granite
+    case 13:
+      return paper(0xE6E4DD, 0xB9B6AE, 0.35, 16);  // newsprint
+    case 14:
+      return speckled(0xEDE8DC, 0x9C9585, 0x6E5F48, 0.06, 17);  // recycled paper
+    case 15:
+      return paper(0xF2E2B6, 0xC8A765, 0.15, 18);  // parchment
+    case 16:
+      return paper(0xF7F5EE, 0xDAD6CA, 0.4, 19);  // stationery
+    case 17:
+      return paper(0xC8DDF2, 0x7FA6D0, 0.25, 20);  // blue tissue paper
+    case 18:
+      return paper(0xF6D3DD, 0xD98AA3, 0.25, 21);  // pink tissue paper
+    case 19:                                       // purple mesh: a net of purple threads
       return [](double u, double v) {
         const double a = std::fabs(std::sin(kPi * (u * 8 + v * 8)));
         const double b = std::fabs(std::sin(kPi * (u * 8 - v * 8)));
@@ -242,11 +273,16 @@ Shader shaderFor(int number) {
         }
         return c;
       };
-    case 21: return speckled(0xB98A57, 0x6B4725, 0xE0C08E, 0.25, 25);      // cork
-    case 22: return wood(0x7A4E2D, 0x3A2112, 6, 26);                       // walnut
-    case 23: return wood(0xD9B07A, 0x9C6B3A, 5, 27);                       // oak
-    case 24: return wood(0xB07A48, 0x6A4020, 7, 28);                       // medium wood
-    default: return [](double, double) { return hex(0x808080); };
+    case 21:
+      return speckled(0xB98A57, 0x6B4725, 0xE0C08E, 0.25, 25);  // cork
+    case 22:
+      return wood(0x7A4E2D, 0x3A2112, 6, 26);  // walnut
+    case 23:
+      return wood(0xD9B07A, 0x9C6B3A, 5, 27);  // oak
+    case 24:
+      return wood(0xB07A48, 0x6A4020, 7, 28);  // medium wood
+    default:
+      return [](double, double) { return hex(0x808080); };
   }
 }
 
@@ -266,7 +302,9 @@ Texture makeTexture(int number) {
     auto* line = reinterpret_cast<QRgb*>(t.image.scanLine(y));
     for (int x = 0; x < kSize; ++x) {
       const Color3 c = shader((x + 0.5) / kSize, (y + 0.5) / kSize);
-      auto channel = [](double value) { return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0))); };
+      auto channel = [](double value) {
+        return static_cast<int>(std::lround(std::clamp(value, 0.0, 255.0)));
+      };
       line[x] = qRgb(channel(c.r), channel(c.g), channel(c.b));
     }
   }

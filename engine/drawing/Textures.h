@@ -4,11 +4,10 @@
 // is one of them reads back as that preset texture.
 #pragma once
 
+#include <QImage>
 #include <cstdint>
 #include <string_view>
 #include <vector>
-
-#include <QImage>
 
 namespace deckweld::drawing {
 

@@ -76,8 +76,6 @@ std::optional<unsigned> parseHexColor(std::string_view text) {
   return value;
 }
 
-std::string percentageText(double fraction) {
-  return std::to_string(std::llround(fraction * 100000.0));
-}
+std::string percentageText(double fraction) { return std::to_string(std::llround(fraction * 100000.0)); }
 
 }  // namespace deckweld::drawing

@@ -1,5 +1,10 @@
 #include "engine/legacy/ChildProcess.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -7,11 +12,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -114,8 +114,8 @@ ChildProcess ChildProcess::start(const std::string& program, const std::vector<s
                                  const std::string& temporaryFolder) {
   SpawnSetup setup;
   posix_spawn_file_actions_addopen(&setup.actions_, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&setup.actions_, 1, outputFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&setup.actions_, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0600);
   posix_spawn_file_actions_adddup2(&setup.actions_, 1, 2);
 
   sigset_t noSignals;

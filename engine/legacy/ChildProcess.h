@@ -4,11 +4,11 @@
 // end with it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace deckweld::engine {
 

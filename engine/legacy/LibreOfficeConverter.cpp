@@ -1,5 +1,9 @@
 #include "engine/legacy/LibreOfficeConverter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +13,6 @@
 #include <iterator>
 #include <system_error>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/legacy/ChildProcess.h"
 #include "engine/legacy/SharedOffice.h"
@@ -230,9 +230,8 @@ void LibreOfficeConverter::abandon() noexcept {
 
 void LibreOfficeConverter::requireNotGivenUp(const std::string& what) const {
   if (givenUp_.empty()) return;
-  throw Failure(ErrorNumber::OperationAborted,
-                "LibreOffice was not asked for " + what +
-                    ": it failed earlier in this join, as reported then.");
+  throw Failure(ErrorNumber::OperationAborted, "LibreOffice was not asked for " + what +
+                                                   ": it failed earlier in this join, as reported then.");
 }
 
 void LibreOfficeConverter::resume() { idle_ = false; }
@@ -369,8 +368,8 @@ void LibreOfficeConverter::toLegacy(const std::string& openXmlFile, const std::s
   resume();
   requireNotGivenUp("saving " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
   std::string package = readFile(openXmlFile, "read");
-  const std::string program = resolveProgram("save " + quoted(targetFile) +
-                                             " as a PowerPoint 97-2003 presentation");
+  const std::string program =
+      resolveProgram("save " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
   const fs::path targetFolder = fs::path(targetFile).parent_path();
   const std::string folder = targetFolder.empty() ? "." : targetFolder.string();
   if (access(folder.c_str(), W_OK) != 0) {
@@ -380,8 +379,9 @@ void LibreOfficeConverter::toLegacy(const std::string& openXmlFile, const std::s
   const std::string work = newWorkFolder();
   const std::string input = work + "/in/source.pptx";
   writeFile(input, package);
-  const std::string output = convert(program, input, "ppt:MS PowerPoint 97", "ppt",
-                                     "saving " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
+  const std::string output =
+      convert(program, input, "ppt:MS PowerPoint 97", "ppt",
+              "saving " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
   const std::string result = readFile(output, "read the converted");
   std::error_code ec;
   fs::remove_all(work, ec);
@@ -417,8 +417,10 @@ std::string LibreOfficeConverter::convert(const std::string& program, const std:
 namespace {
 
 std::vector<std::string> commonArgs(const std::string& program, const std::string& profile) {
-  return {program, "-env:UserInstallation=" + fileUrl(profile), "--headless", "--invisible", "--nologo",
-          "--norestore", "--nolockcheck"};
+  return {program,        "-env:UserInstallation=" + fileUrl(profile),
+          "--headless",   "--invisible",
+          "--nologo",     "--norestore",
+          "--nolockcheck"};
 }
 
 std::string seconds(std::chrono::milliseconds limit) {

@@ -1,5 +1,8 @@
 #include "engine/legacy/SharedOffice.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -7,9 +10,6 @@
 #include <sstream>
 #include <thread>
 #include <utility>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace deckweld::engine {
 
@@ -64,7 +64,8 @@ std::vector<std::string> groupPipes(pid_t group) {
   while (std::getline(table, line)) {
     std::istringstream fields(line);
     std::string slot, references, protocol, flags, type, socketState, inode, path;
-    if (!(fields >> slot >> references >> protocol >> flags >> type >> socketState >> inode >> path)) continue;
+    if (!(fields >> slot >> references >> protocol >> flags >> type >> socketState >> inode >> path))
+      continue;
     if (inodes.count(inode) && path.find("/OSL_PIPE_") != std::string::npos) pipes.push_back(path);
   }
   return pipes;

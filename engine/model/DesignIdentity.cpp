@@ -28,7 +28,9 @@ class Hasher {
     hash_ ^= 0xff;  // separates consecutive texts
     hash_ *= 1099511628211ull;
   }
-  void add(std::uint64_t value) { add(std::string_view(reinterpret_cast<const char*>(&value), sizeof value)); }
+  void add(std::uint64_t value) {
+    add(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+  }
   std::uint64_t value() const { return hash_; }
 
  private:
@@ -109,7 +111,8 @@ class Fingerprinter {
       if (skipScheme && local == "clrScheme" && namespaceOf(node) == ns::kDrawing) continue;
       hasher.add(std::string_view(node.name()));
       const bool layoutEntry = local == "sldLayoutId";
-      for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+           attribute = attribute.next_attribute()) {
         const std::string_view name = attribute.name();
         if (layoutEntry && name == "id") continue;
         hasher.add(name);
@@ -122,7 +125,8 @@ class Fingerprinter {
       }
       stack.push_back({node, true});
       std::vector<pugi::xml_node> children;
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) children.push_back(child);
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        children.push_back(child);
       for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, false});
     }
     return hasher.value();
@@ -181,9 +185,11 @@ class Fingerprinter {
     while (!stack.empty()) {
       pugi::xml_node node = stack.back();
       stack.pop_back();
-      for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+           attribute = attribute.next_attribute()) {
         const std::string_view prefix = prefixOf(attribute.name());
-        if (prefix.empty() || prefix == "xmlns" || namespaceForPrefix(node, prefix) != ns::kRelationships) continue;
+        if (prefix.empty() || prefix == "xmlns" || namespaceForPrefix(node, prefix) != ns::kRelationships)
+          continue;
         const Relationship* rel = part.relationships().find(attribute.value());
         if (!rel || rel->external) continue;
         if (Part* target = document_.package().find(rel->targetPart)) list.push_back(target);
@@ -207,12 +213,15 @@ class Fingerprinter {
 std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
                                 std::optional<std::uint64_t> schemeOverride, const SlideScale* scale) {
   if (scale && scale->identity()) scale = nullptr;
-  const std::string key = (scale ? "design@" + scale->key() + ":" : std::string("design:")) + partKey(master.name());
+  const std::string key =
+      (scale ? "design@" + scale->key() + ":" : std::string("design:")) + partKey(master.name());
   if (scale && !schemeOverride) {
-    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end()) return found->second;
+    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end())
+      return found->second;
   }
   if (!schemeOverride && !scale) {
-    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end()) return found->second;
+    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end())
+      return found->second;
     // A design met before in this process, in a package that holds it as
     // it was then (the join's output, opened again for every input).
     if (const std::optional<std::uint64_t> known = memo::find(kDesignMemo, master)) {

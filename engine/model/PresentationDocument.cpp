@@ -6,11 +6,11 @@
 #include <unordered_set>
 
 #include "engine/EngineFailure.h"
+#include "engine/model/DerivedMemo.h"
+#include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
-#include "engine/model/DerivedMemo.h"
-#include "engine/model/XmlTools.h"
 
 namespace deckweld::engine {
 
@@ -24,8 +24,8 @@ constexpr const char* kSectionsUri = "{521415D9-36F7-43E2-AB2F-B90AF26B5E84}";
 
 // The children of p:presentation in schema order.
 constexpr const char* kPresentationOrder[] = {
-    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",    "sldSz",
-    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst", "photoAlbum",
+    "sldMasterIdLst", "notesMasterIdLst", "handoutMasterIdLst", "sldIdLst",       "sldSz",
+    "notesSz",        "smartTags",        "embeddedFontLst",    "custShowLst",    "photoAlbum",
     "custDataLst",    "kinsoku",          "defaultTextStyle",   "modifyVerifier", "extLst"};
 
 int orderOf(std::string_view local) {
@@ -41,7 +41,8 @@ long parseLong(const char* text) { return std::strtol(text, nullptr, 10); }
 
 pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
   for (pugi::xml_node ext : childElements(childNamed(presentation, ns::kPresentation, "extLst"), "ext")) {
-    if (std::string_view(ext.attribute("uri").value()) == kSectionsUri) return childNamed(ext, ns::kP14, "sectionLst");
+    if (std::string_view(ext.attribute("uri").value()) == kSectionsUri)
+      return childNamed(ext, ns::kP14, "sectionLst");
   }
   return {};
 }
@@ -68,8 +69,10 @@ pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const st
   std::unordered_set<std::string> taken;
   for (pugi::xml_node section : childElements(list, "section")) taken.insert(section.attribute("id").value());
   std::string id = guidFromSeed(seed);
-  for (int attempt = 1; taken.count(id) != 0; ++attempt) id = guidFromSeed(seed + "/" + std::to_string(attempt));
-  pugi::xml_node section = list.append_child(qualified(std::string(prefixOf(list.name())), "section").c_str());
+  for (int attempt = 1; taken.count(id) != 0; ++attempt)
+    id = guidFromSeed(seed + "/" + std::to_string(attempt));
+  pugi::xml_node section =
+      list.append_child(qualified(std::string(prefixOf(list.name())), "section").c_str());
   section.append_attribute("name") = name.c_str();
   section.append_attribute("id") = id.c_str();
   return section;
@@ -87,20 +90,23 @@ PresentationDocument::PresentationDocument(std::shared_ptr<Package> package) : p
   load();
 }
 
-const std::string* PresentationDocument::pastedCopyOf(std::uint64_t source, const std::string& slideKey) const {
+const std::string* PresentationDocument::pastedCopyOf(std::uint64_t source,
+                                                      const std::string& slideKey) const {
   auto presentation = pastedSlides_.find(source);
   if (presentation == pastedSlides_.end()) return nullptr;
   auto slide = presentation->second.find(slideKey);
   return slide == presentation->second.end() ? nullptr : &slide->second;
 }
 
-void PresentationDocument::slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy) {
+void PresentationDocument::slidePasted(std::uint64_t source, const std::string& slideKey,
+                                       const std::string& copy) {
   auto& copies = pastedSlides_[source];
   // A paste taken back leaves no copy behind: the jumps this one resolved
   // wait again, pointing at their own parts as pending jumps do.
   onRollBack([this, source, before = copies, waiting = pendingJumps_] {
     for (const PendingJump& jump : waiting) {
-      if (Part* holder = package_->find(jump.holder)) holder->relationships().retarget(jump.relationshipId, jump.holder);
+      if (Part* holder = package_->find(jump.holder))
+        holder->relationships().retarget(jump.relationshipId, jump.holder);
     }
     pastedSlides_[source] = before;
     pendingJumps_ = waiting;
@@ -109,7 +115,8 @@ void PresentationDocument::slidePasted(std::uint64_t source, const std::string& 
   copies[slideKey] = copy;
   auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
     if (jump.source != source || jump.wanted != slideKey) return false;
-    if (Part* holder = package_->find(jump.holder)) holder->relationships().retarget(jump.relationshipId, copy);
+    if (Part* holder = package_->find(jump.holder))
+      holder->relationships().retarget(jump.relationshipId, copy);
     return true;
   });
   pendingJumps_.erase(resolved, pendingJumps_.end());
@@ -146,13 +153,15 @@ void PresentationDocument::load() {
   Relationships& rels = presentation_->relationships();
 
   std::uint32_t highest = 0;
-  for (pugi::xml_node entry : childElements(childNamed(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+  for (pugi::xml_node entry :
+       childElements(childNamed(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     Part* master = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
     if (!master || master->contentType() != contenttype::kSlideMaster) {
       package_->fail("the master list names a slide master that is missing");
     }
-    highest = std::max(highest, static_cast<std::uint32_t>(std::strtoul(entry.attribute("id").value(), nullptr, 10)));
+    highest = std::max(highest,
+                       static_cast<std::uint32_t>(std::strtoul(entry.attribute("id").value(), nullptr, 10)));
     // A master checked before in this process, as the package holds it now
     // (the join's output, opened again for every input), is not read again.
     if (const std::optional<std::uint64_t> known = memo::find(kCheckedMasterMemo, *master)) {
@@ -164,8 +173,9 @@ void PresentationDocument::load() {
     for (pugi::xml_node layout :
          childElements(childNamed(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
                        "sldLayoutId")) {
-      highestLayout = std::max(highestLayout,
-                               static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
+      highestLayout =
+          std::max(highestLayout,
+                   static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
     }
     memo::remember(kCheckedMasterMemo, *master, highestLayout);
     highest = std::max(highest, highestLayout);
@@ -265,13 +275,13 @@ Part& PresentationDocument::themeOf(Part& master) const {
 std::vector<Part*> PresentationDocument::layoutsOf(Part& master) const {
   std::vector<Part*> list;
   Relationships& rels = master.relationships();
-  for (pugi::xml_node entry :
-       childElements(childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
-                     "sldLayoutId")) {
+  for (pugi::xml_node entry : childElements(
+           childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"), "sldLayoutId")) {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     Part* layout = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
     if (!layout || layout->contentType() != contenttype::kSlideLayout) {
-      package_->fail("the master " + master.name() + " lists a slide layout that is missing or is no slide layout");
+      package_->fail("the master " + master.name() +
+                     " lists a slide layout that is missing or is no slide layout");
     }
     list.push_back(layout);
   }
@@ -364,7 +374,8 @@ long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionO
   return id;
 }
 
-std::optional<PresentationDocument::SectionOrigin> PresentationDocument::sectionOf(const std::string& slidePart) const {
+std::optional<PresentationDocument::SectionOrigin> PresentationDocument::sectionOf(
+    const std::string& slidePart) const {
   const pugi::xml_node list = sectionListOf(presentationElement());
   if (!list) return std::nullopt;
   const std::string id = std::to_string(slideIdOf(slidePart));
@@ -385,7 +396,9 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
     lastOrigin_ = origin;
     lastOriginSection_ = section;
   });
-  auto takeBack = [this](pugi::xml_node added) { onRollBack([added] { added.parent().remove_child(added); }); };
+  auto takeBack = [this](pugi::xml_node added) {
+    onRollBack([added] { added.parent().remove_child(added); });
+  };
   pugi::xml_node list = sectionListOf(presentationElement());
   if (!list) {
     pugi::xml_node extLst = ensureList("extLst");
@@ -404,7 +417,8 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
   }
   pugi::xml_node last;
   for (pugi::xml_node section : childElements(list, "section")) last = section;
-  const bool continues = lastOrigin_ && lastOrigin_->source == origin.source && lastOrigin_->id == origin.id && last &&
+  const bool continues = lastOrigin_ && lastOrigin_->source == origin.source &&
+                         lastOrigin_->id == origin.id && last &&
                          lastOriginSection_ == last.attribute("id").value();
   if (!continues) {
     last = addSection(list, origin.name, origin.name + "/" + std::to_string(slideId));
@@ -419,9 +433,8 @@ void PresentationDocument::addMaster(Part& master) {
   const std::string relId = presentation_->relationships().add(RelType::SlideMaster, master.name());
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   const std::uint32_t masterId = nextMasterId_++;
-  for (pugi::xml_node layout :
-       childElements(childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
-                     "sldLayoutId")) {
+  for (pugi::xml_node layout : childElements(
+           childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"), "sldLayoutId")) {
     layout.attribute("id").set_value(std::to_string(nextMasterId_++).c_str());
   }
   master.markChanged();
@@ -438,10 +451,12 @@ void PresentationDocument::setNotesMaster(Part& notesMaster) {
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("notesMasterIdLst");
   auto before = std::make_shared<pugi::xml_document>();
-  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) before->append_copy(child);
+  for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling())
+    before->append_copy(child);
   onRollBack([list, before]() mutable {
     while (list.first_child()) list.remove_child(list.first_child());
-    for (pugi::xml_node child = before->first_child(); child; child = child.next_sibling()) list.append_copy(child);
+    for (pugi::xml_node child = before->first_child(); child; child = child.next_sibling())
+      list.append_copy(child);
   });
   while (list.first_child()) list.remove_child(list.first_child());
   pugi::xml_node entry = list.append_child(qualified(prefix_, "notesMasterId").c_str());
@@ -469,7 +484,8 @@ Part& PresentationDocument::presentationLevelPart(RelType kind, const std::strin
 std::unordered_multimap<std::uint64_t, std::string>& PresentationDocument::mediaIndex() {
   if (!mediaIndexed_) {
     for (Part* part : package_->parts()) {
-      if (partKey(folderOf(part->name())) == "/ppt/media") mediaIndex_.emplace(quickContentKey(*part), part->name());
+      if (partKey(folderOf(part->name())) == "/ppt/media")
+        mediaIndex_.emplace(quickContentKey(*part), part->name());
     }
     mediaIndexed_ = true;
   }
@@ -555,20 +571,20 @@ void PresentationDocument::writePendingShows() {
 }
 
 bool PresentationDocument::hasEmbeddedFont(const std::string& typeface) const {
-  for (pugi::xml_node font :
-       childElements(childNamed(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
+  for (pugi::xml_node font : childElements(
+           childNamed(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
     if (typeface == childNamed(font, ns::kPresentation, "font").attribute("typeface").value()) return true;
   }
   return false;
 }
 
-void PresentationDocument::addEmbeddedFont(const pugi::xml_node& sourceEntry,
-                                           const std::vector<std::pair<std::string, std::string>>& styleParts) {
+void PresentationDocument::addEmbeddedFont(
+    const pugi::xml_node& sourceEntry, const std::vector<std::pair<std::string, std::string>>& styleParts) {
   pugi::xml_node list = ensureList("embeddedFontLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());
   pugi::xml_node font = entry.append_child(qualified(prefix_, "font").c_str());
-  for (pugi::xml_attribute attribute = childNamed(sourceEntry, ns::kPresentation, "font").first_attribute(); attribute;
-       attribute = attribute.next_attribute()) {
+  for (pugi::xml_attribute attribute = childNamed(sourceEntry, ns::kPresentation, "font").first_attribute();
+       attribute; attribute = attribute.next_attribute()) {
     font.append_attribute(attribute.name()) = attribute.value();
   }
   onRollBack([entry] { entry.parent().remove_child(entry); });

@@ -8,13 +8,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "engine/package/Package.h"
 
@@ -70,8 +69,9 @@ class PresentationDocument {
   // from that same section; the target's own slides then go into a first
   // "Default Section" when it had none. Any other slide joins the last
   // section, if there are sections.
-  long appendSlide(Part& slide, const std::optional<SectionOrigin>& origin = std::nullopt);  // the new slide id
-  void addMaster(Part& master);   // also numbers its layouts
+  long appendSlide(Part& slide,
+                   const std::optional<SectionOrigin>& origin = std::nullopt);  // the new slide id
+  void addMaster(Part& master);                                                 // also numbers its layouts
   void setNotesMaster(Part& notesMaster);
   // Adds a presentation-level part (comment authors, authors) related from
   // the presentation.

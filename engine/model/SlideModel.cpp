@@ -2,9 +2,9 @@
 
 #include "engine/EngineFailure.h"
 #include "engine/model/PresentationDocument.h"
+#include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
-#include "engine/model/XmlTools.h"
 
 namespace deckweld::engine {
 

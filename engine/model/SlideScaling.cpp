@@ -60,10 +60,12 @@ pugi::xml_node childByLocal(pugi::xml_node parent, std::string_view local) {
 void placeFrame(const SlideScale& scale, pugi::xml_node xfrm) {
   if (pugi::xml_node offset = childByLocal(xfrm, "off")) {
     if (pugi::xml_attribute x = offset.attribute("x")) {
-      x.set_value(std::to_string(std::clamp(scale.x(x.as_llong()), kCoordinate.low, kCoordinate.high)).c_str());
+      x.set_value(
+          std::to_string(std::clamp(scale.x(x.as_llong()), kCoordinate.low, kCoordinate.high)).c_str());
     }
     if (pugi::xml_attribute y = offset.attribute("y")) {
-      y.set_value(std::to_string(std::clamp(scale.y(y.as_llong()), kCoordinate.low, kCoordinate.high)).c_str());
+      y.set_value(
+          std::to_string(std::clamp(scale.y(y.as_llong()), kCoordinate.low, kCoordinate.high)).c_str());
     }
   }
   if (pugi::xml_node extent = childByLocal(xfrm, "ext")) {
@@ -159,7 +161,8 @@ void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind k
       scaleOrDefault(scale, node, "rIns", kHorizontalInset);
       scaleOrDefault(scale, node, "bIns", kVerticalInset);
     } else {
-      for (const char* inset : {"lIns", "tIns", "rIns", "bIns"}) scaleAttribute(scale, node, inset, kPositive);
+      for (const char* inset : {"lIns", "tIns", "rIns", "bIns"})
+        scaleAttribute(scale, node, inset, kPositive);
     }
   }
 }
@@ -201,8 +204,8 @@ std::int64_t SlideScale::length(std::int64_t value) const {
 }
 
 std::string SlideScale::key() const {
-  return std::to_string(numerator_) + "/" + std::to_string(denominator_) + "+" + std::to_string(offsetX_) + "," +
-         std::to_string(offsetY_);
+  return std::to_string(numerator_) + "/" + std::to_string(denominator_) + "+" + std::to_string(offsetX_) +
+         "," + std::to_string(offsetY_);
 }
 
 void scalePart(pugi::xml_node root, const SlideScale& scale, ScaledPartKind kind) {

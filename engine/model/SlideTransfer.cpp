@@ -128,9 +128,8 @@ class Copier {
       }
     }
     part.verifyStored();
-    const std::string name =
-        target_.package().freeName(folder.empty() ? std::string("/ppt") : folder, stemOf(part.name()),
-                                   extensionOf(part.name()));
+    const std::string name = target_.package().freeName(folder.empty() ? std::string("/ppt") : folder,
+                                                        stemOf(part.name()), extensionOf(part.name()));
     Part& copy = target_.package().addPart(name, part.contentType());
     copy.copyContentFrom(part);
     copied_[key] = name;
@@ -252,7 +251,8 @@ class Copier {
       std::string initials;
     };
     std::unordered_map<std::string, Author> sourceAuthors;
-    if (const Relationship* rel = source_.presentationPart().relationships().firstOf(RelType::CommentAuthors)) {
+    if (const Relationship* rel =
+            source_.presentationPart().relationships().firstOf(RelType::CommentAuthors)) {
       if (Part* list = rel->external ? nullptr : source_.package().find(rel->targetPart)) {
         for (pugi::xml_node author : childElements(list->xml().document_element(), "cmAuthor")) {
           sourceAuthors[author.attribute("id").value()] = {author.attribute("name").value(),
@@ -281,7 +281,8 @@ class Copier {
       for (pugi::xml_node author : childElements(authorList, "cmAuthor")) {
         highest = std::max(highest, std::strtol(author.attribute("id").value(), nullptr, 10));
         colour = std::max(colour, std::strtol(author.attribute("clrIdx").value(), nullptr, 10));
-        if (from.name == author.attribute("name").value() && from.initials == author.attribute("initials").value()) {
+        if (from.name == author.attribute("name").value() &&
+            from.initials == author.attribute("initials").value()) {
           match = author;
         }
       }
@@ -307,7 +308,8 @@ class Copier {
       pugi::xml_node node = stack.back();
       stack.pop_back();
       if (localName(node) == "parentCm") {
-        auto found = renumbered.find(std::string(node.attribute("authorId").value()) + "/" + node.attribute("idx").value());
+        auto found = renumbered.find(std::string(node.attribute("authorId").value()) + "/" +
+                                     node.attribute("idx").value());
         if (found != renumbered.end()) {
           node.attribute("authorId").set_value(found->second.first.c_str());
           node.attribute("idx").set_value(found->second.second.c_str());
@@ -341,7 +343,8 @@ class Copier {
     const Relationship* rel = source_.presentationPart().relationships().firstOf(RelType::Authors);
     Part* sourceAuthors = rel && !rel->external ? source_.package().find(rel->targetPart) : nullptr;
     if (!sourceAuthors) return name;
-    Part& authors = target_.presentationLevelPart(RelType::Authors, "/ppt/authors.xml", contenttype::kAuthors);
+    Part& authors =
+        target_.presentationLevelPart(RelType::Authors, "/ppt/authors.xml", contenttype::kAuthors);
     if (!authors.stored() && !authors.changed()) {
       authors.setBytes(std::string("<p188:authorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
                        ns::kRelationships + "\" xmlns:p188=\"" + kModernCommentsNs + "\"/>");
@@ -369,7 +372,8 @@ class Copier {
 };
 
 SlideScale fitOf(const PresentationDocument& source, const PresentationDocument& target) {
-  return SlideScale::fit(source.slideWidth(), source.slideHeight(), target.slideWidth(), target.slideHeight());
+  return SlideScale::fit(source.slideWidth(), source.slideHeight(), target.slideWidth(),
+                         target.slideHeight());
 }
 
 std::string layoutType(Part& layout) {
@@ -413,8 +417,8 @@ int positionOf(const std::vector<Part*>& list, const Part& part) {
 // identical one already in the target, or a copy.
 Part& importDesign(PresentationDocument& target, PresentationDocument& source, Part& sourceMaster,
                    std::optional<SchemeOverride> scheme, const SlideScale& scale = SlideScale()) {
-  const std::uint64_t wanted =
-      designFingerprint(source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt, &scale);
+  const std::uint64_t wanted = designFingerprint(
+      source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt, &scale);
   for (Part* master : target.masters()) {
     if (designFingerprint(target, *master) == wanted) return *master;
   }
@@ -456,8 +460,9 @@ std::string targetLayout(PresentationDocument& target, Part& master, Part& wante
 // change was taken back before it is raised.
 [[noreturn]] void failForSlide(const std::string& what, const std::exception& error) {
   const auto* failure = dynamic_cast<const Failure*>(&error);
-  throw Failure(failure ? failure->number() : ErrorNumber::AutomationUnspecified,
-                what + "; nothing of it was kept: " + (failure ? failure->description() : std::string(error.what())));
+  throw Failure(
+      failure ? failure->number() : ErrorNumber::AutomationUnspecified,
+      what + "; nothing of it was kept: " + (failure ? failure->description() : std::string(error.what())));
 }
 
 std::string slideNamed(PresentationDocument& document, const std::string& slidePart) {
@@ -471,12 +476,13 @@ void noteCustomShows(PresentationDocument& target, PresentationDocument& source)
   if (target.showsNoted(source.serial())) return;
   std::vector<PresentationDocument::PendingShow> shows;
   Relationships& rels = source.presentationPart().relationships();
-  for (pugi::xml_node show :
-       childElements(childNamed(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
+  for (pugi::xml_node show : childElements(
+           childNamed(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
     PresentationDocument::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
     for (pugi::xml_node slide : childElements(childNamed(show, ns::kPresentation, "sldLst"), "sld")) {
       const Relationship* rel = rels.find(relationshipAttribute(slide, "id"));
-      if (rel && !rel->external && !rel->targetPart.empty()) pending.slideKeys.push_back(partKey(rel->targetPart));
+      if (rel && !rel->external && !rel->targetPart.empty())
+        pending.slideKeys.push_back(partKey(rel->targetPart));
     }
     shows.push_back(std::move(pending));
   }
@@ -497,17 +503,20 @@ std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& 
     }
   }
   Part& theme = source.themeOf(source.masterOf(source.layoutOf(slide)));
-  pugi::xml_node fonts =
-      childNamed(childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements"), ns::kDrawing, "fontScheme");
+  pugi::xml_node fonts = childNamed(childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements"),
+                                    ns::kDrawing, "fontScheme");
   for (const char* which : {"majorFont", "minorFont"}) {
-    typefaces.insert(childNamed(childNamed(fonts, ns::kDrawing, which), ns::kDrawing, "latin").attribute("typeface").value());
+    typefaces.insert(childNamed(childNamed(fonts, ns::kDrawing, which), ns::kDrawing, "latin")
+                         .attribute("typeface")
+                         .value());
   }
   return typefaces;
 }
 
 // Brings the source's embedded fonts that `slide` uses and the target
 // lacks (by typeface), with their font parts.
-void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide, Copier& copier) {
+void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide,
+                        Copier& copier) {
   const pugi::xml_node list = childNamed(source.presentationElement(), ns::kPresentation, "embeddedFontLst");
   if (!list) return;
   std::optional<std::unordered_set<std::string>> used;
@@ -610,11 +619,13 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
     return names;
   } catch (const std::exception& error) {
     const SlideSource& failed = slides[std::min(current, slides.size() - 1)];  // not empty
-    failForSlide("Slides.Paste: " + slideNamed(*failed.document, failed.slidePart) + " cannot be pasted", error);
+    failForSlide("Slides.Paste: " + slideNamed(*failed.document, failed.slidePart) + " cannot be pasted",
+                 error);
   }
 }
 
-void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceLayout) {
+void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument& source,
+                 Part& sourceLayout) {
   try {
     PresentationDocument::Change change(target);
     Part& sourceMaster = source.masterOf(sourceLayout);
@@ -629,7 +640,8 @@ void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument
   }
 }
 
-void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme) {
+void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source,
+                      Part& sourceTheme) {
   try {
     PresentationDocument::Change change(target);
     recolour(target, slide, source, sourceTheme);

@@ -34,6 +34,7 @@ void applyDesign(PresentationDocument& target, Part& slide, PresentationDocument
 // Gives `slide` the colour scheme of the theme `sourceTheme` (of `source`):
 // nothing when its master's theme has it already, otherwise the slide moves
 // to a copy of its design whose theme carries that scheme.
-void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source, Part& sourceTheme);
+void applyColorScheme(PresentationDocument& target, Part& slide, PresentationDocument& source,
+                      Part& sourceTheme);
 
 }  // namespace deckweld::engine

@@ -14,7 +14,8 @@ namespace deckweld::engine {
 
 namespace {
 
-constexpr const char* kTableStylesType = "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml";
+constexpr const char* kTableStylesType =
+    "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml";
 // The default style the application names when a deck defines none of its own.
 constexpr const char* kDefaultStyle = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
 
@@ -49,7 +50,9 @@ std::string definitionOf(const pugi::xml_node& style) {
   copy.remove_attribute("styleId");
   struct Writer : pugi::xml_writer {
     std::string text;
-    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    void write(const void* data, std::size_t size) override {
+      text.append(static_cast<const char*>(data), size);
+    }
   } writer;
   copy.print(writer, "", pugi::format_raw);
   return writer.text;
@@ -76,9 +79,10 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
     if (found == defined.end()) continue;  // a built-in style, known to every reader
     Part* targetStyles = tableStylesOf(target);
     if (!targetStyles) {
-      targetStyles = &target.presentationLevelPart(RelType::TableStyles, "/ppt/tableStyles.xml", kTableStylesType);
-      targetStyles->setBytes(std::string("<a:tblStyleLst xmlns:a=\"") + ns::kDrawing + "\" def=\"" + kDefaultStyle +
-                             "\"/>");
+      targetStyles =
+          &target.presentationLevelPart(RelType::TableStyles, "/ppt/tableStyles.xml", kTableStylesType);
+      targetStyles->setBytes(std::string("<a:tblStyleLst xmlns:a=\"") + ns::kDrawing + "\" def=\"" +
+                             kDefaultStyle + "\"/>");
     }
     pugi::xml_node list = targetStyles->xml().document_element();
     const std::string wanted = definitionOf(found->second);
@@ -99,7 +103,8 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
     if (use.empty()) {
       use = id;
       if (idTaken) {
-        for (int attempt = 0; ids.count(use) != 0; ++attempt) use = guidFromSeed(wanted + std::to_string(attempt));
+        for (int attempt = 0; ids.count(use) != 0; ++attempt)
+          use = guidFromSeed(wanted + std::to_string(attempt));
       }
       pugi::xml_node copy = list.append_copy(found->second);
       copy.attribute("styleId").set_value(use.c_str());
@@ -109,7 +114,8 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
            binding = binding.next_attribute()) {
         const std::string_view name = binding.name();
         if ((name == "xmlns" || name.rfind("xmlns:", 0) == 0) &&
-            namespaceForPrefix(list, name == "xmlns" ? std::string_view() : name.substr(6)) != binding.value()) {
+            namespaceForPrefix(list, name == "xmlns" ? std::string_view() : name.substr(6)) !=
+                binding.value()) {
           copy.append_attribute(binding.name()) = binding.value();
         }
       }

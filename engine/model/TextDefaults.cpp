@@ -15,7 +15,9 @@ namespace {
 std::string textOf(const pugi::xml_node& node) {
   struct Writer : pugi::xml_writer {
     std::string text;
-    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    void write(const void* data, std::size_t size) override {
+      text.append(static_cast<const char*>(data), size);
+    }
   } writer;
   if (node) node.print(writer, "", pugi::format_raw);
   return writer.text;

@@ -20,7 +20,8 @@ std::vector<pugi::xml_node> childElements(const pugi::xml_node& parent, std::str
 }
 
 std::string relationshipAttribute(const pugi::xml_node& element, std::string_view local) {
-  for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
     const std::string_view name = attribute.name();
     const std::string_view prefix = prefixOf(name);
     if (prefix.empty() || prefix == "xmlns" || localName(attribute) != local) continue;
@@ -32,7 +33,8 @@ std::string relationshipAttribute(const pugi::xml_node& element, std::string_vie
 std::string relationshipPrefix(pugi::xml_node element) {
   pugi::xml_node root = element.root().first_child();
   while (root && root.type() != pugi::node_element) root = root.next_sibling();
-  for (pugi::xml_attribute attribute = root.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+  for (pugi::xml_attribute attribute = root.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
     const std::string_view name = attribute.name();
     if (name.substr(0, 6) == "xmlns:" && std::strcmp(attribute.value(), ns::kRelationships) == 0) {
       return std::string(name.substr(6));
@@ -153,7 +155,8 @@ std::string guidFromSeed(const std::string& seed) {
   }
   char text[40];
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(first >> 32),
-                static_cast<unsigned>((first >> 16) & 0xFFFF), static_cast<unsigned>(0x4000 | (first & 0x0FFF)),
+                static_cast<unsigned>((first >> 16) & 0xFFFF),
+                static_cast<unsigned>(0x4000 | (first & 0x0FFF)),
                 static_cast<unsigned>(0x8000 | ((second >> 48) & 0x3FFF)),
                 static_cast<unsigned long long>(second & 0xFFFFFFFFFFFFull));
   return text;

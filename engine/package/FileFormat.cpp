@@ -52,7 +52,8 @@ std::set<std::string> compoundStreamNames(int fd, std::uint64_t fileSize) {
   const unsigned shift = le16(header + 0x1E);
   if (shift != 9 && shift != 12) return names;
   const std::uint64_t sectorSize = 1ull << shift;
-  const std::uint64_t sectorCount = fileSize > sectorSize ? (fileSize - sectorSize + sectorSize - 1) / sectorSize : 0;
+  const std::uint64_t sectorCount =
+      fileSize > sectorSize ? (fileSize - sectorSize + sectorSize - 1) / sectorSize : 0;
   auto readSector = [&](std::uint32_t index, std::vector<unsigned char>& out) {
     if (index >= sectorCount) return false;
     out.resize(sectorSize);
@@ -98,7 +99,8 @@ FileFormat detectFileFormat(const std::string& path) {
   const auto size = static_cast<std::uint64_t>(end < 0 ? 0 : end);
   unsigned char head[8] = {};
   const std::size_t got = readAt(file.fd, head, sizeof head, 0);
-  if (got >= 4 && head[0] == 'P' && head[1] == 'K' && (head[2] == 3 || head[2] == 5) && (head[3] == 4 || head[3] == 6)) {
+  if (got >= 4 && head[0] == 'P' && head[1] == 'K' && (head[2] == 3 || head[2] == 5) &&
+      (head[3] == 4 || head[3] == 6)) {
     // OpenDocument puts an uncompressed "mimetype" entry first.
     unsigned char first[128] = {};
     const std::size_t length = readAt(file.fd, first, sizeof first, 0);

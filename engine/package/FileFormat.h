@@ -6,11 +6,11 @@
 namespace deckweld::engine {
 
 enum class FileFormat {
-  OpenXml,            // a zip package (.pptx and its family)
-  OpenDocument,       // a zip package with an OpenDocument presentation
-  LegacyBinary,       // an OLE2 compound file holding a binary presentation
-  EncryptedOpenXml,   // an OLE2 compound file holding an encrypted package
-  DamagedCompound,    // an OLE2 compound file whose directory cannot be read
+  OpenXml,           // a zip package (.pptx and its family)
+  OpenDocument,      // a zip package with an OpenDocument presentation
+  LegacyBinary,      // an OLE2 compound file holding a binary presentation
+  EncryptedOpenXml,  // an OLE2 compound file holding an encrypted package
+  DamagedCompound,   // an OLE2 compound file whose directory cannot be read
   Unknown,
 };
 

@@ -49,7 +49,8 @@ void Package::load() {
     fail(std::string("the file is not a readable zip package (") + error.what() + ")");
   }
   const auto& entries = zip_->entries();
-  if (entries.size() > limits_.maxEntries) fail("the package holds too many entries (" + std::to_string(entries.size()) + ")");
+  if (entries.size() > limits_.maxEntries)
+    fail("the package holds too many entries (" + std::to_string(entries.size()) + ")");
 
   // Zip bombs: refuse by the sizes the directory states; reading never goes
   // beyond them.
@@ -57,9 +58,11 @@ void Package::load() {
   for (const auto& entry : entries) {
     total += entry.size;
     if (total > limits_.maxTotalSize) {
-      fail("the package would inflate to more than " + megabytes(limits_.maxTotalSize) + "; refused as a zip bomb");
+      fail("the package would inflate to more than " + megabytes(limits_.maxTotalSize) +
+           "; refused as a zip bomb");
     }
-    if (entry.size > limits_.bombSize && entry.size / std::max<std::uint64_t>(entry.compressedSize, 1) > limits_.bombRatio) {
+    if (entry.size > limits_.bombSize &&
+        entry.size / std::max<std::uint64_t>(entry.compressedSize, 1) > limits_.bombRatio) {
       fail("the entry " + entry.name + " inflates from " + std::to_string(entry.compressedSize) + " to " +
            std::to_string(entry.size) + " bytes; refused as a zip bomb");
     }
@@ -83,7 +86,8 @@ void Package::load() {
     if (!name) fail("the package holds an entry with an unsafe name \"" + entry.name + "\"");
     const std::string key = partKey(*name);
     if (!seen.insert(key).second) {
-      fail("the package holds two entries named \"" + entry.name + "\" (names differ at most in letter case)");
+      fail("the package holds two entries named \"" + entry.name +
+           "\" (names differ at most in letter case)");
     }
     if (key == contentTypesKey) {
       contentTypes = &entry;
@@ -103,7 +107,8 @@ void Package::load() {
     parseXml(document, text);
     for (pugi::xml_node node = document.document_element().first_child(); node; node = node.next_sibling()) {
       if (localName(node) == "Default") {
-        defaults_.emplace_back(partKey(node.attribute("Extension").value()), node.attribute("ContentType").value());
+        defaults_.emplace_back(partKey(node.attribute("Extension").value()),
+                               node.attribute("ContentType").value());
       } else if (localName(node) == "Override") {
         overrides[partKey(node.attribute("PartName").value())] = node.attribute("ContentType").value();
       }
@@ -145,13 +150,15 @@ void Package::load() {
   } catch (const std::runtime_error& error) {
     fail(std::string("the package relationships cannot be read: ") + error.what());
   }
-  strict_ = rootText.find("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument") != std::string::npos;
+  strict_ = rootText.find("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument") !=
+            std::string::npos;
 
   const Relationship* main = rootRels_.firstOf(RelType::OfficeDocument);
   if (!main || main->external || !find(main->targetPart)) fail("the package has no main document part");
   Part& mainDocument = *find(main->targetPart);
   if (!isPresentationMainType(mainDocument.contentType())) {
-    fail("the package is not a presentation (its main part is of type \"" + mainDocument.contentType() + "\")");
+    fail("the package is not a presentation (its main part is of type \"" + mainDocument.contentType() +
+         "\")");
   }
 
   if (strict_) {
@@ -209,7 +216,8 @@ void Package::rollBack(const Mark& mark) {
   nextNumber_ = mark.nextNumber;
 }
 
-std::string Package::freeName(const std::string& folder, const std::string& stem, const std::string& extension) {
+std::string Package::freeName(const std::string& folder, const std::string& stem,
+                              const std::string& extension) {
   int& next = nextNumber_[partKey(folder + "/" + stem + "." + extension)];
   if (next < 1) next = 1;
   for (;;) {

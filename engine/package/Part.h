@@ -8,9 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/package/Relationships.h"
 #include "engine/package/ZipArchive.h"

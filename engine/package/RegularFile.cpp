@@ -45,8 +45,7 @@ OpenedFile openRegularFile(const std::string& path) {
     return opened;
   }
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    opened.problem = S_ISREG(info.st_mode) ? std::string(std::strerror(errno))
-                                           : refusal(info.st_mode);
+    opened.problem = S_ISREG(info.st_mode) ? std::string(std::strerror(errno)) : refusal(info.st_mode);
     ::close(fd);
     return opened;
   }

@@ -65,11 +65,14 @@ inline constexpr const char* kSlideShow =
     "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml";
 inline constexpr const char* kTemplate =
     "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
-inline constexpr const char* kMacroPresentation = "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
-inline constexpr const char* kMacroSlideShow = "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml";
+inline constexpr const char* kMacroPresentation =
+    "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
+inline constexpr const char* kMacroSlideShow =
+    "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml";
 inline constexpr const char* kMacroTemplate = "application/vnd.ms-powerpoint.template.macroEnabled.main+xml";
 inline constexpr const char* kAddIn = "application/vnd.ms-powerpoint.addin.macroEnabled.main+xml";
-inline constexpr const char* kSlide = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
+inline constexpr const char* kSlide =
+    "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 inline constexpr const char* kSlideLayout =
     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
 inline constexpr const char* kSlideMaster =

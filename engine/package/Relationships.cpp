@@ -122,7 +122,8 @@ std::string Relationships::add(RelType kind, const std::string& targetPart) {
 }
 
 void Relationships::addAsIs(Relationship relationship) {
-  if (byId_.count(relationship.id) != 0) throw std::runtime_error("relationship id " + relationship.id + " taken");
+  if (byId_.count(relationship.id) != 0)
+    throw std::runtime_error("relationship id " + relationship.id + " taken");
   list_.push_back(std::move(relationship));
   index();
   changed_ = true;

@@ -15,9 +15,9 @@ namespace deckweld::engine {
 
 struct Relationship {
   std::string id;
-  std::string type;        // URI
+  std::string type;  // URI
   RelType kind = RelType::Other;
-  std::string target;      // as written
+  std::string target;  // as written
   bool external = false;
   std::string targetPart;  // resolved part name of an internal target ("" when it cannot be resolved)
 };

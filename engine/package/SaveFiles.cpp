@@ -42,7 +42,8 @@ bool isRandomCharacter(char c) {
 
 std::optional<pid_t> saveFileOwner(const std::string& fileName, const std::string& targetName) {
   const std::string prefix = "." + targetName + kMarker;
-  if (fileName.size() <= prefix.size() + 1 + kRandomLength || fileName.compare(0, prefix.size(), prefix) != 0) {
+  if (fileName.size() <= prefix.size() + 1 + kRandomLength ||
+      fileName.compare(0, prefix.size(), prefix) != 0) {
     return std::nullopt;
   }
   const std::string rest = fileName.substr(prefix.size());
@@ -88,7 +89,8 @@ int removeStaleSaveFiles(const std::string& target) {
     const std::optional<pid_t> owner = saveFileOwner(fileName, parts.name);
     if (!owner || *owner == ::getpid() || alive(*owner)) continue;
     // Not through a link, not blocking on anything that is no file.
-    const int fd = ::openat(folderFd, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::openat(folderFd, fileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
     struct stat info {};
     struct stat named {};

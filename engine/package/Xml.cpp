@@ -59,7 +59,8 @@ void parseXml(pugi::xml_document& document, std::string_view bytes) {
   // serialiser writes its own declaration.
   for (pugi::xml_node child = document.first_child(); child;) {
     pugi::xml_node next = child.next_sibling();
-    if (child.type() == pugi::node_declaration || child.type() == pugi::node_pcdata) document.remove_child(child);
+    if (child.type() == pugi::node_declaration || child.type() == pugi::node_pcdata)
+      document.remove_child(child);
     child = next;
   }
 }
@@ -90,7 +91,8 @@ void appendXmlAttribute(std::string& out, std::string_view name, std::string_vie
     } else if (u == '"') {
       out += "&quot;";
     } else {
-      const char escaped[] = {'&', '#', static_cast<char>('0' + u / 10), static_cast<char>('0' + u % 10), ';'};
+      const char escaped[] = {'&', '#', static_cast<char>('0' + u / 10), static_cast<char>('0' + u % 10),
+                              ';'};
       out.append(escaped, sizeof escaped);
     }
   }
@@ -162,11 +164,14 @@ std::string transitionalUri(std::string_view uri) {
   static const std::pair<const char*, const char*> kPrefixes[] = {
       {"http://purl.oclc.org/ooxml/officeDocument/relationships",
        "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-      {"http://purl.oclc.org/ooxml/officeDocument/", "http://schemas.openxmlformats.org/officeDocument/2006/"},
+      {"http://purl.oclc.org/ooxml/officeDocument/",
+       "http://schemas.openxmlformats.org/officeDocument/2006/"},
       {"http://purl.oclc.org/ooxml/drawingml/", "http://schemas.openxmlformats.org/drawingml/2006/"},
-      {"http://purl.oclc.org/ooxml/presentationml/", "http://schemas.openxmlformats.org/presentationml/2006/"},
+      {"http://purl.oclc.org/ooxml/presentationml/",
+       "http://schemas.openxmlformats.org/presentationml/2006/"},
       {"http://purl.oclc.org/ooxml/spreadsheetml/", "http://schemas.openxmlformats.org/spreadsheetml/2006/"},
-      {"http://purl.oclc.org/ooxml/wordprocessingml/", "http://schemas.openxmlformats.org/wordprocessingml/2006/"},
+      {"http://purl.oclc.org/ooxml/wordprocessingml/",
+       "http://schemas.openxmlformats.org/wordprocessingml/2006/"},
       {"http://purl.oclc.org/ooxml/schemaLibrary/", "http://schemas.openxmlformats.org/schemaLibrary/2006/"},
   };
   for (const auto& [strict, transitional] : kPrefixes) {
@@ -182,7 +187,8 @@ bool translateStrictNamespaces(pugi::xml_document& document) {
   while (!stack.empty()) {
     pugi::xml_node node = stack.back();
     stack.pop_back();
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
       const std::string_view name = attribute.name();
       // Namespace declarations, and values that name a vocabulary
       // (a:graphicData/@uri, mc:Choice/@Requires aside, which holds prefixes).

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 namespace deckweld::engine {
 
@@ -54,13 +53,16 @@ std::string transitionalUri(std::string_view uri);
 namespace ns {
 inline constexpr const char* kPresentation = "http://schemas.openxmlformats.org/presentationml/2006/main";
 inline constexpr const char* kDrawing = "http://schemas.openxmlformats.org/drawingml/2006/main";
-inline constexpr const char* kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline constexpr const char* kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr const char* kRelationships =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr const char* kPackageRelationships =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
 inline constexpr const char* kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
 inline constexpr const char* kP14 = "http://schemas.microsoft.com/office/powerpoint/2010/main";
 inline constexpr const char* kExtendedProperties =
     "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-inline constexpr const char* kVariantTypes = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
+inline constexpr const char* kVariantTypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
 inline constexpr const char* kModernComments = "http://schemas.microsoft.com/office/powerpoint/2018/8/main";
 }  // namespace ns
 

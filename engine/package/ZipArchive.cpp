@@ -53,7 +53,8 @@ std::string systemError(const std::string& what) { return what + " (" + std::str
 class Inflater {
  public:
   explicit Inflater(const ZipEntry& entry) : entry_(entry) {
-    if (!entry.stored && inflateInit2(&z_, -15) != Z_OK) throw ZipError("cannot start inflating " + entry.name);
+    if (!entry.stored && inflateInit2(&z_, -15) != Z_OK)
+      throw ZipError("cannot start inflating " + entry.name);
     crc_ = crc32(0L, Z_NULL, 0);
   }
   ~Inflater() {
@@ -77,7 +78,8 @@ class Inflater {
         z_.avail_out = sizeof out;
         const int result = inflate(&z_, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-          throw ZipError("the entry " + entry_.name + " is damaged (" + (z_.msg ? z_.msg : "inflate failed") + ")");
+          throw ZipError("the entry " + entry_.name + " is damaged (" + (z_.msg ? z_.msg : "inflate failed") +
+                         ")");
         }
         deliver(out, sizeof out - z_.avail_out, sink);
         if (result == Z_STREAM_END) {
@@ -95,7 +97,8 @@ class Inflater {
   void deliver(const char* data, std::size_t length, Sink& sink) {
     if (length == 0) return;
     total_ += length;
-    if (total_ > entry_.size) throw ZipError("the entry " + entry_.name + " is longer than its directory says");
+    if (total_ > entry_.size)
+      throw ZipError("the entry " + entry_.name + " is longer than its directory says");
     crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(data), length);
     sink(data, length);
   }
@@ -103,7 +106,8 @@ class Inflater {
     if (!entry_.stored && !ended_ && entry_.size != 0) {
       throw ZipError("the entry " + entry_.name + " is shorter than its directory says");
     }
-    if (total_ != entry_.size) throw ZipError("the entry " + entry_.name + " is shorter than its directory says");
+    if (total_ != entry_.size)
+      throw ZipError("the entry " + entry_.name + " is shorter than its directory says");
     if (static_cast<std::uint32_t>(crc_) != entry_.crc) {
       throw ZipError("the entry " + entry_.name + " is damaged (its CRC-32 does not match the directory)");
     }
@@ -160,7 +164,7 @@ struct ZipReader::Handle {
   int fd = -1;
   std::string path;
   std::uint64_t fileSize = 0;
-  std::uint64_t dataEnd = 0;  // entries lie before the central directory
+  std::uint64_t dataEnd = 0;               // entries lie before the central directory
   std::vector<std::uint64_t> dataOffsets;  // 0 until the local header was read
   bool writtenHere = false;
   std::vector<char> checked;  // per entry: read through and found as the directory says
@@ -202,7 +206,8 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   // The end of central directory record, searched from the end (it may be
   // followed by a comment of up to 65535 bytes).
   if (h.fileSize < kEndSize) throw ZipError("not a zip archive (no central directory)");
-  const std::size_t tailSize = static_cast<std::size_t>(std::min<std::uint64_t>(h.fileSize, kEndSize + 0xffff));
+  const std::size_t tailSize =
+      static_cast<std::size_t>(std::min<std::uint64_t>(h.fileSize, kEndSize + 0xffff));
   std::string tail(tailSize, '\0');
   reader->readAt(tail.data(), tailSize, h.fileSize - tailSize);
   std::size_t at = std::string::npos;
@@ -215,7 +220,8 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   if (at == std::string::npos) throw ZipError("not a zip archive (no central directory)");
   const std::uint64_t endOffset = h.fileSize - tailSize + at;
   const char* end = &tail[at];
-  if (u16(end + 4) != 0 || u16(end + 6) != 0) throw ZipError("archives split over several disks are not supported");
+  if (u16(end + 4) != 0 || u16(end + 6) != 0)
+    throw ZipError("archives split over several disks are not supported");
   std::uint64_t count = u16(end + 10);
   std::uint64_t directorySize = u32(end + 12);
   std::uint64_t directoryOffset = u32(end + 16);
@@ -225,7 +231,8 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
     reader->readAt(locator, sizeof locator, endOffset - kZip64LocatorSize);
     if (u32(locator) == kZip64LocatorSignature) {
       const std::uint64_t zip64End = u64(locator + 8);
-      if (zip64End > endOffset - kZip64LocatorSize || endOffset - kZip64LocatorSize - zip64End < kZip64EndSize) {
+      if (zip64End > endOffset - kZip64LocatorSize ||
+          endOffset - kZip64LocatorSize - zip64End < kZip64EndSize) {
         throw ZipError("the zip64 directory record lies outside the archive");
       }
       char record[kZip64EndSize];
@@ -244,7 +251,8 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
     throw ZipError("the central directory lies outside the archive");
   }
   if (directorySize > kMaxDirectorySize) throw ZipError("the central directory is too large");
-  if (count > directorySize / kCentralHeaderSize) throw ZipError("the central directory is damaged (entry count)");
+  if (count > directorySize / kCentralHeaderSize)
+    throw ZipError("the central directory is damaged (entry count)");
   if (count > kMaxEntries) throw ZipError("the archive holds too many entries");
   h.dataEnd = directoryOffset;
 
@@ -305,7 +313,8 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
       if (!found) throw ZipError("the entry " + entry.name + " lacks its zip64 field");
     }
     if (disk != 0 && disk != 0xffff) throw ZipError("archives split over several disks are not supported");
-    if ((flags & 0x0001) != 0 || (flags & 0x0040) != 0) throw ZipError("the entry " + entry.name + " is encrypted");
+    if ((flags & 0x0001) != 0 || (flags & 0x0040) != 0)
+      throw ZipError("the entry " + entry.name + " is encrypted");
     if (method != 0 && method != 8) {
       throw ZipError("the entry " + entry.name + " uses a compression method that is not supported");
     }
@@ -353,7 +362,8 @@ std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, s
     readAt(own, sizeof own, entry.headerOffset);
     header = own;
   }
-  if (u32(header) != kLocalHeaderSignature) throw ZipError("the local header of " + entry.name + " is damaged");
+  if (u32(header) != kLocalHeaderSignature)
+    throw ZipError("the local header of " + entry.name + " is damaged");
   if ((u16(header + 6) & 0x0001) != 0) throw ZipError("the entry " + entry.name + " is encrypted");
   const std::uint64_t offset = entry.headerOffset + kLocalHeaderSize + u16(header + 26) + u16(header + 28);
   if (offset > handle_->dataEnd || handle_->dataEnd - offset < entry.compressedSize) {
@@ -363,7 +373,8 @@ std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, s
   return offset;
 }
 
-void ZipReader::stream(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const {
+void ZipReader::stream(const ZipEntry& entry,
+                       const std::function<void(const char*, std::size_t)>& sink) const {
   Inflater inflater(entry);
   // Small entries come with their local header in one read.
   if (entry.compressedSize <= kChunk) {
@@ -381,7 +392,8 @@ void ZipReader::stream(const ZipEntry& entry, const std::function<void(const cha
   }
   std::uint64_t offset = dataOffset(entry);
   std::uint64_t left = entry.compressedSize;
-  std::vector<char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(left, 1), kChunk)));
+  std::vector<char> buffer(
+      static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(left, 1), kChunk)));
   do {
     const std::size_t now = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
     readAt(buffer.data(), now, offset);
@@ -448,15 +460,15 @@ class EntryStream : public ZipReader::Stream {
 std::unique_ptr<ZipReader::Stream> ZipReader::openStream(const ZipEntry& entry) const {
   const std::uint64_t offset = dataOffset(entry);
   return std::make_unique<EntryStream>(
-      [this](char* buffer, std::size_t length, std::uint64_t at) { readAt(buffer, length, at); }, entry, offset,
-      false);
+      [this](char* buffer, std::size_t length, std::uint64_t at) { readAt(buffer, length, at); }, entry,
+      offset, false);
 }
 
 std::unique_ptr<ZipReader::Stream> ZipReader::openRawStream(const ZipEntry& entry) const {
   const std::uint64_t offset = dataOffset(entry);
   return std::make_unique<EntryStream>(
-      [this](char* buffer, std::size_t length, std::uint64_t at) { readAt(buffer, length, at); }, entry, offset,
-      true);
+      [this](char* buffer, std::size_t length, std::uint64_t at) { readAt(buffer, length, at); }, entry,
+      offset, true);
 }
 
 std::string ZipReader::read(const ZipEntry& entry, std::uint64_t limit) const {
@@ -683,8 +695,8 @@ void ZipWriter::flushCopies() {
   };
   // Where the bytes an entry needs (header, name, some extra field, data) end.
   auto extentOf = [](const ZipReader& reader, const ZipEntry& entry) {
-    return std::min(reader.handle_->dataEnd,
-                    entry.headerOffset + kLocalHeaderSize + entry.name.size() + kExtraAllowance + entry.compressedSize);
+    return std::min(reader.handle_->dataEnd, entry.headerOffset + kLocalHeaderSize + entry.name.size() +
+                                                 kExtraAllowance + entry.compressedSize);
   };
   // Damage of an input is reported as such, not as a fault of the save.
   auto check = [](const ZipReader& reader, auto&& verify) {
@@ -727,8 +739,8 @@ void ZipWriter::flushCopies() {
       continue;
     }
     std::size_t j = i + 1;
-    std::uint64_t previousEnd = spanStart + kLocalHeaderSize + h.pending[i].entry->name.size() +
-                                h.pending[i].entry->compressedSize;
+    std::uint64_t previousEnd =
+        spanStart + kLocalHeaderSize + h.pending[i].entry->name.size() + h.pending[i].entry->compressedSize;
     while (j < h.pending.size() && h.pending[j].reader.get() == &reader) {
       const ZipEntry& next = *h.pending[j].entry;
       const std::uint64_t end = extentOf(reader, next);
@@ -759,7 +771,9 @@ void ZipWriter::flushCopies() {
       const ZipEntry& entry = *copy.entry;
       const std::uint64_t headerAt = entry.headerOffset - spanStart;
       std::uint64_t from = 0;
-      check(reader, [&] { from = reader.dataOffset(entry, span + headerAt, static_cast<std::size_t>(spanSize - headerAt)); });
+      check(reader, [&] {
+        from = reader.dataOffset(entry, span + headerAt, static_cast<std::size_t>(spanSize - headerAt));
+      });
       const std::uint64_t dataAt = from - spanStart;
       if (dataAt + entry.compressedSize > spanSize) {
         // An extra field longer than was read along: this entry on its own.
@@ -811,7 +825,8 @@ void ZipWriter::addData(const std::string& name, std::string data) {
   z_stream& z = small ? h.smallDeflater : h.deflater;
   bool& ready = small ? h.smallDeflaterReady : h.deflaterReady;
   if (!ready) {
-    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, small ? -13 : -15, small ? 4 : 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, small ? -13 : -15, small ? 4 : 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
       throw ZipError("cannot start deflating");
     }
     ready = true;
@@ -858,10 +873,10 @@ void ZipWriter::commit() {
     header.u32(bigSize ? kMax32 : static_cast<std::uint32_t>(entry.size));
     header.u16(static_cast<std::uint32_t>(entry.name.size()));
     header.u16(extra.size() == 0 ? 0 : static_cast<std::uint32_t>(extra.size() + 4));
-    header.u16(0);                 // comment
-    header.u16(0);                 // disk
-    header.u16(0);                 // internal attributes
-    header.u32(0100644u << 16);    // a regular file, rw-r--r--
+    header.u16(0);               // comment
+    header.u16(0);               // disk
+    header.u16(0);               // internal attributes
+    header.u32(0100644u << 16);  // a regular file, rw-r--r--
     header.u32(bigOffset ? kMax32 : static_cast<std::uint32_t>(entry.offset));
     header.text(entry.name);
     if (extra.size() != 0) {

@@ -26,11 +26,11 @@ class ZipError : public std::runtime_error {
 struct ZipEntry {
   std::string name;
   std::uint64_t index = 0;
-  std::uint64_t size = 0;            // inflated size as the directory states it
+  std::uint64_t size = 0;  // inflated size as the directory states it
   std::uint64_t compressedSize = 0;
   std::uint32_t crc = 0;
-  bool stored = false;               // kept without compression
-  std::uint64_t headerOffset = 0;    // where the entry's local header begins
+  bool stored = false;             // kept without compression
+  std::uint64_t headerOffset = 0;  // where the entry's local header begins
 };
 
 class ZipReader {
@@ -74,7 +74,8 @@ class ZipReader {
   void readAt(char* buffer, std::size_t length, std::uint64_t offset) const;
   // Where the entry's compressed bytes begin, from its local header (read
   // once). `header` may hold the file's bytes from the header on.
-  std::uint64_t dataOffset(const ZipEntry& entry, const char* header = nullptr, std::size_t available = 0) const;
+  std::uint64_t dataOffset(const ZipEntry& entry, const char* header = nullptr,
+                           std::size_t available = 0) const;
   bool needsCheck(const ZipEntry& entry) const;
   // Checks the entry from its stored bytes in hand.
   void verifyStoredBytes(const ZipEntry& entry, const char* data) const;
@@ -103,7 +104,8 @@ class ZipWriter {
   // no re-compression), checked against its directory first unless that was
   // done before; a damaged entry fails the save, naming its archive. The
   // reader must stay open until commit().
-  void addCopy(const std::shared_ptr<const ZipReader>& reader, const ZipEntry& entry, const std::string& name);
+  void addCopy(const std::shared_ptr<const ZipReader>& reader, const ZipEntry& entry,
+               const std::string& name);
   // Adds new content, deflated.
   void addData(const std::string& name, std::string data);
   void commit();

@@ -42,7 +42,8 @@ std::u16string upperCased(const std::string& name) {
   return upper;
 }
 
-bool before(const std::u16string& upperA, const std::string& a, const std::u16string& upperB, const std::string& b) {
+bool before(const std::u16string& upperA, const std::string& a, const std::u16string& upperB,
+            const std::string& b) {
   if (upperA != upperB) return upperA < upperB;
   return a < b;
 }

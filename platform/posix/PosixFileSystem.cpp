@@ -189,8 +189,8 @@ FileIdentity identityFrom(const struct stat& info) {
   FileIdentity identity;
   identity.device = static_cast<std::uint64_t>(info.st_dev);
   identity.inode = static_cast<std::uint64_t>(info.st_ino);
-  identity.changedNanoseconds =
-      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+  identity.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+                                static_cast<std::int64_t>(info.st_ctim.tv_nsec);
   identity.regularFile = S_ISREG(info.st_mode);
   identity.directory = S_ISDIR(info.st_mode);
   return identity;

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontMetrics>
-#include <QGridLayout>
-#include <QSpacerItem>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "platform/Failure.h"
 
@@ -57,7 +57,8 @@ QWidget* QtDialogs::parentForDialog() const {
   // window; with no owner set, the window the user is working in.
   if (QWidget* active = QApplication::activeWindow()) return active;
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->isVisible() && top->isWindow() && !top->inherits("QDialog") && !top->inherits("QMenu")) return top;
+    if (top->isVisible() && top->isWindow() && !top->inherits("QDialog") && !top->inherits("QMenu"))
+      return top;
   }
   return nullptr;
 }

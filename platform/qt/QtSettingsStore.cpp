@@ -17,8 +17,8 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // The file of one application name in the user's configuration folder.
 QString storeFile(const std::string& app) {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + qs(app) +
-         QStringLiteral(".conf");
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+         qs(app) + QStringLiteral(".conf");
 }
 
 // Text that is not valid UTF-8 (the scrambled sample list may hold any byte)
@@ -55,8 +55,8 @@ void QtSettingsStore::write(const std::string& app, const std::string& section, 
   settings.setValue(qs(key), storedForm(value));
   settings.sync();
   if (settings.status() != QSettings::NoError) {
-    throw Failure(ErrorNumber::PermissionDenied,
-                  standardDescription(ErrorNumber::PermissionDenied) + ": " + settings.fileName().toStdString());
+    throw Failure(ErrorNumber::PermissionDenied, standardDescription(ErrorNumber::PermissionDenied) + ": " +
+                                                     settings.fileName().toStdString());
   }
 }
 

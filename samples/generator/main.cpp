@@ -24,14 +24,17 @@ DesignSpec design(const char* name, ColorScheme colors, const char* major, const
   d.colors = std::move(colors);
   d.majorFont = major;
   d.minorFont = minor;
-  d.layouts = {{"title", "Title Slide", {}}, {"obj", "Title and Content", {}}, {"titleOnly", "Title Only", {}}};
+  d.layouts = {
+      {"title", "Title Slide", {}}, {"obj", "Title and Content", {}}, {"titleOnly", "Title Only", {}}};
   return d;
 }
 
 DeckBuilder harbourLights() {
   DeckBuilder deck("Harbour Lights");
-  DesignSpec d = design("Harbour", {"Harbour", {0x10202F, 0xFFFFFF, 0x1B3A57, 0xE3EEF5, 0x1F8A9E, 0xF2A541, 0x4C6A88,
-                                                 0x9CC5A1, 0xD1495B, 0x5E548E, 0x1F6FB2, 0x7A4F9E}},
+  DesignSpec d = design("Harbour",
+                        {"Harbour",
+                         {0x10202F, 0xFFFFFF, 0x1B3A57, 0xE3EEF5, 0x1F8A9E, 0xF2A541, 0x4C6A88, 0x9CC5A1,
+                          0xD1495B, 0x5E548E, 0x1F6FB2, 0x7A4F9E}},
                         "Georgia", "Verdana");
   d.background = Background::linearGradient({{0, scheme("bg1")}, {100000, scheme("bg2")}}, 90);
   deck.setDefaultDesign(d);
@@ -39,42 +42,49 @@ DeckBuilder harbourLights() {
                     .withTitle("Harbour Lights")
                     .withBody("A sample presentation for Deckweld")
                     .withNotes("Welcome. This deck uses the Harbour design: a soft gradient on its master."));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("A gradient of its own")
-                    .withBody("This slide paints its own linear gradient,\nfrom deep sea blue to teal.\n"
-                              "The joined presentation keeps it.")
-                    .withBackground(Background::linearGradient({{0, rgb(0x0B2545)}, {100000, rgb(0x1F8A9E)}}, 45))
-                    .withColorMap(ColorMap::inverted())
-                    .withNotes("The colour mapping is swapped on this slide so that its text is light."));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("Ships in port")
-                    .withBody("A chart keeps its data:\nthe workbook travels with it.")
-                    .withChart({"Ships", {"North Quay", "South Quay", "Ferry Pier", "Marina"}, {14, 9, 6, 21}})
-                    .withNotes("Charts are copied with their embedded workbook."));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("Pictures come along")
-                    .withBody("Pictures on a slide are part of the slide.")
-                    .withPicture(PictureSpec::drawn(480, 320, PictureSpec::Style::Rings).withColours(0x1F8A9E, 0xF2A541)));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("A gradient of its own")
+          .withBody("This slide paints its own linear gradient,\nfrom deep sea blue to teal.\n"
+                    "The joined presentation keeps it.")
+          .withBackground(Background::linearGradient({{0, rgb(0x0B2545)}, {100000, rgb(0x1F8A9E)}}, 45))
+          .withColorMap(ColorMap::inverted())
+          .withNotes("The colour mapping is swapped on this slide so that its text is light."));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("Ships in port")
+          .withBody("A chart keeps its data:\nthe workbook travels with it.")
+          .withChart({"Ships", {"North Quay", "South Quay", "Ferry Pier", "Marina"}, {14, 9, 6, 21}})
+          .withNotes("Charts are copied with their embedded workbook."));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("Pictures come along")
+          .withBody("Pictures on a slide are part of the slide.")
+          .withPicture(
+              PictureSpec::drawn(480, 320, PictureSpec::Style::Rings).withColours(0x1F8A9E, 0xF2A541)));
   return deck;
 }
 
 DeckBuilder meadowReport() {
   DeckBuilder deck("Meadow Report");
-  DesignSpec d = design("Meadow", {"Meadow", {0x1E2B1A, 0xFBFDF7, 0x33502A, 0xE8F1DF, 0x5B9A3C, 0xC9A227, 0x8AB17D,
-                                               0x2A7F62, 0xE76F51, 0x6D597A, 0x2E86AB, 0x7B5E7B}},
+  DesignSpec d = design("Meadow",
+                        {"Meadow",
+                         {0x1E2B1A, 0xFBFDF7, 0x33502A, 0xE8F1DF, 0x5B9A3C, 0xC9A227, 0x8AB17D, 0x2A7F62,
+                          0xE76F51, 0x6D597A, 0x2E86AB, 0x7B5E7B}},
                         "Palatino Linotype", "Calibri");
   d.background = Background::solid(scheme("bg1"));
   deck.setDefaultDesign(d);
   deck.addSlide(SlideSpec().withTitle("Meadow Report").withBody("Spring survey of the upper fields"));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("A patterned background")
-                    .withBody("Small checks in two greens.\nA pattern keeps its foreground and background colours.")
-                    .withBackground(Background::patterned("smCheck", rgb(0xDCEBD2), rgb(0xF6FAF2)))
-                    .withNotes("Pattern fills are one of the background kinds the join restores."));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("A patterned background")
+          .withBody("Small checks in two greens.\nA pattern keeps its foreground and background colours.")
+          .withBackground(Background::patterned("smCheck", rgb(0xDCEBD2), rgb(0xF6FAF2)))
+          .withNotes("Pattern fills are one of the background kinds the join restores."));
   deck.addSlide(SlideSpec()
                     .withLayout(1)
                     .withTitle("What grew where")
@@ -94,29 +104,34 @@ DeckBuilder meadowReport() {
 
 DeckBuilder studioTextures() {
   DeckBuilder deck("Studio Textures");
-  DesignSpec d = design("Studio", {"Studio", {0x2B1D16, 0xFFFAF5, 0x6B3E26, 0xF3E4D7, 0xC8553D, 0x588B8B, 0xF28F3B,
-                                               0x93748A, 0xFFD5C2, 0x2D3047, 0xB5542D, 0x7D5BA6}},
+  DesignSpec d = design("Studio",
+                        {"Studio",
+                         {0x2B1D16, 0xFFFAF5, 0x6B3E26, 0xF3E4D7, 0xC8553D, 0x588B8B, 0xF28F3B, 0x93748A,
+                          0xFFD5C2, 0x2D3047, 0xB5542D, 0x7D5BA6}},
                         "Trebuchet MS", "Segoe UI");
   d.background = Background::themeReference(1002, scheme("bg2"));
   deck.setDefaultDesign(d);
-  deck.addSlide(SlideSpec()
-                    .withTitle("Studio Textures")
-                    .withBody("Tiled textures and pictures behind the slides")
-                    .withBackground(Background::tiledPicture(
-                        PictureSpec::drawn(48, 48, PictureSpec::Style::Checker).withColours(0xF1D9C4, 0xFFF6EE)))
-                    .withNotes("The title slide is tiled with a small texture."));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("A picture fills the slide")
-                    .withBody("The picture is stretched to the slide's size.")
-                    .withBackground(Background::stretchedPicture(
-                        PictureSpec::drawn(640, 360, PictureSpec::Style::Stripes).withColours(0xFBEDE2, 0xF3DCCB))));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("A background from the theme")
-                    .withBody("This slide takes the theme's third background style\nin the design's second accent.")
-                    .withBackground(Background::themeReference(1003, scheme("accent2")))
-                    .withColorMap(ColorMap::inverted()));
+  deck.addSlide(
+      SlideSpec()
+          .withTitle("Studio Textures")
+          .withBody("Tiled textures and pictures behind the slides")
+          .withBackground(Background::tiledPicture(
+              PictureSpec::drawn(48, 48, PictureSpec::Style::Checker).withColours(0xF1D9C4, 0xFFF6EE)))
+          .withNotes("The title slide is tiled with a small texture."));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("A picture fills the slide")
+          .withBody("The picture is stretched to the slide's size.")
+          .withBackground(Background::stretchedPicture(
+              PictureSpec::drawn(640, 360, PictureSpec::Style::Stripes).withColours(0xFBEDE2, 0xF3DCCB))));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("A background from the theme")
+          .withBody("This slide takes the theme's third background style\nin the design's second accent.")
+          .withBackground(Background::themeReference(1003, scheme("accent2")))
+          .withColorMap(ColorMap::inverted()));
   deck.addSlide(SlideSpec()
                     .withLayout(2)
                     .withTitle("A colour of its own")
@@ -128,8 +143,10 @@ DeckBuilder studioTextures() {
 
 DeckBuilder nightSky() {
   DeckBuilder deck("Night Sky");
-  DesignSpec d = design("Night", {"Night Sky", {0x0B0B1A, 0xF0F0FF, 0x1C2541, 0xC9D6EA, 0xFFD166, 0x5BC0BE, 0xEF476F,
-                                                0x70C1B3, 0x8E7DBE, 0xB2DBBF, 0x7FB7FF, 0xC3A6FF}},
+  DesignSpec d = design("Night",
+                        {"Night Sky",
+                         {0x0B0B1A, 0xF0F0FF, 0x1C2541, 0xC9D6EA, 0xFFD166, 0x5BC0BE, 0xEF476F, 0x70C1B3,
+                          0x8E7DBE, 0xB2DBBF, 0x7FB7FF, 0xC3A6FF}},
                         "Century Gothic", "Century Gothic");
   // A dark design: text light on dark backgrounds.
   d.colorMap = ColorMap::inverted();
@@ -144,12 +161,14 @@ DeckBuilder nightSky() {
                     .withTitle("Stars counted")
                     .withBody("Clear nights each month")
                     .withChart({"Clear nights", {"Jan", "Feb", "Mar", "Apr", "May"}, {7, 9, 12, 10, 15}}));
-  deck.addSlide(SlideSpec()
-                    .withLayout(1)
-                    .withTitle("The full moon")
-                    .withBody("A picture on a dark slide.")
-                    .withPicture(PictureSpec::drawn(360, 360, PictureSpec::Style::Rings).withColours(0xFFD166, 0x1C2541))
-                    .withNotes("Joined, this slide keeps its dark design and colour scheme."));
+  deck.addSlide(
+      SlideSpec()
+          .withLayout(1)
+          .withTitle("The full moon")
+          .withBody("A picture on a dark slide.")
+          .withPicture(
+              PictureSpec::drawn(360, 360, PictureSpec::Style::Rings).withColours(0xFFD166, 0x1C2541))
+          .withNotes("Joined, this slide keeps its dark design and colour scheme."));
   return deck;
 }
 
@@ -157,7 +176,8 @@ DeckBuilder quarterlyReview() {
   DeckBuilder deck("Quarterly Review");
   DesignSpec d;
   d.name = "Plain";
-  d.layouts = {{"title", "Title Slide", {}}, {"obj", "Title and Content", {}}, {"secHead", "Section Header", {}}};
+  d.layouts = {
+      {"title", "Title Slide", {}}, {"obj", "Title and Content", {}}, {"secHead", "Section Header", {}}};
   deck.setDefaultDesign(d);
   deck.addSlide(SlideSpec()
                     .withTitle("Quarterly Review")

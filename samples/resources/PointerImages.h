@@ -11,7 +11,7 @@ namespace deckweld::resources {
 // The hand's fingertip, where the pointer points.
 inline constexpr QPoint kHandHotspot{10, 1};
 
-QImage handPointer();     // 32 x 32
+QImage handPointer();          // 32 x 32
 QImage dragPointer(int size);  // size x size
 QImage applicationIcon(int size);
 

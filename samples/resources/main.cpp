@@ -35,7 +35,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(QString::fromStdString(icons));
   bool ok = true;
   if (argc == 4) ok = writeFile(argv[3], iconFileBytes({{handPointer(), kHandHotspot}}, true));
-  ok = writeFile(program + "/drag.ico", iconFileBytes({{dragPointer(32), {}}, {dragPointer(16), {}}}, false)) && ok;
+  ok = writeFile(program + "/drag.ico",
+                 iconFileBytes({{dragPointer(32), {}}, {dragPointer(16), {}}}, false)) &&
+       ok;
   for (int size : {48, 128}) {
     const std::string path = icons + "/deckweld-" + std::to_string(size) + ".png";
     if (!applicationIcon(size).save(QString::fromStdString(path), "PNG")) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "FakeDialogs.h"
 #include "core/ErrorReport.h"
 #include "core/Locations.h"
-#include "FakeDialogs.h"
 
 namespace deckweld {
 namespace {
@@ -24,8 +24,14 @@ TEST(ErrorReport, TwoFailingStepsGiveTwoReportsInStepOrderAndTheProcedureGoesOn)
   test::FakeDialogs dialogs;
   Trap trap(dialogs, location::CreateTarget);
   std::vector<int> ran;
-  trap.step(100, [&] { ran.push_back(100); throw Failure(5); });
-  trap.step(102, [&] { ran.push_back(102); throw Failure(9); });
+  trap.step(100, [&] {
+    ran.push_back(100);
+    throw Failure(5);
+  });
+  trap.step(102, [&] {
+    ran.push_back(102);
+    throw Failure(9);
+  });
   trap.step(104, [&] { ran.push_back(104); });
   EXPECT_EQ(ran, (std::vector<int>{100, 102, 104}));
   ASSERT_EQ(dialogs.messages.size(), 2u);

@@ -32,8 +32,9 @@ TEST_P(ProgressPercent, DividesFirstThenMultipliesThenRoundsDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ProgressPercent,
-                         ::testing::Values(PercentCase{1, 3, 33}, PercentCase{2, 3, 66}, PercentCase{3, 3, 100},
-                                           PercentCase{1, 1, 100}, PercentCase{1, 7, 14},
+                         ::testing::Values(PercentCase{1, 3, 33}, PercentCase{2, 3, 66},
+                                           PercentCase{3, 3, 100}, PercentCase{1, 1, 100},
+                                           PercentCase{1, 7, 14},
                                            // 29 / 100 is a hair below 0.29 in double precision.
                                            PercentCase{29, 100, 28}, PercentCase{2, 3 + 1, 50}));
 
@@ -77,7 +78,8 @@ class RecordingSteps : public JoinSteps {
   }
   std::vector<std::string> kinds() const {
     std::vector<std::string> result;
-    for (const auto& call : calls) result.push_back(call.kind + " " + fs::path(call.source).filename().string());
+    for (const auto& call : calls)
+      result.push_back(call.kind + " " + fs::path(call.source).filename().string());
     return result;
   }
   std::vector<Call> calls;
@@ -139,7 +141,7 @@ class StartJoiningWithoutFolder : public StartJoining, public ::testing::WithPar
 
 TEST_P(StartJoiningWithoutFolder, IsRefused) {
   std::ofstream(folder / "a-file") << "x";
-  rig.text1.setText(GetParam() == "file" ? (folder / "a-file").string()
+  rig.text1.setText(GetParam() == "file"      ? (folder / "a-file").string()
                     : GetParam() == "missing" ? (folder / "gone" / "").string()
                                               : std::string());
   addEntries({"a.pptx"});
@@ -151,7 +153,8 @@ TEST_P(StartJoiningWithoutFolder, IsRefused) {
   EXPECT_FALSE(driver.joinRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputTexts, StartJoiningWithoutFolder, ::testing::Values("file", "missing", "empty"));
+INSTANTIATE_TEST_SUITE_P(OutputTexts, StartJoiningWithoutFolder,
+                         ::testing::Values("file", "missing", "empty"));
 
 TEST_F(StartJoining, ThreeEntriesShowProgressAndGoToCreateThenAppend) {
   addEntries({"a.pptx", "b.ppt", "c.odp"});
@@ -254,7 +257,8 @@ TEST_F(StartJoining, AFolderNamedLikeTheOutputIsNotDone) {
 }
 
 // The forms an entry may take that all name the output file.
-class StartJoiningWithTheOutputListed : public StartJoining, public ::testing::WithParamInterface<std::string> {
+class StartJoiningWithTheOutputListed : public StartJoining,
+                                        public ::testing::WithParamInterface<std::string> {
  protected:
   std::string entryNamingTheOutput() {
     const std::string form = GetParam();
@@ -334,9 +338,10 @@ TEST_F(StartJoining, WithoutAnOutputFileTheJoinFailedMessageShows) {
   addEntries({"a.pptx", "b.pptx"});
   steps.createWrites = false;
   driver.startJoining();
-  EXPECT_EQ(rig.dialogs.messageTexts(),
-            std::vector<std::string>{"Join failed. Please email support@deckweld.example a screenshot of this "
-                                     "message if you have any questions."});
+  EXPECT_EQ(
+      rig.dialogs.messageTexts(),
+      std::vector<std::string>{"Join failed. Please email support@deckweld.example a screenshot of this "
+                               "message if you have any questions."});
 }
 
 TEST_F(StartJoining, ASecondClickWhileTheJoinPumpsEventsDoesNothing) {
@@ -358,7 +363,8 @@ TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined)
   addEntries({"a.pptx", "b.pptx"});
   // Dropped while the first entry is being processed.
   rig.window.onPump = [&] {
-    if (rig.window.text() == "Processing: a.pptx" && rig.list.count() == 2) rig.list.addItem("/decks/late.pptx");
+    if (rig.window.text() == "Processing: a.pptx" && rig.list.count() == 2)
+      rig.list.addItem("/decks/late.pptx");
   };
   driver.startJoining();
   EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
@@ -373,7 +379,8 @@ TEST_F(StartJoining, AFailingCallIsReportedAndTheNextEntryStillRuns) {
   EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
   const auto texts = rig.dialogs.messageTexts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 132\r\r"), std::string::npos);
+  EXPECT_NE(texts[0].find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 132\r\r"),
+            std::string::npos);
   EXPECT_EQ(texts[1].rfind("Join failed.", 0), 0u);
   EXPECT_EQ(rig.window.pointer(), 0);
   EXPECT_FALSE(driver.joinRunning());
@@ -407,8 +414,8 @@ class ListFailingOnce : public MemoryListControl {
 TEST_F(StartJoining, AFailedEntryCountGoesOnWithTheFolderTest) {
   ListFailingOnce list;
   list.addItem("/decks/a.pptx");
-  Platform platform{rig.dialogs, rig.settings, rig.files, rig.shell, rig.registry, rig.window, rig.window,
-                    rig.window, rig.text1, list};
+  Platform platform{rig.dialogs, rig.settings, rig.files,  rig.shell, rig.registry,
+                    rig.window,  rig.window,   rig.window, rig.text1, list};
   JoinDriver failing(platform, &steps);
   failing.startJoining();
   const auto texts = rig.dialogs.messageTexts();

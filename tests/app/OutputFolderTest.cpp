@@ -9,8 +9,12 @@ namespace {
 
 class OutputFolder : public ::testing::Test {
  protected:
-  void SetUp() override { rig.text1.onChange = [this] { rememberOutputFolder(rig.platform); }; }
-  std::string setting(const std::string& key) { return rig.settings.read("Quenlow", "Deckweld", key, "<missing>"); }
+  void SetUp() override {
+    rig.text1.onChange = [this] { rememberOutputFolder(rig.platform); };
+  }
+  std::string setting(const std::string& key) {
+    return rig.settings.read("Quenlow", "Deckweld", key, "<missing>");
+  }
   test::TestPlatform rig;
 };
 
@@ -21,17 +25,17 @@ TEST_F(OutputFolder, CancelChangesNothing) {
   rig.dialogs.folderAnswers = {""};
   browseForOutputFolder(rig.platform);
   ASSERT_EQ(rig.dialogs.folderRequests.size(), 1u);
-  EXPECT_EQ(rig.dialogs.folderRequests[0], std::make_pair(std::string("Please select folder:"),
-                                                          std::string("/srv/before")));
+  EXPECT_EQ(rig.dialogs.folderRequests[0],
+            std::make_pair(std::string("Please select folder:"), std::string("/srv/before")));
   EXPECT_EQ(rig.text1.text(), "/srv/out/");
   EXPECT_TRUE(rig.settings.writes.empty());
   EXPECT_TRUE(rig.dialogs.messages.empty());
 }
 
 struct Choice {
-  std::string chosen;       // what the folder dialog gives
-  std::string remembered;   // LastFolderDot afterwards
-  std::string shown;        // Text1 afterwards
+  std::string chosen;      // what the folder dialog gives
+  std::string remembered;  // LastFolderDot afterwards
+  std::string shown;       // Text1 afterwards
 };
 
 class OutputFolderChoice : public OutputFolder, public ::testing::WithParamInterface<Choice> {};
@@ -47,11 +51,11 @@ TEST_P(OutputFolderChoice, IsRememberedAsChosenAndShownWithOneTrailingSeparator)
   EXPECT_TRUE(rig.dialogs.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, OutputFolderChoice,
-                         ::testing::Values(Choice{"/srv/out", "/srv/out", "/srv/out/"},
-                                           Choice{"/srv/out/", "/srv/out", "/srv/out/"},
-                                           Choice{"/", "/", "/"},
-                                           Choice{"/home/åsa/Bilder", "/home/åsa/Bilder", "/home/åsa/Bilder/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Folders, OutputFolderChoice,
+    ::testing::Values(Choice{"/srv/out", "/srv/out", "/srv/out/"},
+                      Choice{"/srv/out/", "/srv/out", "/srv/out/"}, Choice{"/", "/", "/"},
+                      Choice{"/home/åsa/Bilder", "/home/åsa/Bilder", "/home/åsa/Bilder/"}));
 
 TEST_F(OutputFolder, TheNextBrowseStartsWhereTheLastEnded) {
   rig.dialogs.folderAnswers = {"/srv/first", ""};
@@ -91,8 +95,8 @@ class RefusingSettings : public test::MemorySettings {
 TEST_F(OutputFolder, AFailedRememberIsReportedAt104AndTheBoxStillChanges) {
   RefusingSettings store;
   store.refused = "LastFolderDot";
-  Platform platform{rig.dialogs, store, rig.files, rig.shell, rig.registry, rig.window, rig.window, rig.window,
-                    rig.text1, rig.list};
+  Platform platform{rig.dialogs, store,      rig.files,  rig.shell, rig.registry,
+                    rig.window,  rig.window, rig.window, rig.text1, rig.list};
   rig.text1.onChange = [&] { rememberOutputFolder(platform); };
   rig.dialogs.folderAnswers = {"/srv/out"};
   browseForOutputFolder(platform);
@@ -106,8 +110,8 @@ TEST_F(OutputFolder, AFailedRememberIsReportedAt104AndTheBoxStillChanges) {
 TEST_F(OutputFolder, AFailingText1WriteIsReportedAtTheStepThatSetTheBox) {
   RefusingSettings store;
   store.refused = "Text1";
-  Platform platform{rig.dialogs, store, rig.files, rig.shell, rig.registry, rig.window, rig.window, rig.window,
-                    rig.text1, rig.list};
+  Platform platform{rig.dialogs, store,      rig.files,  rig.shell, rig.registry,
+                    rig.window,  rig.window, rig.window, rig.text1, rig.list};
   rig.text1.onChange = [&] { rememberOutputFolder(platform); };
   rig.dialogs.folderAnswers = {"/", "/srv"};
   browseForOutputFolder(platform);

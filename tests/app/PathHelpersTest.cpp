@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/PathHelpers.h"
 #include "FakeWindow.h"
+#include "core/PathHelpers.h"
 
 namespace deckweld {
 namespace {
@@ -24,10 +24,10 @@ INSTANTIATE_TEST_SUITE_P(Examples, CollapseWindows,
                          testing::Values(CollapseCase{"C:\\Decks\\\\a.ppt", "C:\\Decks\\a.ppt"},
                                          CollapseCase{"C:\\Decks\\\\\\a.ppt", "C:\\Decks\\\\a.ppt"},
                                          CollapseCase{"C:\\\\\\\\a", "C:\\\\a"},
-                                         CollapseCase{"\\\\server\\share\\\\a.ppt", "\\\\server\\share\\a.ppt"},
+                                         CollapseCase{"\\\\server\\share\\\\a.ppt",
+                                                      "\\\\server\\share\\a.ppt"},
                                          CollapseCase{"\\single", "\\\\single"},
-                                         CollapseCase{"\\\\\\\\\\", "\\\\"},
-                                         CollapseCase{"", ""}));
+                                         CollapseCase{"\\\\\\\\\\", "\\\\"}, CollapseCase{"", ""}));
 
 class CollapsePosix : public testing::TestWithParam<CollapseCase> {};
 
@@ -38,10 +38,8 @@ TEST_P(CollapsePosix, LeadingRunBecomesOneSlash) {
 INSTANTIATE_TEST_SUITE_P(Examples, CollapsePosix,
                          testing::Values(CollapseCase{"/home/u//joined.ppt", "/home/u/joined.ppt"},
                                          CollapseCase{"//home/u/joined.ppt", "/home/u/joined.ppt"},
-                                         CollapseCase{"///", "/"},
-                                         CollapseCase{"/a///b", "/a//b"},
-                                         CollapseCase{"relative//x", "relative/x"},
-                                         CollapseCase{"", ""}));
+                                         CollapseCase{"///", "/"}, CollapseCase{"/a///b", "/a//b"},
+                                         CollapseCase{"relative//x", "relative/x"}, CollapseCase{"", ""}));
 
 TEST(GetFileName, TakesTheTextAfterTheLastSeparator) {
   EXPECT_EQ(GetFileName("/a/b/deck.pptx"), "deck.pptx");

@@ -69,7 +69,9 @@ TEST(PowerPointGuard, YesLetsTheJoinGoOn) {
 // A running server whose name cannot be read.
 class NamelessApplication : public automation::Application {
  public:
-  std::string name() override { throw Failure(ErrorNumber::AutomationUnspecified, "The server stopped answering"); }
+  std::string name() override {
+    throw Failure(ErrorNumber::AutomationUnspecified, "The server stopped answering");
+  }
   int visible() override { return automation::msoFalse; }
   void setVisible(int) override {}
   std::shared_ptr<automation::Presentations> presentations() override { return nullptr; }

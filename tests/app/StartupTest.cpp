@@ -5,9 +5,9 @@
 
 #include "FakeAutomation.h"
 #include "TestPlatform.h"
-#include "core/ApplicationTitle.h"
 #include "app/OutputFolder.h"
 #include "app/Startup.h"
+#include "core/ApplicationTitle.h"
 
 namespace deckweld {
 namespace {
@@ -29,18 +29,15 @@ const std::string a20(20, 'a');
 const std::string b19(19, 'b');
 const std::string b20(20, 'b');
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ApplicationTitleCut,
-    ::testing::Values(
-        TitleCase{"Deckweld", "Deckweld"},
-        // 40 characters with a blank: cut once all the same.
-        TitleCase{a20 + " " + b19, a20},
-        // The text before the last blank is 41 characters: cut twice.
-        TitleCase{a20 + " " + b20 + " c", a20},
-        // No blank at all: used whole, however long.
-        TitleCase{std::string(50, 'x'), std::string(50, 'x')},
-        TitleCase{"Deck weld", "Deck"},
-        TitleCase{" leading", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, ApplicationTitleCut,
+                         ::testing::Values(TitleCase{"Deckweld", "Deckweld"},
+                                           // 40 characters with a blank: cut once all the same.
+                                           TitleCase{a20 + " " + b19, a20},
+                                           // The text before the last blank is 41 characters: cut twice.
+                                           TitleCase{a20 + " " + b20 + " c", a20},
+                                           // No blank at all: used whole, however long.
+                                           TitleCase{std::string(50, 'x'), std::string(50, 'x')},
+                                           TitleCase{"Deck weld", "Deck"}, TitleCase{" leading", ""}));
 
 TEST(ApplicationTitleCut, TheProductNameGivesTheSharedCaption) {
   EXPECT_EQ(applicationTitleFor(kProductName), kApplicationTitle);
@@ -118,8 +115,8 @@ class FormLoad : public ::testing::Test {
 TEST_F(FormLoad, FirstStartShowsAndStoresTheDesktopFolder) {
   EXPECT_EQ(runStartup(platform, form), StartupOutcome::Ready);
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(form.calls, (std::vector<std::string>{"caption Deckweld", "title Deckweld", "column PowerPoint File(s)",
-                                                  "width 1 7000"}));
+  EXPECT_EQ(form.calls, (std::vector<std::string>{"caption Deckweld", "title Deckweld",
+                                                  "column PowerPoint File(s)", "width 1 7000"}));
   EXPECT_EQ(text1.text(), files.desktop + "/");
   EXPECT_EQ(text1Setting(), files.desktop + "/");
 }
@@ -187,9 +184,10 @@ TEST_F(FormLoad, WithoutThePresentationServerOnlyTheNotInstalledMessageShowsAndS
   Platform bare{dialogs, settings, files, shell, empty, window, window, window, text1, list};
   EXPECT_EQ(runStartup(bare, form), StartupOutcome::Ended);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            "PowerPoint is not installed on this computer. You need to have it installed to use this software "
-            "without error.");
+  EXPECT_EQ(
+      dialogs.messages[0].text,
+      "PowerPoint is not installed on this computer. You need to have it installed to use this software "
+      "without error.");
   EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
   EXPECT_EQ(dialogs.messages[0].caption, "Deckweld");

@@ -1,20 +1,20 @@
 // The deck builder writes packages that hold together: every part typed, every
 // relationship resolving, ids in their ranges, the same bytes every time, and
 // LibreOffice renders one page per slide.
-#include "tests/support/LibreOfficeRender.h"
-#include "tools/deckbuilder/DeckBuilder.h"
-
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
+
+#include "tests/support/LibreOfficeRender.h"
+#include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::deckbuilder {
 namespace {
@@ -60,8 +60,9 @@ DeckBuilder richDeck() {
   DeckBuilder deck("Harbour");
   DesignSpec night;
   night.name = "Night";
-  night.colors = {"Night Sky", {0x0B0B1A, 0xF0F0FF, 0x1C2541, 0xC9D6EA, 0x5BC0BE, 0xF25F5C, 0xFFE066, 0x70C1B3,
-                                0x247BA0, 0xB2DBBF, 0x3A86FF, 0x8338EC}};
+  night.colors = {"Night Sky",
+                  {0x0B0B1A, 0xF0F0FF, 0x1C2541, 0xC9D6EA, 0x5BC0BE, 0xF25F5C, 0xFFE066, 0x70C1B3, 0x247BA0,
+                   0xB2DBBF, 0x3A86FF, 0x8338EC}};
   night.background = Background::linearGradient(
       {{0, Colour::rgbValue(0x0B0B1A)}, {100000, Colour::schemeColour("dk2")}}, 90);
   night.layouts = {{"title", "Night Title", {}},
@@ -73,7 +74,8 @@ DeckBuilder richDeck() {
   const int dark = deck.addDesign(night);
   const PictureSpec tile = PictureSpec::drawn(32, 32);
   deck.addSlide(SlideSpec().withNotes("Opening words.\nSecond line."));
-  deck.addSlide(SlideSpec().withLayout(1).withBackground(Background::solid(Colour::rgbValue(0x336699, 60000))));
+  deck.addSlide(
+      SlideSpec().withLayout(1).withBackground(Background::solid(Colour::rgbValue(0x336699, 60000))));
   deck.addSlide(SlideSpec()
                     .onDesign(dark)
                     .withLayout(1)
@@ -114,14 +116,17 @@ TEST(DeckBuilderPackage, EveryPartIsTypedAndEveryRelationshipResolves) {
   // Content types: an Override or a Default for every part, no Override for a missing part.
   auto types = parse(parts.at("[Content_Types].xml"));
   std::map<std::string, std::string> defaults, overrides;
-  for (auto d : types.child("Types").children("Default")) defaults[d.attribute("Extension").value()] = d.attribute("ContentType").value();
-  for (auto o : types.child("Types").children("Override")) overrides[o.attribute("PartName").value()] = o.attribute("ContentType").value();
+  for (auto d : types.child("Types").children("Default"))
+    defaults[d.attribute("Extension").value()] = d.attribute("ContentType").value();
+  for (auto o : types.child("Types").children("Override"))
+    overrides[o.attribute("PartName").value()] = o.attribute("ContentType").value();
   for (const auto& [name, bytes] : parts) {
     if (name == "[Content_Types].xml") continue;
     const std::string extension = name.substr(name.rfind('.') + 1);
     EXPECT_TRUE(overrides.count("/" + name) || defaults.count(extension)) << name << " has no content type";
   }
-  for (const auto& [name, type] : overrides) EXPECT_TRUE(parts.count(name.substr(1))) << "Override for missing " << name;
+  for (const auto& [name, type] : overrides)
+    EXPECT_TRUE(parts.count(name.substr(1))) << "Override for missing " << name;
   EXPECT_EQ(overrides.at("/ppt/presentation.xml"),
             "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml");
   EXPECT_EQ(defaults.at("png"), "image/png");
@@ -136,7 +141,8 @@ TEST(DeckBuilderPackage, EveryPartIsTypedAndEveryRelationshipResolves) {
     auto rels = parse(bytes);
     std::set<std::string> ids;
     for (auto r : rels.child("Relationships").children("Relationship")) {
-      EXPECT_TRUE(ids.insert(r.attribute("Id").value()).second) << name << " repeats " << r.attribute("Id").value();
+      EXPECT_TRUE(ids.insert(r.attribute("Id").value()).second)
+          << name << " repeats " << r.attribute("Id").value();
       EXPECT_TRUE(parts.count(resolve(source, r.attribute("Target").value())))
           << name << " points at missing " << r.attribute("Target").value();
     }
@@ -154,9 +160,11 @@ TEST(DeckBuilderPackage, EveryPartIsTypedAndEveryRelationshipResolves) {
   for (auto s : presentation.select_nodes("//p:sldId")) slideIds.insert(s.node().attribute("id").as_ullong());
   EXPECT_EQ(slideIds.size(), 8u);
   EXPECT_GE(*slideIds.begin(), 256u);
-  for (auto m : presentation.select_nodes("//p:sldMasterId")) masterIds.insert(m.node().attribute("id").as_ullong());
+  for (auto m : presentation.select_nodes("//p:sldMasterId"))
+    masterIds.insert(m.node().attribute("id").as_ullong());
   for (const auto& [name, bytes] : parts) {
-    if (name.rfind("ppt/slideMasters/slideMaster", 0) != 0 || name.find("_rels") != std::string::npos) continue;
+    if (name.rfind("ppt/slideMasters/slideMaster", 0) != 0 || name.find("_rels") != std::string::npos)
+      continue;
     const auto master = parse(bytes);
     for (auto l : master.select_nodes("//p:sldLayoutId")) {
       EXPECT_TRUE(masterIds.insert(l.node().attribute("id").as_ullong()).second) << "layout id repeated";
@@ -204,21 +212,28 @@ INSTANTIATE_TEST_SUITE_P(
                        "/p:sld/p:cSld/p:bg/p:bgPr/a:solidFill/a:srgbClr[@val='102030']"},
         BackgroundCase{"SolidAlpha", Background::solid(Colour::rgbValue(0x102030, 40000)),
                        "/p:sld/p:cSld/p:bg/p:bgPr/a:solidFill/a:srgbClr/a:alpha[@val='40000']"},
-        BackgroundCase{"Linear", Background::linearGradient({{0, Colour::rgbValue(0)}, {100000, Colour::schemeColour("accent1")}}, 45),
-                       "/p:sld/p:cSld/p:bg/p:bgPr/a:gradFill/a:lin[@ang='2700000']"},
-        BackgroundCase{"Path", Background::pathGradient({{0, Colour::rgbValue(0)}, {100000, Colour::rgbValue(0xFFFFFF)}}),
-                       "/p:sld/p:cSld/p:bg/p:bgPr/a:gradFill/a:path[@path='circle']/a:fillToRect"},
-        BackgroundCase{"Pattern", Background::patterned("smGrid", Colour::rgbValue(0xFF0000), Colour::rgbValue(0x00FF00)),
-                       "/p:sld/p:cSld/p:bg/p:bgPr/a:pattFill[@prst='smGrid']/a:bgClr/a:srgbClr[@val='00FF00']"},
-        BackgroundCase{"Texture", Background::tiledPicture(PictureSpec()), "/p:sld/p:cSld/p:bg/p:bgPr/a:blipFill/a:tile"},
-        BackgroundCase{"Picture", Background::stretchedPicture(PictureSpec()), "/p:sld/p:cSld/p:bg/p:bgPr/a:blipFill/a:stretch/a:fillRect"},
+        BackgroundCase{
+            "Linear",
+            Background::linearGradient({{0, Colour::rgbValue(0)}, {100000, Colour::schemeColour("accent1")}},
+                                       45),
+            "/p:sld/p:cSld/p:bg/p:bgPr/a:gradFill/a:lin[@ang='2700000']"},
+        BackgroundCase{
+            "Path",
+            Background::pathGradient({{0, Colour::rgbValue(0)}, {100000, Colour::rgbValue(0xFFFFFF)}}),
+            "/p:sld/p:cSld/p:bg/p:bgPr/a:gradFill/a:path[@path='circle']/a:fillToRect"},
+        BackgroundCase{
+            "Pattern",
+            Background::patterned("smGrid", Colour::rgbValue(0xFF0000), Colour::rgbValue(0x00FF00)),
+            "/p:sld/p:cSld/p:bg/p:bgPr/a:pattFill[@prst='smGrid']/a:bgClr/a:srgbClr[@val='00FF00']"},
+        BackgroundCase{"Texture", Background::tiledPicture(PictureSpec()),
+                       "/p:sld/p:cSld/p:bg/p:bgPr/a:blipFill/a:tile"},
+        BackgroundCase{"Picture", Background::stretchedPicture(PictureSpec()),
+                       "/p:sld/p:cSld/p:bg/p:bgPr/a:blipFill/a:stretch/a:fillRect"},
         BackgroundCase{"ThemeReference", Background::themeReference(1003, Colour::schemeColour("accent4")),
                        "/p:sld/p:cSld/p:bg/p:bgRef[@idx='1003']/a:schemeClr[@val='accent4']"}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
-TEST(DeckBuilderPackage, SameDescriptionGivesSameBytes) {
-  EXPECT_EQ(richDeck().bytes(), richDeck().bytes());
-}
+TEST(DeckBuilderPackage, SameDescriptionGivesSameBytes) { EXPECT_EQ(richDeck().bytes(), richDeck().bytes()); }
 
 TEST(DeckBuilderPackage, SaveWritesTheBytesAndFailsCleanly) {
   const fs::path dir = fs::temp_directory_path() / ("deckbuilder-save-" + std::to_string(::getpid()));
@@ -250,7 +265,8 @@ TEST(DeckBuilderPictures, DrawnPicturesHaveTheirSizeAndLargeOnesWork) {
                      PictureSpec::Style::Noise}) {
     const std::string png = pictureBytes(PictureSpec::drawn(40, 30, style));
     QImage image;
-    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    ASSERT_TRUE(
+        image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
     EXPECT_EQ(image.size(), QSize(40, 30));
     EXPECT_EQ(png, pictureBytes(PictureSpec::drawn(40, 30, style)));
   }

@@ -71,7 +71,8 @@ TEST_P(DeckFeatures, HoldTogetherAndSayWhatWasAsked) {
   const testsupport::PackageView view(path);
   for (const auto& [part, texts] : GetParam().expected) {
     ASSERT_TRUE(view.has(part)) << part;
-    for (const auto& text : texts) EXPECT_NE(view.content(part).find(text), std::string::npos) << part << ": " << text;
+    for (const auto& text : texts)
+      EXPECT_NE(view.content(part).find(text), std::string::npos) << part << ": " << text;
   }
 }
 
@@ -80,56 +81,63 @@ const char* kOffice = "http://schemas.openxmlformats.org/officeDocument/2006/rel
 INSTANTIATE_TEST_SUITE_P(
     Decks, DeckFeatures,
     ::testing::Values(
-        FeatureCase{"Links",
-                    linked,
-                    {{"ppt/slides/_rels/slide1.xml.rels",
-                      {"Target=\"https://example.com/a?b=1&amp;c=2\" TargetMode=\"External\"",
-                       "Target=\"slide1.xml\"", "Target=\"slide2.xml\""}},
-                     {"ppt/slides/slide1.xml", {"action=\"ppaction://hlinksldjump\"", "Harbour &amp; docks"}}}},
+        FeatureCase{
+            "Links",
+            linked,
+            {{"ppt/slides/_rels/slide1.xml.rels",
+              {"Target=\"https://example.com/a?b=1&amp;c=2\" TargetMode=\"External\"",
+               "Target=\"slide1.xml\"", "Target=\"slide2.xml\""}},
+             {"ppt/slides/slide1.xml", {"action=\"ppaction://hlinksldjump\"", "Harbour &amp; docks"}}}},
         FeatureCase{"Media",
                     withMedia,
                     {{"ppt/slides/_rels/slide1.xml.rels",
                       {std::string(kOffice) + "video\" Target=\"../media/media1.mp4\"",
                        "relationships/media\" Target=\"../media/media1.mp4\""}},
                      {"ppt/slides/_rels/slide2.xml.rels", {"Target=\"../media/media1.mp4\""}},
-                     {"ppt/slides/_rels/slide3.xml.rels", {std::string(kOffice) + "audio\" Target=\"../media/media2.wav\""}},
+                     {"ppt/slides/_rels/slide3.xml.rels",
+                      {std::string(kOffice) + "audio\" Target=\"../media/media2.wav\""}},
                      {"ppt/slides/slide1.xml", {"<a:videoFile r:link=", "<p14:media "}},
                      {"ppt/slides/slide3.xml", {"<a:audioFile r:link="}},
                      {"[Content_Types].xml", {"Extension=\"mp4\" ContentType=\"video/mp4\"", "audio/wav"}},
                      {"ppt/media/media1.mp4", {"deckweld video"}}}},
-        FeatureCase{"Comments",
-                    commented,
-                    {{"ppt/commentAuthors.xml",
-                      {"id=\"0\" name=\"Ann\" initials=\"A\" lastIdx=\"1\"", "id=\"1\" name=\"Bob\" initials=\"B\" lastIdx=\"2\""}},
-                     {"ppt/comments/comment1.xml",
-                      {"authorId=\"0\"", "first &lt;note&gt;", "<p:cm authorId=\"1\" dt=\"2021-08-31T12:00:00.000\" idx=\"1\""}},
-                     {"ppt/comments/comment3.xml", {"<p:cm authorId=\"1\" dt=\"2021-08-31T12:00:00.000\" idx=\"2\""}},
-                     {"ppt/_rels/presentation.xml.rels", {"commentAuthors\" Target=\"commentAuthors.xml\""}}}},
-        FeatureCase{"Macros",
-                    [] { return ofKind(DeckKind::MacroPresentation, false); },
-                    {{"[Content_Types].xml",
-                      {"application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
-                       "Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\""}},
-                     {"ppt/_rels/presentation.xml.rels", {"relationships/vbaProject\" Target=\"vbaProject.bin\""}},
-                     {"ppt/vbaProject.bin", {"deckweld macros"}}}},
+        FeatureCase{
+            "Comments",
+            commented,
+            {{"ppt/commentAuthors.xml",
+              {"id=\"0\" name=\"Ann\" initials=\"A\" lastIdx=\"1\"",
+               "id=\"1\" name=\"Bob\" initials=\"B\" lastIdx=\"2\""}},
+             {"ppt/comments/comment1.xml",
+              {"authorId=\"0\"", "first &lt;note&gt;",
+               "<p:cm authorId=\"1\" dt=\"2021-08-31T12:00:00.000\" idx=\"1\""}},
+             {"ppt/comments/comment3.xml", {"<p:cm authorId=\"1\" dt=\"2021-08-31T12:00:00.000\" idx=\"2\""}},
+             {"ppt/_rels/presentation.xml.rels", {"commentAuthors\" Target=\"commentAuthors.xml\""}}}},
+        FeatureCase{
+            "Macros",
+            [] { return ofKind(DeckKind::MacroPresentation, false); },
+            {{"[Content_Types].xml",
+              {"application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml",
+               "Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\""}},
+             {"ppt/_rels/presentation.xml.rels", {"relationships/vbaProject\" Target=\"vbaProject.bin\""}},
+             {"ppt/vbaProject.bin", {"deckweld macros"}}}},
         FeatureCase{"Show",
                     [] { return ofKind(DeckKind::Show, false); },
                     {{"[Content_Types].xml", {"presentationml.slideshow.main+xml"}}}},
         FeatureCase{"Template",
                     [] { return ofKind(DeckKind::Template, false); },
                     {{"[Content_Types].xml", {"presentationml.template.main+xml"}}}},
-        FeatureCase{"Strict",
-                    [] { return ofKind(DeckKind::Presentation, true); },
-                    {{"_rels/.rels",
-                      {"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
-                       "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties",
-                       "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"}},
-                     {"ppt/presentation.xml",
-                      {"conformance=\"strict\"", "xmlns:p=\"http://purl.oclc.org/ooxml/presentationml/main\"",
-                       "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\""}},
-                     {"ppt/charts/chart1.xml", {"http://purl.oclc.org/ooxml/drawingml/chart"}},
-                     {"[Content_Types].xml", {"presentationml.presentation.main+xml"}}},
-                    false}),
+        FeatureCase{
+            "Strict",
+            [] { return ofKind(DeckKind::Presentation, true); },
+            {{"_rels/.rels",
+              {"http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument",
+               "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties",
+               "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties"}},
+             {"ppt/presentation.xml",
+              {"conformance=\"strict\"", "xmlns:p=\"http://purl.oclc.org/ooxml/presentationml/main\"",
+               "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\""}},
+             {"ppt/charts/chart1.xml", {"http://purl.oclc.org/ooxml/drawingml/chart"}},
+             {"[Content_Types].xml", {"presentationml.presentation.main+xml"}}},
+            false}),
     [](const ::testing::TestParamInfo<FeatureCase>& param) { return std::string(param.param.name); });
 
 // Nothing of the transitional vocabulary is left in a Strict deck but what
@@ -137,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DeckFeaturesStrict, NoTransitionalNamespaceIsLeft) {
   for (const auto& part : ofKind(DeckKind::Presentation, true).parts()) {
     if (part.name.find(".xml") == std::string::npos && part.name.find(".rels") == std::string::npos) continue;
-    for (const char* transitional : {"schemas.openxmlformats.org/presentationml", "schemas.openxmlformats.org/drawingml",
-                                     "schemas.openxmlformats.org/officeDocument"}) {
+    for (const char* transitional :
+         {"schemas.openxmlformats.org/presentationml", "schemas.openxmlformats.org/drawingml",
+          "schemas.openxmlformats.org/officeDocument"}) {
       EXPECT_EQ(part.bytes.find(transitional), std::string::npos) << part.name << " holds " << transitional;
     }
   }

@@ -57,20 +57,35 @@ const TransformCase kTransformCases[] = {
     {"inv", R"(<a:srgbClr val="FF0000"><a:inv/></a:srgbClr>)", 0x00FFFF, 1, 0},
     {"blue100", R"(<a:srgbClr val="00FF00"><a:blue val="100.000%"/></a:srgbClr>)", 0x00FFFF, 1, 0},
     {"hslBlue", R"(<a:hslClr hue="14400000" sat="100000" lum="50000"/>)", 0x0000FF, 1, 0},
-    {"lumSetsLuminance", R"(<a:hslClr hue="14400000" sat="100%" lum="0%"><a:lum val="50%"/></a:hslClr>)", 0x0000FF, 1, 0},
-    {"alphaOffUp", R"(<a:srgbClr val="000000"><a:alpha val="50000"/><a:alphaOff val="10000"/></a:srgbClr>)", 0x000000, 0.6, 0},
-    {"alphaOffDown", R"(<a:srgbClr val="000000"><a:alpha val="50000"/><a:alphaOff val="-10000"/></a:srgbClr>)", 0x000000, 0.4, 0},
-    {"alphaModHalf", R"(<a:srgbClr val="000000"><a:alpha val="50000"/><a:alphaMod val="50000"/></a:srgbClr>)", 0x000000, 0.25, 0},
-    {"alphaModNeverAbove100", R"(<a:srgbClr val="000000"><a:alpha val="80000"/><a:alphaMod val="200000"/></a:srgbClr>)", 0x000000, 1.0, 0},
+    {"lumSetsLuminance", R"(<a:hslClr hue="14400000" sat="100%" lum="0%"><a:lum val="50%"/></a:hslClr>)",
+     0x0000FF, 1, 0},
+    {"alphaOffUp", R"(<a:srgbClr val="000000"><a:alpha val="50000"/><a:alphaOff val="10000"/></a:srgbClr>)",
+     0x000000, 0.6, 0},
+    {"alphaOffDown",
+     R"(<a:srgbClr val="000000"><a:alpha val="50000"/><a:alphaOff val="-10000"/></a:srgbClr>)", 0x000000, 0.4,
+     0},
+    {"alphaModHalf", R"(<a:srgbClr val="000000"><a:alpha val="50000"/><a:alphaMod val="50000"/></a:srgbClr>)",
+     0x000000, 0.25, 0},
+    {"alphaModNeverAbove100",
+     R"(<a:srgbClr val="000000"><a:alpha val="80000"/><a:alphaMod val="200000"/></a:srgbClr>)", 0x000000, 1.0,
+     0},
     // The theme shades and tints of the colour picker (Office theme).
     {"bg1Darker5", R"(<a:schemeClr val="bg1"><a:lumMod val="95000"/></a:schemeClr>)", 0xF2F2F2, 1, 0},
     {"bg1Darker50", R"(<a:schemeClr val="bg1"><a:lumMod val="50000"/></a:schemeClr>)", 0x7F7F7F, 1, 1},
-    {"tx1Lighter50", R"(<a:schemeClr val="tx1"><a:lumMod val="50000"/><a:lumOff val="50000"/></a:schemeClr>)", 0x7F7F7F, 1, 1},
-    {"tx1Lighter35", R"(<a:schemeClr val="tx1"><a:lumMod val="65000"/><a:lumOff val="35000"/></a:schemeClr>)", 0x595959, 1, 1},
-    {"accent1Darker25", R"(<a:schemeClr val="accent1"><a:lumMod val="75000"/></a:schemeClr>)", 0x2F5597, 1, 1},
-    {"accent1Darker50", R"(<a:schemeClr val="accent1"><a:lumMod val="50000"/></a:schemeClr>)", 0x1F3864, 1, 1},
-    {"accent1Lighter40", R"(<a:schemeClr val="accent1"><a:lumMod val="60000"/><a:lumOff val="40000"/></a:schemeClr>)", 0x8FAADC, 1, 1},
-    {"accent1Lighter80", R"(<a:schemeClr val="accent1"><a:lumMod val="20000"/><a:lumOff val="80000"/></a:schemeClr>)", 0xDAE3F3, 1, 1},
+    {"tx1Lighter50", R"(<a:schemeClr val="tx1"><a:lumMod val="50000"/><a:lumOff val="50000"/></a:schemeClr>)",
+     0x7F7F7F, 1, 1},
+    {"tx1Lighter35", R"(<a:schemeClr val="tx1"><a:lumMod val="65000"/><a:lumOff val="35000"/></a:schemeClr>)",
+     0x595959, 1, 1},
+    {"accent1Darker25", R"(<a:schemeClr val="accent1"><a:lumMod val="75000"/></a:schemeClr>)", 0x2F5597, 1,
+     1},
+    {"accent1Darker50", R"(<a:schemeClr val="accent1"><a:lumMod val="50000"/></a:schemeClr>)", 0x1F3864, 1,
+     1},
+    {"accent1Lighter40",
+     R"(<a:schemeClr val="accent1"><a:lumMod val="60000"/><a:lumOff val="40000"/></a:schemeClr>)", 0x8FAADC,
+     1, 1},
+    {"accent1Lighter80",
+     R"(<a:schemeClr val="accent1"><a:lumMod val="20000"/><a:lumOff val="80000"/></a:schemeClr>)", 0xDAE3F3,
+     1, 1},
     // Hue and saturation in HSL.
     {"hueOff120", R"(<a:srgbClr val="FF0000"><a:hueOff val="7200000"/></a:srgbClr>)", 0x00FF00, 1, 0},
     {"hueOffWraps", R"(<a:srgbClr val="0000FF"><a:hueOff val="14400000"/></a:srgbClr>)", 0x00FF00, 1, 0},
@@ -87,8 +102,10 @@ const TransformCase kTransformCases[] = {
     {"invGamma", R"(<a:srgbClr val="BCBCBC"><a:invGamma/></a:srgbClr>)", 0x808080, 1, 1},
     {"grayOfRed", R"(<a:srgbClr val="FF0000"><a:gray/></a:srgbClr>)", 0x7F7F7F, 1, 1},
     // Transforms apply in document order.
-    {"tintThenShade", R"(<a:srgbClr val="000000"><a:tint val="50000"/><a:shade val="50000"/></a:srgbClr>)", 0x898989, 1, 1},
-    {"shadeThenTint", R"(<a:srgbClr val="000000"><a:shade val="50000"/><a:tint val="50000"/></a:srgbClr>)", 0xBCBCBC, 1, 0},
+    {"tintThenShade", R"(<a:srgbClr val="000000"><a:tint val="50000"/><a:shade val="50000"/></a:srgbClr>)",
+     0x898989, 1, 1},
+    {"shadeThenTint", R"(<a:srgbClr val="000000"><a:shade val="50000"/><a:tint val="50000"/></a:srgbClr>)",
+     0xBCBCBC, 1, 0},
     // The other colour models.
     {"scrgbHalfRed", R"(<a:scrgbClr r="50000" g="0" b="0"/>)", 0xBC0000, 1, 0},
     {"prstDkBlue", R"(<a:prstClr val="dkBlue"/>)", 0x00008B, 1, 0},
@@ -97,7 +114,8 @@ const TransformCase kTransformCases[] = {
     {"prstUnknownIsBlack", R"(<a:prstClr val="noSuchColour"/>)", 0x000000, 1, 0},
     {"sysLastClr", R"(<a:sysClr val="windowText" lastClr="1F1F1F"/>)", 0x1F1F1F, 1, 0},
     {"sysWithoutLastClr", R"(<a:sysClr val="window"/>)", 0xFFFFFF, 1, 0},
-    {"phClrTakesPlaceholder", R"(<a:schemeClr val="phClr"><a:alpha val="40000"/></a:schemeClr>)", 0x336699, 0.4, 0},
+    {"phClrTakesPlaceholder", R"(<a:schemeClr val="phClr"><a:alpha val="40000"/></a:schemeClr>)", 0x336699,
+     0.4, 0},
     {"strictPercentForm", R"(<a:srgbClr val="000000"><a:alpha val="25%"/></a:srgbClr>)", 0x000000, 0.25, 0},
     {"brokenHexIsBlack", R"(<a:srgbClr val="XYZ"/>)", 0x000000, 1, 0},
 };
@@ -166,9 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Maps, ColorMapTest, ::testing::ValuesIn(kMapCases),
 
 TEST(ThemeColorsTest, ReadsTheSchemeFromAThemePartAndKeepsDefaultsForMissingSlots) {
   pugi::xml_document doc;
-  const std::string theme = std::string(R"(<a:theme name="T"><a:themeElements>)") +
-                            R"(<a:clrScheme name="Half"><a:accent1><a:srgbClr val="123456"/></a:accent1></a:clrScheme>)" +
-                            "</a:themeElements></a:theme>";
+  const std::string theme =
+      std::string(R"(<a:theme name="T"><a:themeElements>)") +
+      R"(<a:clrScheme name="Half"><a:accent1><a:srgbClr val="123456"/></a:accent1></a:clrScheme>)" +
+      "</a:themeElements></a:theme>";
   ASSERT_TRUE(doc.load_string(theme.c_str()));
   const ThemeColors colors = ThemeColors::fromXml(doc);
   EXPECT_EQ(rgbOf(colors.color(SchemeSlot::Accent1)), 0x123456u);
@@ -201,7 +220,8 @@ const ExplicitCase kExplicitCases[] = {
     {"srgbKeptWithTransforms", R"(<a:srgbClr val="112233"><a:lumMod val="50000"/></a:srgbClr>)",
      R"(<a:srgbClr val="112233"><a:lumMod val="50000"/></a:srgbClr>)"},
     {"prefixNormalised", R"(<d:prstClr val="red"/>)", R"(<a:prstClr val="red"/>)"},
-    {"sysKept", R"(<a:sysClr val="windowText" lastClr="000000"/>)", R"(<a:sysClr val="windowText" lastClr="000000"/>)"},
+    {"sysKept", R"(<a:sysClr val="windowText" lastClr="000000"/>)",
+     R"(<a:sysClr val="windowText" lastClr="000000"/>)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Explicit, ExplicitColorTest, ::testing::ValuesIn(kExplicitCases),
@@ -234,8 +254,9 @@ TEST(ColorValueTest, AValueWithoutElementIsWrittenAsItsRgb) {
 
 TEST(ColorValueTest, SettingAlphaReplacesEveryAlphaTransform) {
   pugi::xml_document doc;
-  pugi::xml_node color =
-      parse(doc, R"(<a:srgbClr val="000000"><a:alphaMod val="50000"/><a:lumMod val="50000"/><a:alpha val="10000"/></a:srgbClr>)");
+  pugi::xml_node color = parse(
+      doc,
+      R"(<a:srgbClr val="000000"><a:alphaMod val="50000"/><a:lumMod val="50000"/><a:alpha val="10000"/></a:srgbClr>)");
   setColorAlpha(color, 0.3);
   EXPECT_NEAR(resolveColor(color, ColorContext{}).a, 0.3, 1e-6);
   setColorAlpha(color, 1.0);

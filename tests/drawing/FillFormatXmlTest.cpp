@@ -96,22 +96,27 @@ constexpr int kMixed = mso::msoFillMixed;
 const ReadCase kReadCases[] = {
     {"solid", R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>)", mso::msoFillSolid, mso::msoTrue,
      0xFF0000, 0xFFFFFF, 0, kMixed, kMixed, kMixed},
-    {"solidTransparent", R"(<a:solidFill><a:schemeClr val="accent1"><a:alpha val="30000"/></a:schemeClr></a:solidFill>)",
+    {"solidTransparent",
+     R"(<a:solidFill><a:schemeClr val="accent1"><a:alpha val="30000"/></a:schemeClr></a:solidFill>)",
      mso::msoFillSolid, mso::msoTrue, 0x4472C4, 0xFFFFFF, 0.7, kMixed, kMixed, kMixed},
     {"gradientStopsOutOfOrder",
      R"(<a:gradFill><a:gsLst><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="40000"><a:srgbClr val="00FF00"/></a:gs></a:gsLst><a:lin ang="0" scaled="1"/></a:gradFill>)",
      mso::msoFillGradient, mso::msoTrue, 0xFF0000, 0x0000FF, 0, kMixed, kMixed, kMixed},
-    {"pattern", R"(<a:pattFill prst="dkDnDiag"><a:fgClr><a:srgbClr val="112233"/></a:fgClr><a:bgClr><a:srgbClr val="DDEEFF"/></a:bgClr></a:pattFill>)",
+    {"pattern",
+     R"(<a:pattFill prst="dkDnDiag"><a:fgClr><a:srgbClr val="112233"/></a:fgClr><a:bgClr><a:srgbClr val="DDEEFF"/></a:bgClr></a:pattFill>)",
      mso::msoFillPatterned, mso::msoTrue, 0x112233, 0xDDEEFF, 0, 15, kMixed, kMixed},
     {"patternWithoutPresetIsPct5", R"(<a:pattFill><a:fgClr><a:srgbClr val="000000"/></a:fgClr></a:pattFill>)",
      mso::msoFillPatterned, mso::msoTrue, 0x000000, 0xFFFFFF, 0, 1, kMixed, kMixed},
-    {"presetTexture", R"(<a:blipFill><a:blip r:embed="rIdPreset"/><a:tile tx="0" ty="0" sx="100000" sy="100000" flip="none" algn="tl"/></a:blipFill>)",
+    {"presetTexture",
+     R"(<a:blipFill><a:blip r:embed="rIdPreset"/><a:tile tx="0" ty="0" sx="100000" sy="100000" flip="none" algn="tl"/></a:blipFill>)",
      mso::msoFillTextured, mso::msoTrue, 0xFFFFFF, 0xFFFFFF, 0, kMixed, mso::msoTexturePreset, 3},
-    {"userTexture", R"(<a:blipFill><a:blip r:embed="rIdOwn"><a:alphaModFix amt="60000"/></a:blip><a:tile/></a:blipFill>)",
+    {"userTexture",
+     R"(<a:blipFill><a:blip r:embed="rIdOwn"><a:alphaModFix amt="60000"/></a:blip><a:tile/></a:blipFill>)",
      mso::msoFillTextured, mso::msoTrue, 0xFFFFFF, 0xFFFFFF, 0.4, kMixed, mso::msoTextureUserDefined, kMixed},
     {"textureWithMissingImage", R"(<a:blipFill><a:blip r:embed="rIdGone"/><a:tile/></a:blipFill>)",
      mso::msoFillTextured, mso::msoTrue, 0xFFFFFF, 0xFFFFFF, 0, kMixed, mso::msoTextureUserDefined, kMixed},
-    {"stretchedPicture", R"(<a:blipFill><a:blip r:embed="rIdPreset"/><a:stretch><a:fillRect/></a:stretch></a:blipFill>)",
+    {"stretchedPicture",
+     R"(<a:blipFill><a:blip r:embed="rIdPreset"/><a:stretch><a:fillRect/></a:stretch></a:blipFill>)",
      mso::msoFillPicture, mso::msoTrue, 0xFFFFFF, 0xFFFFFF, 0, kMixed, kMixed, kMixed},
     {"noFill", R"(<a:noFill/>)", kMixed, mso::msoFalse, 0xFFFFFF, 0xFFFFFF, 0, kMixed, kMixed, kMixed},
     {"groupFill", R"(<a:grpFill/>)", kMixed, mso::msoFalse, 0xFFFFFF, 0xFFFFFF, 0, kMixed, kMixed, kMixed},
@@ -153,10 +158,12 @@ TEST_F(FillEditorTest, SolidToPatternKeepsTheColoursSetBefore) {
 }
 
 TEST_F(FillEditorTest, TransparencyRoundTripsOnEveryKind) {
-  for (const char* fill : {R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>)",
-                           R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs></a:gsLst></a:gradFill>)",
-                           R"(<a:pattFill prst="pct50"><a:fgClr><a:srgbClr val="000000"/></a:fgClr><a:bgClr><a:srgbClr val="FFFFFF"/></a:bgClr></a:pattFill>)",
-                           R"(<a:blipFill><a:blip r:embed="rId1"/><a:stretch/></a:blipFill>)"}) {
+  for (
+      const char* fill :
+      {R"(<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>)",
+       R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs></a:gsLst></a:gradFill>)",
+       R"(<a:pattFill prst="pct50"><a:fgClr><a:srgbClr val="000000"/></a:fgClr><a:bgClr><a:srgbClr val="FFFFFF"/></a:bgClr></a:pattFill>)",
+       R"(<a:blipFill><a:blip r:embed="rId1"/><a:stretch/></a:blipFill>)"}) {
     pugi::xml_node node = owner(fill);
     FillEditor edit = editor(node);
     edit.setTransparency(0.35);
@@ -169,9 +176,12 @@ TEST_F(FillEditorTest, TransparencyRoundTripsOnEveryKind) {
 TEST_F(FillEditorTest, SolidOfATransparentThemeColourAfterTransparencyZeroIsOpaque) {
   // The join's solid sequence: fore colour copied, transparency 0, Solid.
   pugi::xml_document sourceDoc;
-  const pugi::xml_node source = parse(sourceDoc, R"(<p:bgPr><a:solidFill><a:schemeClr val="accent2"><a:alpha val="50000"/></a:schemeClr></a:solidFill></p:bgPr>)");
+  const pugi::xml_node source = parse(
+      sourceDoc,
+      R"(<p:bgPr><a:solidFill><a:schemeClr val="accent2"><a:alpha val="50000"/></a:schemeClr></a:solidFill></p:bgPr>)");
   const FillReading sourceReading = readFill(source, ColorContext{}, nullptr);
-  pugi::xml_node node = owner(R"(<a:solidFill><a:schemeClr val="accent2"><a:alpha val="50000"/></a:schemeClr></a:solidFill>)");
+  pugi::xml_node node =
+      owner(R"(<a:solidFill><a:schemeClr val="accent2"><a:alpha val="50000"/></a:schemeClr></a:solidFill>)");
   FillEditor edit = editor(node);
   edit.setForeColor(sourceReading.fore);
   edit.setTransparency(0);
@@ -202,7 +212,8 @@ TEST_F(FillEditorTest, UserPictureIsStretchedAndNoTexture) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  pugi::xml_node node = owner(R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:gradFill>)");
+  pugi::xml_node node =
+      owner(R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs></a:gsLst></a:gradFill>)");
   editor(node).userPicture(file);
   const FillReading r = read(node);
   EXPECT_EQ(r.type, mso::msoFillPicture);
@@ -224,7 +235,8 @@ TEST_F(FillEditorTest, VisibleFalseEmptiesTheFillAndTrueMakesItWhite) {
 }
 
 TEST_F(FillEditorTest, GradientColoursAreItsEndStops) {
-  pugi::xml_node node = owner(R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="50000"><a:srgbClr val="00FF00"/></a:gs><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs></a:gsLst></a:gradFill>)");
+  pugi::xml_node node = owner(
+      R"(<a:gradFill><a:gsLst><a:gs pos="0"><a:srgbClr val="FF0000"/></a:gs><a:gs pos="50000"><a:srgbClr val="00FF00"/></a:gs><a:gs pos="100000"><a:srgbClr val="0000FF"/></a:gs></a:gsLst></a:gradFill>)");
   FillEditor edit = editor(node);
   edit.setForeColor({0x111111, ""});
   edit.setBackColor({0x222222, ""});
@@ -263,8 +275,10 @@ const BadArgument kBadArguments[] = {
     {"texture25", [](FillEditor& e) { e.presetTextured(25); }, ErrorNumber::InvalidArgument},
     {"transparencyAboveOne", [](FillEditor& e) { e.setTransparency(1.5); }, ErrorNumber::InvalidArgument},
     {"transparencyNegative", [](FillEditor& e) { e.setTransparency(-0.1); }, ErrorNumber::InvalidArgument},
-    {"pictureMissing", [](FillEditor& e) { e.userPicture("/nonexistent/folder/none.png"); }, ErrorNumber::FileNotFound},
-    {"pictureNotAnImage", [](FillEditor& e) { e.userPicture(DECKWELD_SOURCE_DIR "/CMakeLists.txt"); }, ErrorNumber::InvalidArgument},
+    {"pictureMissing", [](FillEditor& e) { e.userPicture("/nonexistent/folder/none.png"); },
+     ErrorNumber::FileNotFound},
+    {"pictureNotAnImage", [](FillEditor& e) { e.userPicture(DECKWELD_SOURCE_DIR "/CMakeLists.txt"); },
+     ErrorNumber::InvalidArgument},
 };
 
 INSTANTIATE_TEST_SUITE_P(Arguments, FillEditorFailureTest, ::testing::ValuesIn(kBadArguments),
@@ -315,19 +329,20 @@ TEST_P(BackgroundTest, AReferenceReadsAsTheFillItStandsFor) {
 }
 
 const BgRefCase kBgRefCases[] = {
-    {"solidStyle", R"(<p:bg><p:bgRef idx="1001"><a:schemeClr val="bg2"/></p:bgRef></p:bg>)", mso::msoFillSolid,
-     0xE0D0C0, 0xFFFFFF, true},
+    {"solidStyle", R"(<p:bg><p:bgRef idx="1001"><a:schemeClr val="bg2"/></p:bgRef></p:bg>)",
+     mso::msoFillSolid, 0xE0D0C0, 0xFFFFFF, true},
     {"gradientStyleTintAndShade", R"(<p:bg><p:bgRef idx="1002"><a:srgbClr val="00FF00"/></p:bgRef></p:bg>)",
      mso::msoFillGradient, 0xBCFFBC, 0x00BC00, true},
     {"pictureStyle", R"(<p:bg><p:bgRef idx="1003"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)",
      mso::msoFillTextured, 0xFFFFFF, 0xFFFFFF, true},
-    {"fillStyleList", R"(<p:bg><p:bgRef idx="1"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)", mso::msoFillSolid,
-     0xAA0000, 0xFFFFFF, true},
+    {"fillStyleList", R"(<p:bg><p:bgRef idx="1"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)",
+     mso::msoFillSolid, 0xAA0000, 0xFFFFFF, true},
     {"beyondTheList", R"(<p:bg><p:bgRef idx="1009"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)",
      mso::msoFillMixed, 0xFFFFFF, 0xFFFFFF, false},
     {"indexZeroIsNoFill", R"(<p:bg><p:bgRef idx="0"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)",
      mso::msoFillMixed, 0xFFFFFF, 0xFFFFFF, false},
-    {"ownProperties", R"(<p:bg><p:bgPr><a:solidFill><a:schemeClr val="tx2"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>)",
+    {"ownProperties",
+     R"(<p:bg><p:bgPr><a:solidFill><a:schemeClr val="tx2"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>)",
      mso::msoFillSolid, 0x203040, 0xFFFFFF, false},
 };
 
@@ -339,7 +354,8 @@ TEST(ExplicitBackgroundTest, MaterialisesTheThemeStyleWithLiteralColoursAndTheSl
   ASSERT_TRUE(theme.load_string(kTheme));
   const ColorContext context = themeContext(theme);
   const std::string gradient = explicitBackgroundXml(
-      parse(bg, R"(<p:bg><p:bgRef idx="1002"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)"), theme, context, nullptr);
+      parse(bg, R"(<p:bg><p:bgRef idx="1002"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)"), theme, context,
+      nullptr);
   EXPECT_EQ(gradient.find("schemeClr"), std::string::npos) << gradient;
   EXPECT_NE(gradient.find("<p:bg><p:bgPr><a:gradFill rotWithShape=\"1\">"), std::string::npos) << gradient;
   EXPECT_NE(gradient.find("<a:effectLst/></p:bgPr></p:bg>"), std::string::npos) << gradient;
@@ -357,7 +373,8 @@ TEST(ExplicitBackgroundTest, MaterialisesTheThemeStyleWithLiteralColoursAndTheSl
 
   pugi::xml_document pictureBg;
   const std::string picture = explicitBackgroundXml(
-      parse(pictureBg, R"(<p:bg><p:bgRef idx="1003"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)"), theme, context,
+      parse(pictureBg, R"(<p:bg><p:bgRef idx="1003"><a:schemeClr val="accent1"/></p:bgRef></p:bg>)"), theme,
+      context,
       [](const std::string& id) { return id == "rIdTheme" ? std::string("rId7") : std::string("wrong"); });
   EXPECT_NE(picture.find(R"(r:embed="rId7")"), std::string::npos) << picture;
 }

@@ -18,17 +18,17 @@ struct NamedPattern {
 
 // ST_PresetPatternVal against MsoPatternType, as the two are published.
 const NamedPattern kPublished[] = {
-    {"pct5", 1},         {"pct10", 2},         {"pct20", 3},        {"pct25", 4},        {"pct30", 5},
-    {"pct40", 6},        {"pct50", 7},         {"pct60", 8},        {"pct70", 9},        {"pct75", 10},
-    {"pct80", 11},       {"pct90", 12},        {"dkHorz", 13},      {"dkVert", 14},      {"dkDnDiag", 15},
-    {"dkUpDiag", 16},    {"smCheck", 17},      {"trellis", 18},     {"ltHorz", 19},      {"ltVert", 20},
-    {"ltDnDiag", 21},    {"ltUpDiag", 22},     {"smGrid", 23},      {"dotDmnd", 24},     {"wdDnDiag", 25},
-    {"wdUpDiag", 26},    {"dashUpDiag", 27},   {"dashDnDiag", 28},  {"narVert", 29},     {"narHorz", 30},
-    {"dashVert", 31},    {"dashHorz", 32},     {"lgConfetti", 33},  {"lgGrid", 34},      {"horzBrick", 35},
-    {"lgCheck", 36},     {"smConfetti", 37},   {"zigZag", 38},      {"solidDmnd", 39},   {"diagBrick", 40},
-    {"openDmnd", 41},    {"plaid", 42},        {"sphere", 43},      {"weave", 44},       {"dotGrid", 45},
-    {"divot", 46},       {"shingle", 47},      {"wave", 48},        {"horz", 49},        {"vert", 50},
-    {"cross", 51},       {"dnDiag", 52},       {"upDiag", 53},      {"diagCross", 54},
+    {"pct5", 1},      {"pct10", 2},       {"pct20", 3},       {"pct25", 4},      {"pct30", 5},
+    {"pct40", 6},     {"pct50", 7},       {"pct60", 8},       {"pct70", 9},      {"pct75", 10},
+    {"pct80", 11},    {"pct90", 12},      {"dkHorz", 13},     {"dkVert", 14},    {"dkDnDiag", 15},
+    {"dkUpDiag", 16}, {"smCheck", 17},    {"trellis", 18},    {"ltHorz", 19},    {"ltVert", 20},
+    {"ltDnDiag", 21}, {"ltUpDiag", 22},   {"smGrid", 23},     {"dotDmnd", 24},   {"wdDnDiag", 25},
+    {"wdUpDiag", 26}, {"dashUpDiag", 27}, {"dashDnDiag", 28}, {"narVert", 29},   {"narHorz", 30},
+    {"dashVert", 31}, {"dashHorz", 32},   {"lgConfetti", 33}, {"lgGrid", 34},    {"horzBrick", 35},
+    {"lgCheck", 36},  {"smConfetti", 37}, {"zigZag", 38},     {"solidDmnd", 39}, {"diagBrick", 40},
+    {"openDmnd", 41}, {"plaid", 42},      {"sphere", 43},     {"weave", 44},     {"dotGrid", 45},
+    {"divot", 46},    {"shingle", 47},    {"wave", 48},       {"horz", 49},      {"vert", 50},
+    {"cross", 51},    {"dnDiag", 52},     {"upDiag", 53},     {"diagCross", 54},
 };
 
 void PrintTo(const NamedPattern& p, std::ostream* os) { *os << p.name; }

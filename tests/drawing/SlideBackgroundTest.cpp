@@ -9,15 +9,15 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 
 #include "engine/Server.h"
-#include "engine/legacy/ProgramLookup.h"
 #include "engine/drawing/Textures.h"
+#include "engine/legacy/ProgramLookup.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/Failure.h"
 #include "tests/drawing/ImageCompare.h"
@@ -38,11 +38,10 @@ std::string presetPng(int number) {
 struct BackgroundKind {
   const char* name;
   db::Background background;
-  int sourceType;    // what the source fill reports
-  int pastedType;    // what the pasted slide reports after the copy
-  bool drawsAlike;   // whether the pasted slide draws as the source did
+  int sourceType;   // what the source fill reports
+  int pastedType;   // what the pasted slide reports after the copy
+  bool drawsAlike;  // whether the pasted slide draws as the source did
 };
-
 
 std::vector<BackgroundKind> backgroundKinds() {
   using db::Background;
@@ -50,24 +49,28 @@ std::vector<BackgroundKind> backgroundKinds() {
   return {
       {"solid", Background::solid(Colour::rgbValue(0xFF8000)), mso::msoFillSolid, mso::msoFillSolid, true},
       // The join makes a solid fill opaque: its colour stays, its transparency goes.
-      {"solidTransparentThemeColour", Background::solid(Colour::schemeColour("accent2", 60000)), mso::msoFillSolid,
-       mso::msoFillSolid, false},
+      {"solidTransparentThemeColour", Background::solid(Colour::schemeColour("accent2", 60000)),
+       mso::msoFillSolid, mso::msoFillSolid, false},
       {"linearGradient",
-       Background::linearGradient({{0, Colour::schemeColour("accent1")}, {100000, Colour::rgbValue(0xFFFFFF)}}, 45),
+       Background::linearGradient(
+           {{0, Colour::schemeColour("accent1")}, {100000, Colour::rgbValue(0xFFFFFF)}}, 45),
        mso::msoFillGradient, mso::msoFillPicture, true},
       {"pathGradient",
-       Background::pathGradient({{0, Colour::rgbValue(0xFFFF00)}, {100000, Colour::schemeColour("accent6")}}, "circle"),
+       Background::pathGradient({{0, Colour::rgbValue(0xFFFF00)}, {100000, Colour::schemeColour("accent6")}},
+                                "circle"),
        mso::msoFillGradient, mso::msoFillPicture, true},
-      {"pattern", Background::patterned("dkDnDiag", Colour::schemeColour("accent1"), Colour::rgbValue(0xFFF2CC)),
+      {"pattern",
+       Background::patterned("dkDnDiag", Colour::schemeColour("accent1"), Colour::rgbValue(0xFFF2CC)),
        mso::msoFillPatterned, mso::msoFillPatterned, true},
       {"presetTexture", Background::tiledPicture(db::PictureSpec::fromBytes(presetPng(12), "png", 128, 128)),
        mso::msoFillTextured, mso::msoFillTextured, true},
       {"userTexture", Background::tiledPicture(db::PictureSpec::drawn(40, 40, db::PictureSpec::Style::Rings)),
        mso::msoFillTextured, mso::msoFillTextured, true},
-      {"picture", Background::stretchedPicture(db::PictureSpec::drawn(320, 180, db::PictureSpec::Style::Stripes)),
+      {"picture",
+       Background::stretchedPicture(db::PictureSpec::drawn(320, 180, db::PictureSpec::Style::Stripes)),
        mso::msoFillPicture, mso::msoFillPicture, true},
-      {"themeReference", Background::themeReference(1002, Colour::schemeColour("accent5")), mso::msoFillGradient,
-       mso::msoFillPicture, true},
+      {"themeReference", Background::themeReference(1002, Colour::schemeColour("accent5")),
+       mso::msoFillGradient, mso::msoFillPicture, true},
       {"followsMaster", Background::none(), mso::msoFillSolid, mso::msoFillSolid, true},
   };
 }
@@ -82,7 +85,9 @@ class EngineFixture : public ::testing::Test {
   void TearDown() override {
     if (app_) app_->quit();
   }
-  std::string path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+  std::string path(const std::string& name) const {
+    return dir_.filePath(QString::fromStdString(name)).toStdString();
+  }
   std::shared_ptr<mso::Presentation> open(const db::DeckBuilder& deck, const std::string& name) {
     const std::string file = path(name);
     deck.save(file);
@@ -114,8 +119,9 @@ db::DeckBuilder targetDeck(db::SlideSize size = db::SlideSize::widescreen()) {
   deck.setSlideSize(size);
   db::DesignSpec other;
   other.name = "Other";
-  other.colors = {"Other", {0x101010, 0xF8F0E0, 0x303060, 0xD0E0F0, 0x00A0A0, 0xA000A0, 0x606000, 0xC06000,
-                            0x0000C0, 0xC00000, 0x0000EE, 0x551A8B}};
+  other.colors = {"Other",
+                  {0x101010, 0xF8F0E0, 0x303060, 0xD0E0F0, 0x00A0A0, 0xA000A0, 0x606000, 0xC06000, 0x0000C0,
+                   0xC00000, 0x0000EE, 0x551A8B}};
   other.background = db::Background::solid(db::Colour::schemeColour("bg2"));
   deck.setDefaultDesign(other);
   deck.addSlide(db::SlideSpec());
@@ -162,8 +168,11 @@ std::shared_ptr<mso::SlideRange> copyWithSourceFormatting(const std::shared_ptr<
       if (hasShapes) source->shapesRange()->setVisible(mso::msoTrue);
       break;
     }
-    case mso::msoFillPatterned: to()->patterned(from->pattern()); break;
-    default: break;
+    case mso::msoFillPatterned:
+      to()->patterned(from->pattern());
+      break;
+    default:
+      break;
   }
   return pasted;
 }
@@ -229,7 +238,9 @@ TEST_P(SlideCopyTest, PastedSlideReadsAndDrawsAsItsSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, SlideCopyTest, ::testing::Range<std::size_t>(0, 10),
-                         [](const auto& paramInfo) { return std::string(backgroundKinds()[paramInfo.param].name); });
+                         [](const auto& paramInfo) {
+                           return std::string(backgroundKinds()[paramInfo.param].name);
+                         });
 
 class FollowMasterTest : public EngineFixture {};
 
@@ -240,9 +251,9 @@ TEST_F(FollowMasterTest, GivingASlideItsOwnBackgroundChangesNothingOnScreen) {
   design.layouts[2].background = db::Background::tiledPicture(db::PictureSpec::drawn(30, 20));
   design.colorMap = db::ColorMap::inverted();
   deck.setDefaultDesign(design);
-  deck.addSlide(db::SlideSpec().withLayout(1));                                    // the master's gradient
-  deck.addSlide(db::SlideSpec().withLayout(2));                                    // the layout's picture
-  deck.addSlide(db::SlideSpec().withLayout(1).withColorMap(db::ColorMap()));       // its own colour map
+  deck.addSlide(db::SlideSpec().withLayout(1));                               // the master's gradient
+  deck.addSlide(db::SlideSpec().withLayout(2));                               // the layout's picture
+  deck.addSlide(db::SlideSpec().withLayout(1).withColorMap(db::ColorMap()));  // its own colour map
   auto presentation = open(deck, "follow.pptx");
   for (int i = 1; i <= 3; ++i) {
     auto slide = presentation->slides()->item(i);
@@ -289,9 +300,12 @@ TEST_F(FollowMasterTest, RefusedArgumentsLeaveTheSlideFollowing) {
   auto slide = presentation->slides()->item(1);
   auto fill = slide->background()->fill();
   const std::vector<std::function<void()>> calls = {
-      [&] { fill->patterned(0); },      [&] { fill->patterned(55); },
-      [&] { fill->presetTextured(0); }, [&] { fill->presetTextured(25); },
-      [&] { fill->setTransparency(2); }, [&] { fill->userPicture(path("missing.png")); },
+      [&] { fill->patterned(0); },
+      [&] { fill->patterned(55); },
+      [&] { fill->presetTextured(0); },
+      [&] { fill->presetTextured(25); },
+      [&] { fill->setTransparency(2); },
+      [&] { fill->userPicture(path("missing.png")); },
       [&] { slide->exportImage(path("x.gif"), "GIF", 0, 0); },
       [&] { slide->exportImage(path("no/such/folder/x.png"), "PNG", 0, 0); },
   };
@@ -384,9 +398,10 @@ TEST_P(CorpusBackgroundTest, EverySlideKeepsItsBackgroundThroughTheCopy) {
     auto pasted = target->slides()->item(target->slides()->count());
     auto pastedFill = pasted->background()->fill();
     EXPECT_EQ(pasted->followMasterBackground(), slide->followMasterBackground());
-    EXPECT_EQ(pastedFill->type(), type == mso::msoFillGradient && slide->followMasterBackground() == mso::msoFalse
-                                      ? mso::msoFillPicture
-                                      : type);
+    EXPECT_EQ(pastedFill->type(),
+              type == mso::msoFillGradient && slide->followMasterBackground() == mso::msoFalse
+                  ? mso::msoFillPicture
+                  : type);
     if (type == mso::msoFillSolid || type == mso::msoFillPatterned) {
       EXPECT_EQ(pastedFill->foreColor().rgb, fore.rgb);
     }
@@ -407,8 +422,8 @@ TEST_P(CorpusBackgroundTest, EverySlideKeepsItsBackgroundThroughTheCopy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusBackgroundTest,
-                         ::testing::Values("themes.pptx", "backgrounds.pptx", "058_bg-fill.pptx", "aptia.pptx",
-                                           "bug59273.potx", "SlideMasterBackgrounds.pptx",
+                         ::testing::Values("themes.pptx", "backgrounds.pptx", "058_bg-fill.pptx",
+                                           "aptia.pptx", "bug59273.potx", "SlideMasterBackgrounds.pptx",
                                            "ececapstonespring2012.pptx", "keyframes.pptx"),
                          [](const auto& paramInfo) {
                            std::string name = paramInfo.param;
@@ -469,8 +484,9 @@ TEST_P(LibreOfficeRenderTest, ExportAgreesWithLibreOffice) {
 
   QProcess process;
   process.start(soffice, {"--headless", "--norestore",
-                          "-env:UserInstallation=file://" + QString::fromStdString(path("profile")), "--convert-to",
-                          "png", "--outdir", QString::fromStdString(path("lo")), QString::fromStdString(path("one.pptx"))});
+                          "-env:UserInstallation=file://" + QString::fromStdString(path("profile")),
+                          "--convert-to", "png", "--outdir", QString::fromStdString(path("lo")),
+                          QString::fromStdString(path("one.pptx"))});
   ASSERT_TRUE(process.waitForFinished(180000)) << "LibreOffice did not finish";
   QImage theirs;
   ASSERT_TRUE(theirs.load(QString::fromStdString(path("lo/one.png")), "PNG"))
@@ -499,19 +515,25 @@ TEST_P(LibreOfficeRenderTest, ExportAgreesWithLibreOffice) {
 // wrong angle, stop order, path shape or crop gives tens of levels.
 const LibreOfficeCase kLibreOfficeCases[] = {
     {"linearGradient",
-     db::Background::linearGradient({{0, db::Colour::rgbValue(0xC00000)}, {100000, db::Colour::rgbValue(0x0070C0)}}, 0),
+     db::Background::linearGradient(
+         {{0, db::Colour::rgbValue(0xC00000)}, {100000, db::Colour::rgbValue(0x0070C0)}}, 0),
      4.0},
     {"linearGradientDown",
-     db::Background::linearGradient({{0, db::Colour::schemeColour("accent1")}, {100000, db::Colour::rgbValue(0xFFFFFF)}}, 90),
+     db::Background::linearGradient(
+         {{0, db::Colour::schemeColour("accent1")}, {100000, db::Colour::rgbValue(0xFFFFFF)}}, 90),
      4.0},
     {"pathGradient",
-     db::Background::pathGradient({{0, db::Colour::rgbValue(0xFFFF00)}, {100000, db::Colour::rgbValue(0x203864)}}, "circle"),
+     db::Background::pathGradient(
+         {{0, db::Colour::rgbValue(0xFFFF00)}, {100000, db::Colour::rgbValue(0x203864)}}, "circle"),
      4.0},
     {"patternChecker",
      db::Background::patterned("pct50", db::Colour::rgbValue(0x000080), db::Colour::rgbValue(0xFFFFFF)), 0},
     {"patternDiagonal",
-     db::Background::patterned("dkDnDiag", db::Colour::schemeColour("accent2"), db::Colour::rgbValue(0xFFF2CC)), 0},
-    {"picture", db::Background::stretchedPicture(db::PictureSpec::drawn(320, 180, db::PictureSpec::Style::Stripes)),
+     db::Background::patterned("dkDnDiag", db::Colour::schemeColour("accent2"),
+                               db::Colour::rgbValue(0xFFF2CC)),
+     0},
+    {"picture",
+     db::Background::stretchedPicture(db::PictureSpec::drawn(320, 180, db::PictureSpec::Style::Stripes)),
      4.0},
 };
 

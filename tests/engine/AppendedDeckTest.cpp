@@ -9,12 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <pugixml.hpp>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
@@ -46,19 +45,21 @@ void replaceIn(std::string& text, const std::string& from, const std::string& to
 std::vector<std::string> tableStyleIds(const std::string& slideXml) {
   std::vector<std::string> ids;
   static const std::regex id("<a:tableStyleId>([^<]*)</a:tableStyleId>");
-  for (auto it = std::sregex_iterator(slideXml.begin(), slideXml.end(), id); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(slideXml.begin(), slideXml.end(), id); it != std::sregex_iterator();
+       ++it) {
     ids.push_back((*it)[1]);
   }
   return ids;
 }
 
-
 constexpr const char* kSlideRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide";
 constexpr const char* kJumpAction = "ppaction://hlinksldjump";
 
-void addRelationship(std::string& rels, const std::string& id, const std::string& type, const std::string& target) {
-  replaceIn(rels, "</Relationships>",
-            "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/></Relationships>");
+void addRelationship(std::string& rels, const std::string& id, const std::string& type,
+                     const std::string& target) {
+  replaceIn(
+      rels, "</Relationships>",
+      "<Relationship Id=\"" + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/></Relationships>");
 }
 
 // An action button that jumps through `buttonRel`, with a run that jumps
@@ -67,8 +68,10 @@ std::string jumpShape(int id, const std::string& buttonRel, const std::string& r
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Jump " + std::to_string(id) +
          "\"><a:hlinkClick r:id=\"" + buttonRel + "\" action=\"" + kJumpAction +
          "\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
-         "<a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"actionButtonForwardNext\"><a:avLst/>"
-         "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"" +
+         "<a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom "
+         "prst=\"actionButtonForwardNext\"><a:avLst/>"
+         "</a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr "
+         "lang=\"en-US\"><a:hlinkClick r:id=\"" +
          runRel + "\" action=\"" + kJumpAction + "\"/></a:rPr><a:t>Go</a:t></a:r></a:p></p:txBody></p:sp>";
 }
 
@@ -182,9 +185,9 @@ TEST_F(AppendedDeckTest, CustomTableStylesComeAlongAndClashingIdsAreRenamed) {
   ASSERT_EQ(renamed.size(), 1u);
   EXPECT_NE(renamed[0], kStyleId);
   EXPECT_EQ(fillById[renamed[0]], "3366FF");
-  EXPECT_TRUE(std::regex_match(renamed[0], std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")));
+  EXPECT_TRUE(std::regex_match(
+      renamed[0], std::regex("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}")));
 }
-
 
 // Text boxes take their formatting from their own deck's text defaults, not
 // from the target's; placeholders keep inheriting from their layout.
@@ -194,11 +197,12 @@ TEST_F(AppendedDeckTest, TextBoxesKeepTheirDecksTextDefaults) {
   deck.addSlide(deckbuilder::SlideSpec().withLayout(1));
   const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
     std::string& presentation = partOf(parts, "ppt/presentation.xml");
-    replaceIn(presentation,
-              "<a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
-              "<a:latin typeface=\"+mn-lt\"/>",
-              "<a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>"
-              "<a:latin typeface=\"Courier New\"/>");
+    replaceIn(
+        presentation,
+        "<a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
+        "<a:latin typeface=\"+mn-lt\"/>",
+        "<a:lvl1pPr algn=\"r\"><a:defRPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"C00000\"/></a:solidFill>"
+        "<a:latin typeface=\"Courier New\"/>");
   });
   const std::string plain = plainDeck();
   const std::string output = join(plain, {source});
@@ -206,10 +210,12 @@ TEST_F(AppendedDeckTest, TextBoxesKeepTheirDecksTextDefaults) {
   const PackageView in(source);
   const auto slides = out.slides();
   ASSERT_EQ(slides.size(), 3u);
-  EXPECT_EQ(out.content(out.presentation()).find("C00000"), std::string::npos) << "the target's defaults changed";
+  EXPECT_EQ(out.content(out.presentation()).find("C00000"), std::string::npos)
+      << "the target's defaults changed";
   pugi::xml_document slide;
   ASSERT_TRUE(slide.load_string(out.content(slides[1]).c_str()));
-  const auto lists = slide.select_nodes("//*[local-name()='sp']/*[local-name()='txBody']/*[local-name()='lstStyle']");
+  const auto lists =
+      slide.select_nodes("//*[local-name()='sp']/*[local-name()='txBody']/*[local-name()='lstStyle']");
   ASSERT_GE(lists.size(), 2u);
   for (const pugi::xpath_node& list : lists) {
     const pugi::xml_node level = list.node().select_node("*[local-name()='lvl1pPr']").node();
@@ -239,29 +245,33 @@ TEST_F(AppendedDeckTest, JumpsBetweenSlidesPointAtTheCopies) {
   deck.addSlide(deckbuilder::SlideSpec());
   const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
     // Slide 1: a button to slide 2, a run to slide 3 (forwards).
-    replaceIn(partOf(parts, "ppt/slides/slide1.xml"), "</p:spTree>", jumpShape(90, "rIdJ1", "rIdJ2") + "</p:spTree>");
+    replaceIn(partOf(parts, "ppt/slides/slide1.xml"), "</p:spTree>",
+              jumpShape(90, "rIdJ1", "rIdJ2") + "</p:spTree>");
     addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ1", kSlideRel, "slide2.xml");
     addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ2", kSlideRel, "slide3.xml");
     // Slide 3: back to slide 1 and to itself.
-    replaceIn(partOf(parts, "ppt/slides/slide3.xml"), "</p:spTree>", jumpShape(90, "rIdJ3", "rIdJ4") + "</p:spTree>");
+    replaceIn(partOf(parts, "ppt/slides/slide3.xml"), "</p:spTree>",
+              jumpShape(90, "rIdJ3", "rIdJ4") + "</p:spTree>");
     addRelationship(partOf(parts, "ppt/slides/_rels/slide3.xml.rels"), "rIdJ3", kSlideRel, "slide1.xml");
     addRelationship(partOf(parts, "ppt/slides/_rels/slide3.xml.rels"), "rIdJ4", kSlideRel, "slide3.xml");
     // Notes of slide 2: a run to slide 3.
     std::string& notes = partOf(parts, "ppt/notesSlides/notesSlide2.xml");
     replaceIn(notes, "<a:t>See the last slide</a:t>",
-              "<a:t>See the last slide</a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rIdJ5\" action=\"" +
+              "<a:t>See the last slide</a:t></a:r><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rIdJ5\" "
+              "action=\"" +
                   std::string(kJumpAction) + "\"/></a:rPr><a:t>here</a:t>");
     addRelationship(partOf(parts, "ppt/notesSlides/_rels/notesSlide2.xml.rels"), "rIdJ5", kSlideRel,
                     "../slides/slide3.xml");
     // Diagram data of slide 2: a point whose text jumps to slide 1.
-    parts.push_back({"ppt/diagrams/data1.xml",
-                     "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
-                     "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dgm:ptLst>"
-                     "<dgm:pt modelId=\"{0B2D5A4E-6C1F-4A8E-9D3B-7E5F1A2C4B60}\" type=\"doc\"><dgm:prSet/><dgm:spPr/>"
-                     "<dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rIdJ6\" "
-                     "action=\"ppaction://hlinksldjump\"/></a:rPr><a:t>Start</a:t></a:r></a:p></dgm:t></dgm:pt>"
-                     "</dgm:ptLst><dgm:cxnLst/></dgm:dataModel>"});
+    parts.push_back(
+        {"ppt/diagrams/data1.xml",
+         "<dgm:dataModel xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dgm:ptLst>"
+         "<dgm:pt modelId=\"{0B2D5A4E-6C1F-4A8E-9D3B-7E5F1A2C4B60}\" type=\"doc\"><dgm:prSet/><dgm:spPr/>"
+         "<dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\"><a:hlinkClick r:id=\"rIdJ6\" "
+         "action=\"ppaction://hlinksldjump\"/></a:rPr><a:t>Start</a:t></a:r></a:p></dgm:t></dgm:pt>"
+         "</dgm:ptLst><dgm:cxnLst/></dgm:dataModel>"});
     parts.push_back({"ppt/diagrams/_rels/data1.xml.rels",
                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                      "</Relationships>"});
@@ -269,9 +279,10 @@ TEST_F(AppendedDeckTest, JumpsBetweenSlidesPointAtTheCopies) {
     addRelationship(partOf(parts, "ppt/slides/_rels/slide2.xml.rels"), "rIdJ7",
                     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData",
                     "../diagrams/data1.xml");
-    replaceIn(partOf(parts, "[Content_Types].xml"), "</Types>",
-              "<Override PartName=\"/ppt/diagrams/data1.xml\" "
-              "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml\"/></Types>");
+    replaceIn(
+        partOf(parts, "[Content_Types].xml"), "</Types>",
+        "<Override PartName=\"/ppt/diagrams/data1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml\"/></Types>");
   });
   const std::string output = join(plainDeck(), {source, source});
 
@@ -300,7 +311,8 @@ TEST_F(AppendedDeckTest, JumpsBetweenSlidesPointAtTheCopies) {
       const std::string& to = outputSlides[first + i];
       std::vector<std::pair<std::string, std::string>> holders = {{from, to}};
       for (const char* kind : {"notesSlide", "diagramData"}) {
-        if (!in.related(from, kind).empty()) holders.emplace_back(in.related(from, kind), out.related(to, kind));
+        if (!in.related(from, kind).empty())
+          holders.emplace_back(in.related(from, kind), out.related(to, kind));
       }
       for (const auto& [sourcePart, outputPart] : holders) {
         SCOPED_TRACE(sourcePart + " -> " + outputPart);
@@ -317,7 +329,8 @@ TEST_F(AppendedDeckTest, JumpsBetweenSlidesPointAtTheCopies) {
       }
     }
   }
-  EXPECT_EQ(checked, 2 * 7);  // each copy: 4 on slides, 1 in notes, 1 in diagram data, plus the notes' own slide
+  EXPECT_EQ(checked,
+            2 * 7);  // each copy: 4 on slides, 1 in notes, 1 in diagram data, plus the notes' own slide
 }
 
 // A jump to a slide that does not come along goes, with every element that
@@ -327,7 +340,8 @@ TEST_F(AppendedDeckTest, AJumpToASlideLeftBehindGoesWithItsReferences) {
   deck.addSlide(deckbuilder::SlideSpec());
   deck.addSlide(deckbuilder::SlideSpec());
   const std::string source = build(deck, [](std::vector<deckbuilder::PackagePart>& parts) {
-    replaceIn(partOf(parts, "ppt/slides/slide1.xml"), "</p:spTree>", jumpShape(90, "rIdJ1", "rIdJ2") + "</p:spTree>");
+    replaceIn(partOf(parts, "ppt/slides/slide1.xml"), "</p:spTree>",
+              jumpShape(90, "rIdJ1", "rIdJ2") + "</p:spTree>");
     addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ1", kSlideRel, "slide2.xml");
     addRelationship(partOf(parts, "ppt/slides/_rels/slide1.xml.rels"), "rIdJ2", kSlideRel, "slide1.xml");
   });
@@ -345,7 +359,8 @@ TEST_F(AppendedDeckTest, AJumpToASlideLeftBehindGoesWithItsReferences) {
   for (const auto& rel : out.rels(pasted)) rels[rel.id] = rel.part;
   EXPECT_EQ(rels.count("rIdJ1"), 0u);
   EXPECT_EQ(out.content(pasted).find("rIdJ1"), std::string::npos);
-  EXPECT_NE(out.content(pasted).find("actionButtonForwardNext"), std::string::npos) << "the button itself stays";
+  EXPECT_NE(out.content(pasted).find("actionButtonForwardNext"), std::string::npos)
+      << "the button itself stays";
   EXPECT_EQ(rels["rIdJ2"], pasted);
 }
 
@@ -359,7 +374,8 @@ std::vector<Section> sectionsOf(const PackageView& view) {
   EXPECT_TRUE(presentation.load_string(view.content(view.presentation()).c_str()));
   std::vector<Section> sections;
   std::set<std::string> ids;
-  for (const pugi::xpath_node& found : presentation.select_nodes("//*[local-name()='sectionLst']/*[local-name()='section']")) {
+  for (const pugi::xpath_node& found :
+       presentation.select_nodes("//*[local-name()='sectionLst']/*[local-name()='section']")) {
     Section section{found.node().attribute("name").value(), {}};
     EXPECT_TRUE(ids.insert(found.node().attribute("id").value()).second) << "two sections share an id";
     for (const pugi::xpath_node& slide : found.node().select_nodes(".//*[local-name()='sldId']")) {
@@ -374,7 +390,8 @@ std::vector<long> slideIdsOf(const PackageView& view) {
   pugi::xml_document presentation;
   EXPECT_TRUE(presentation.load_string(view.content(view.presentation()).c_str()));
   std::vector<long> ids;
-  for (const pugi::xpath_node& found : presentation.select_nodes("/*/*[local-name()='sldIdLst']/*[local-name()='sldId']")) {
+  for (const pugi::xpath_node& found :
+       presentation.select_nodes("/*/*[local-name()='sldIdLst']/*[local-name()='sldId']")) {
     ids.push_back(found.node().attribute("id").as_llong());
   }
   return ids;
@@ -383,8 +400,9 @@ std::vector<long> slideIdsOf(const PackageView& view) {
 // The extLst of a presentation part that puts its slides into sections, each
 // given as a name and the slide ids it holds.
 std::string sectionsXml(const std::vector<Section>& sections) {
-  std::string xml = "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
-                    "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">";
+  std::string xml =
+      "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
+      "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\">";
   int n = 0;
   for (const Section& section : sections) {
     xml += "<p14:section name=\"" + section.name + "\" id=\"{6A3C4E2B-1D0F-4B8A-9C7E-5F3D2A1B0C" +
@@ -420,12 +438,13 @@ TEST_F(AppendedDeckTest, SectionsComeAlongWithTheirNames) {
     names.push_back(section.name);
     covered.insert(covered.end(), section.slides.begin(), section.slides.end());
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Default Section", "Intro", "Details", "Intro", "Intro", "Details",
-                                              "Intro"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Default Section", "Intro", "Details", "Intro", "Intro",
+                                             "Details", "Intro"}));
   EXPECT_EQ(covered, ids) << "every slide in one section, in show order";
   ASSERT_EQ(sections.size(), 7u);
   EXPECT_EQ(sections[0].slides, std::vector<long>{ids[0]});
-  EXPECT_EQ(sections[6].slides, (std::vector<long>{ids[6], ids[7]})) << "a deck without sections joins the last";
+  EXPECT_EQ(sections[6].slides, (std::vector<long>{ids[6], ids[7]}))
+      << "a deck without sections joins the last";
 }
 
 // An embedded font that an appended slide uses comes along with its part
@@ -448,12 +467,14 @@ TEST_F(AppendedDeckTest, EmbeddedFontsAndCustomShowsComeAlong) {
     const auto notesSize = presentation.find("<p:notesSz");
     ASSERT_NE(notesSize, std::string::npos);
     const auto afterNotesSize = presentation.find("/>", notesSize) + 2;
-    presentation.insert(afterNotesSize,
-                        "<p:embeddedFontLst><p:embeddedFont><p:font typeface=\"Deckweld Sans\"/><p:regular r:id=\"rIdF1\"/>"
-                        "</p:embeddedFont><p:embeddedFont><p:font typeface=\"Unused Face\"/><p:regular r:id=\"rIdF2\"/>"
-                        "</p:embeddedFont></p:embeddedFontLst><p:custShowLst><p:custShow name=\"Highlights\" id=\"0\">"
-                        "<p:sldLst><p:sld r:id=\"" + slideRels[2] + "\"/><p:sld r:id=\"" + slideRels[0] +
-                        "\"/></p:sldLst></p:custShow></p:custShowLst>");
+    presentation.insert(
+        afterNotesSize,
+        "<p:embeddedFontLst><p:embeddedFont><p:font typeface=\"Deckweld Sans\"/><p:regular r:id=\"rIdF1\"/>"
+        "</p:embeddedFont><p:embeddedFont><p:font typeface=\"Unused Face\"/><p:regular r:id=\"rIdF2\"/>"
+        "</p:embeddedFont></p:embeddedFontLst><p:custShowLst><p:custShow name=\"Highlights\" id=\"0\">"
+        "<p:sldLst><p:sld r:id=\"" +
+            slideRels[2] + "\"/><p:sld r:id=\"" + slideRels[0] +
+            "\"/></p:sldLst></p:custShow></p:custShowLst>");
     replaceIn(presentation, "<p:presentation ", "<p:presentation embedTrueTypeFonts=\"1\" ");
     std::string& rels = partOf(parts, "ppt/_rels/presentation.xml.rels");
     const std::string font = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/font";
@@ -464,12 +485,16 @@ TEST_F(AppendedDeckTest, EmbeddedFontsAndCustomShowsComeAlong) {
     replaceIn(partOf(parts, "[Content_Types].xml"), "</Types>",
               "<Default Extension=\"fntdata\" ContentType=\"application/x-fontdata\"/></Types>");
     // The second slide sets a run in the embedded face.
-    replaceIn(partOf(parts, "ppt/slides/slide2.xml"), "</p:spTree>",
-              "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Face\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>"
-              "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\">"
-              "<a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\">"
-              "<a:latin typeface=\"Deckweld Sans\"/></a:rPr><a:t>Set in its face</a:t></a:r></a:p></p:txBody></p:sp>"
-              "</p:spTree>");
+    replaceIn(
+        partOf(parts, "ppt/slides/slide2.xml"), "</p:spTree>",
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Face\"/><p:cNvSpPr "
+        "txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>"
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm><a:prstGeom "
+        "prst=\"rect\">"
+        "<a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\">"
+        "<a:latin typeface=\"Deckweld Sans\"/></a:rPr><a:t>Set in its "
+        "face</a:t></a:r></a:p></p:txBody></p:sp>"
+        "</p:spTree>");
   });
   const std::string output = join(plainDeck(), {source, source});
   const PackageView out(output);
@@ -480,10 +505,11 @@ TEST_F(AppendedDeckTest, EmbeddedFontsAndCustomShowsComeAlong) {
 
   const auto fonts = presentation.select_nodes("//*[local-name()='embeddedFont']");
   ASSERT_EQ(fonts.size(), 1u);
-  EXPECT_STREQ(fonts.first().node().select_node("*[local-name()='font']").node().attribute("typeface").value(),
-               "Deckweld Sans");
-  const std::string fontPart =
-      relTargets[fonts.first().node().select_node("*[local-name()='regular']").node().attribute("r:id").value()];
+  EXPECT_STREQ(
+      fonts.first().node().select_node("*[local-name()='font']").node().attribute("typeface").value(),
+      "Deckweld Sans");
+  const std::string fontPart = relTargets
+      [fonts.first().node().select_node("*[local-name()='regular']").node().attribute("r:id").value()];
   ASSERT_TRUE(out.has(fontPart)) << fontPart;
   EXPECT_EQ(out.content(fontPart), fontBytes);
   EXPECT_STREQ(presentation.document_element().attribute("embedTrueTypeFonts").value(), "1");

@@ -9,10 +9,12 @@ namespace db = deckbuilder;
 db::DesignSpec nightDesign() {
   db::DesignSpec night;
   night.name = "Night";
-  night.colors = {"Night", {0x0B0B1A, 0xF0F0FF, 0x202040, 0xC0C0E0, 0x3060C0, 0xC06030, 0x60A060, 0xE0C040,
-                            0x8050B0, 0x40A0A0, 0x80A0FF, 0xB080FF}};
+  night.colors = {"Night",
+                  {0x0B0B1A, 0xF0F0FF, 0x202040, 0xC0C0E0, 0x3060C0, 0xC06030, 0x60A060, 0xE0C040, 0x8050B0,
+                   0x40A0A0, 0x80A0FF, 0xB080FF}};
   night.colorMap = db::ColorMap::inverted();
-  night.background = db::Background::stretchedPicture(db::PictureSpec::drawn(160, 90, db::PictureSpec::Style::Rings));
+  night.background =
+      db::Background::stretchedPicture(db::PictureSpec::drawn(160, 90, db::PictureSpec::Style::Rings));
   return night;
 }
 
@@ -40,8 +42,8 @@ db::DeckBuilder backgroundsOnMasters() {
   design.name = "Backgrounds";
   design.background = db::Background::linearGradient(
       {{0, db::Colour::rgbValue(0x102040)}, {100000, db::Colour::rgbValue(0x3060C0)}}, 45);
-  design.layouts[1].background =
-      db::Background::patterned("dkDnDiag", db::Colour::schemeColour("accent2"), db::Colour::rgbValue(0xFFFFFF));
+  design.layouts[1].background = db::Background::patterned("dkDnDiag", db::Colour::schemeColour("accent2"),
+                                                           db::Colour::rgbValue(0xFFFFFF));
   design.layouts[2].background =
       db::Background::stretchedPicture(db::PictureSpec::drawn(96, 54, db::PictureSpec::Style::Stripes));
   db::DeckBuilder deck("Backgrounds");
@@ -71,7 +73,8 @@ db::DeckBuilder linksAndComments() {
 db::DeckBuilder withVideo() {
   db::DeckBuilder deck("Video");
   deck.addSlide(db::SlideSpec().withMedia(db::MediaSpec::video()));
-  deck.addSlide(db::SlideSpec().withLayout(1).withMedia(db::MediaSpec::video()).withNotes("Same video again"));
+  deck.addSlide(
+      db::SlideSpec().withLayout(1).withMedia(db::MediaSpec::video()).withNotes("Same video again"));
   return deck;
 }
 

@@ -26,7 +26,9 @@ struct CaseDeck {
   }
 };
 
-inline CaseDeck builtDeck(std::function<deckbuilder::DeckBuilder()> build) { return {std::move(build), nullptr}; }
+inline CaseDeck builtDeck(std::function<deckbuilder::DeckBuilder()> build) {
+  return {std::move(build), nullptr};
+}
 inline CaseDeck corpusDeck(const char* name) { return {{}, name}; }
 
 // Test names from free text: letters and digits kept, everything else "_".

@@ -49,7 +49,8 @@ void RoundTripTest::roundTrip(const std::vector<std::string>& decks) {
     auto reopened = open(output);
     EXPECT_EQ(reopened->slides()->count(), slides);
     reopened->close();
-    const auto fresh = testsupport::newProblems(testsupport::checkPackage(output), {testsupport::checkPackage(input)});
+    const auto fresh =
+        testsupport::newProblems(testsupport::checkPackage(output), {testsupport::checkPackage(input)});
     for (const auto& problem : fresh) ADD_FAILURE() << output << ": " << problem;
     slideCounts[output] = slides;
     inputs[output] = input;
@@ -69,7 +70,8 @@ void RoundTripTest::roundTrip(const std::vector<std::string>& decks) {
       const auto inputPdfDir = temp_.path() / "input-pdf";
       std::filesystem::create_directories(inputPdfDir);
       convertToPdf({inputs[file]}, inputPdfDir);
-      EXPECT_FALSE(std::filesystem::exists(inputPdfDir / (std::filesystem::path(inputs[file]).stem().string() + ".pdf")))
+      EXPECT_FALSE(std::filesystem::exists(inputPdfDir /
+                                           (std::filesystem::path(inputs[file]).stem().string() + ".pdf")))
           << "LibreOffice renders " << inputs[file] << " but not its saved copy";
       continue;
     }
@@ -80,17 +82,18 @@ void RoundTripTest::roundTrip(const std::vector<std::string>& decks) {
 TEST_F(RoundTripTest, EveryCorpusDeckKeepsItsSlidesThroughOpenAndSave) {
   DECKWELD_REQUIRE_CORPUS();
   std::vector<std::string> decks;
-  for (const auto& entry : std::filesystem::directory_iterator(corpusDir() / "pptx")) decks.push_back(entry.path().string());
+  for (const auto& entry : std::filesystem::directory_iterator(corpusDir() / "pptx"))
+    decks.push_back(entry.path().string());
   roundTrip(decks);
 }
 
 // The same on decks made here, one of each kind of content the builder writes.
 TEST_F(RoundTripTest, EveryBuiltDeckKeepsItsSlidesThroughOpenAndSave) {
   std::vector<std::string> decks;
-  for (const auto& make : {builtdecks::picturesInTwoDesigns, builtdecks::backgroundsOnMasters,
-                           builtdecks::linksAndComments, builtdecks::withVideo, builtdecks::withSound,
-                           builtdecks::withChart, builtdecks::noSlides, builtdecks::macroDeck, builtdecks::showDeck,
-                           builtdecks::templateDeck, builtdecks::strictDeck}) {
+  for (const auto& make :
+       {builtdecks::picturesInTwoDesigns, builtdecks::backgroundsOnMasters, builtdecks::linksAndComments,
+        builtdecks::withVideo, builtdecks::withSound, builtdecks::withChart, builtdecks::noSlides,
+        builtdecks::macroDeck, builtdecks::showDeck, builtdecks::templateDeck, builtdecks::strictDeck}) {
     const deckbuilder::DeckBuilder deck = make();
     decks.push_back(temp_.file(std::to_string(decks.size() + 1) + "-" + deck.deckName() + ".pptx"));
     deck.save(decks.back());

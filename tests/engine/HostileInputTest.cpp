@@ -1,13 +1,12 @@
 // Files that are no presentation, damaged ones and hostile packages: each gives
 // a clear automation error naming the file, and nothing is written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "engine/model/PresentationDocument.h"
 #include "platform/Failure.h"
@@ -40,7 +39,8 @@ const char* kPresentation =
     "<p:sldSz cx=\"9144000\" cy=\"6858000\"/></p:presentation>";
 
 std::vector<PackageEntry> minimalPackage() {
-  return {{"[Content_Types].xml", kTypes}, {"_rels/.rels", kRootRels}, {"ppt/presentation.xml", kPresentation}};
+  return {
+      {"[Content_Types].xml", kTypes}, {"_rels/.rels", kRootRels}, {"ppt/presentation.xml", kPresentation}};
 }
 
 struct HostileCase {
@@ -105,24 +105,28 @@ std::vector<PackageEntry> relationshipCycle() {
   auto entries = minimalPackage();
   entries[1].content = kRootRels;
   std::string presentation = kPresentation;
-  presentation.insert(presentation.find("<p:sldSz"),
-                      "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>");
+  presentation.insert(
+      presentation.find("<p:sldSz"),
+      "<p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst>");
   entries[2].content = presentation;
-  entries.push_back({"ppt/_rels/presentation.xml.rels",
-                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                     "<Relationship Id=\"rId1\" "
-                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster\" "
-                     "Target=\"slideMasters/slideMaster1.xml\"/></Relationships>"});
-  entries.push_back({"ppt/slideMasters/slideMaster1.xml",
-                     "<p:sldMaster xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
-                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><p:cSld/>"
-                     "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
-                     "</p:sldMaster>"});
-  entries.push_back({"ppt/slideMasters/_rels/slideMaster1.xml.rels",
-                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                     "<Relationship Id=\"rId1\" "
-                     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster\" "
-                     "Target=\"slideMaster1.xml\"/></Relationships>"});
+  entries.push_back(
+      {"ppt/_rels/presentation.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster\" "
+       "Target=\"slideMasters/slideMaster1.xml\"/></Relationships>"});
+  entries.push_back(
+      {"ppt/slideMasters/slideMaster1.xml",
+       "<p:sldMaster xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><p:cSld/>"
+       "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+       "</p:sldMaster>"});
+  entries.push_back(
+      {"ppt/slideMasters/_rels/slideMaster1.xml.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+       "<Relationship Id=\"rId1\" "
+       "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster\" "
+       "Target=\"slideMaster1.xml\"/></Relationships>"});
   return entries;
 }
 
@@ -146,7 +150,8 @@ void expectRefused(automation::Application& app, const std::string& path, const 
     EXPECT_NE(failure.description().find(file), std::string::npos) << failure.description();
     EXPECT_NE(failure.description().find(expected), std::string::npos) << failure.description();
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), before) << "something was written";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), before)
+      << "something was written";
   EXPECT_EQ(app.presentations()->count(), 0);
 }
 
@@ -204,7 +209,9 @@ TEST_F(EngineTest, CorpusBadFilesAreRefused) {
   }
 }
 
-TEST_F(EngineTest, MissingFileIsRefused) { expectRefused(*app_, temp_.file("absent.pptx"), "cannot be opened", temp_); }
+TEST_F(EngineTest, MissingFileIsRefused) {
+  expectRefused(*app_, temp_.file("absent.pptx"), "cannot be opened", temp_);
+}
 
 // Names that lead to something other than a regular file: each is refused at
 // once, by the format check of Presentations.Open and by the package reader
@@ -252,13 +259,12 @@ TEST_P(SpecialFileTest, IsRefusedAtOnceWithoutWaiting) {
   EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SpecialFileTest,
-                         ::testing::Values(SpecialFileCase{"Fifo", "a FIFO (named pipe)", makeFifo},
-                                           SpecialFileCase{"Folder", "a folder", makeFolder},
-                                           SpecialFileCase{"LinkToADevice", "a character device", makeDeviceLink}),
-                         [](const ::testing::TestParamInfo<SpecialFileCase>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, SpecialFileTest,
+    ::testing::Values(SpecialFileCase{"Fifo", "a FIFO (named pipe)", makeFifo},
+                      SpecialFileCase{"Folder", "a folder", makeFolder},
+                      SpecialFileCase{"LinkToADevice", "a character device", makeDeviceLink}),
+    [](const ::testing::TestParamInfo<SpecialFileCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <fstream>
 #include <functional>
 #include <set>
@@ -22,7 +21,8 @@ namespace {
 
 using deckbuilder::PackagePart;
 
-constexpr const char* kRelationshipsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kRelationshipsNs =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kTagsType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/tags";
 
 PackagePart* findPart(std::vector<PackagePart>& parts, const std::string& name) {
@@ -48,7 +48,8 @@ void addRelationship(std::vector<PackagePart>& parts, const std::string& relsNam
 void referTo(std::vector<PackagePart>& parts, const std::string& name, const std::string& id) {
   PackagePart* part = findPart(parts, name);
   ASSERT_NE(part, nullptr) << name;
-  part->bytes.insert(part->bytes.find("</p:cSld>"), "<p:custDataLst><p:tags r:id=\"" + id + "\"/></p:custDataLst>");
+  part->bytes.insert(part->bytes.find("</p:cSld>"),
+                     "<p:custDataLst><p:tags r:id=\"" + id + "\"/></p:custDataLst>");
 }
 
 // A deck of one slide whose slide and layout both lead into a chain of
@@ -70,7 +71,8 @@ std::vector<PackagePart> chainDeck(int length) {
     }
     parts.push_back({name, xml + "/>"});
   }
-  addRelationship(parts, "ppt/slides/_rels/slide1.xml.rels", relationship("rIdChain", kTagsType, "../tags/link1.xml"));
+  addRelationship(parts, "ppt/slides/_rels/slide1.xml.rels",
+                  relationship("rIdChain", kTagsType, "../tags/link1.xml"));
   referTo(parts, "ppt/slides/slide1.xml", "rIdChain");
   addRelationship(parts, "ppt/slideLayouts/_rels/slideLayout1.xml.rels",
                   relationship("rIdChain", kTagsType, "../tags/link1.xml"));
@@ -150,7 +152,6 @@ TEST_F(PasteRobustnessTest, LongChainOfPartsIsAppendedWithoutCrashing) {
   EXPECT_EQ(length, kLength);
 }
 
-
 // Eight slides of 16 MB of empty elements each (a deck of a few hundred KB;
 // each slide just under the size from which the zip bomb rule looks at the
 // ratio): reading any of them would take the package past its XML budget, so
@@ -206,7 +207,6 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
   EXPECT_TRUE(outcome.held()) << outcome.describe(kSeconds);
 }
 
-
 // --- A slide pasted whole or not at all ----------------------------------------
 
 // What is wrong with slide 2 of a three-slide deck.
@@ -244,7 +244,8 @@ void truncateNotesRelationships(std::vector<PackagePart>& parts, std::string&) {
 void damageDirectoryRecord(std::string& zip, const std::string& name, std::size_t field) {
   const std::string signature("PK\x01\x02", 4);
   for (std::size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
-    const std::size_t length = static_cast<unsigned char>(zip[at + 28]) | static_cast<unsigned char>(zip[at + 29]) << 8;
+    const std::size_t length =
+        static_cast<unsigned char>(zip[at + 28]) | static_cast<unsigned char>(zip[at + 29]) << 8;
     if (zip.compare(at + 46, length, name) == 0) {
       zip[at + field] = static_cast<char>(zip[at + field] ^ 0x21);
       return;
@@ -341,16 +342,15 @@ TEST_P(WholeSlideTest, SlideThatCannotBeCopiedLeavesNothingBehind) {
   for (const std::string& problem : testsupport::checkPackage(output)) ADD_FAILURE() << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, WholeSlideTest,
-                         ::testing::Values(SlideDamage{"NoLayout", removeLayoutRelationship},
-                                           SlideDamage{"MissingLayout", pointLayoutAtMissingPart},
-                                           SlideDamage{"UnreadableRelationships", truncateSlideRelationships},
-                                           SlideDamage{"UnreadableNotesRelationships", truncateNotesRelationships},
-                                           SlideDamage{"DamagedWorkbookChecksum", damageWorkbookChecksum},
-                                           SlideDamage{"MisstatedPictureSize", misstatePictureSize}),
-                         [](const ::testing::TestParamInfo<SlideDamage>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Damage, WholeSlideTest,
+    ::testing::Values(SlideDamage{"NoLayout", removeLayoutRelationship},
+                      SlideDamage{"MissingLayout", pointLayoutAtMissingPart},
+                      SlideDamage{"UnreadableRelationships", truncateSlideRelationships},
+                      SlideDamage{"UnreadableNotesRelationships", truncateNotesRelationships},
+                      SlideDamage{"DamagedWorkbookChecksum", damageWorkbookChecksum},
+                      SlideDamage{"MisstatedPictureSize", misstatePictureSize}),
+    [](const ::testing::TestParamInfo<SlideDamage>& param) { return std::string(param.param.name); });
 
 // A damaged entry that no paste reads is still not passed on when the deck is
 // saved whole (as the first file of a join is): the save names the input.

@@ -148,8 +148,8 @@ TEST_F(PresentationTest, LegacyFormatsGoThroughTheConverter) {
   converter->openXml = deck("Converted", 2);
   server_->setLegacyConverter(converter);
   const std::string legacy = temp_.file("old.ppt");
-  std::ofstream(legacy, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)
-                                          << std::string(1024, '\0');
+  std::ofstream(legacy, std::ios::binary)
+      << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(1024, '\0');
   auto presentation = open(legacy);
   EXPECT_EQ(converter->opened, legacy);
   EXPECT_EQ(presentation->fullName(), legacy);
@@ -182,7 +182,8 @@ deckbuilder::DeckBuilder builtPlainCase(const char* name, deckbuilder::DeckKind 
   deckbuilder::DeckBuilder deck(name);
   deck.setKind(kind);
   deck.setStrict(strict);
-  deck.addSlide(deckbuilder::SlideSpec().withPicture(deckbuilder::PictureSpec::drawn(32, 32)).withNotes("Notes"));
+  deck.addSlide(
+      deckbuilder::SlideSpec().withPicture(deckbuilder::PictureSpec::drawn(32, 32)).withNotes("Notes"));
   deck.addSlide(deckbuilder::SlideSpec().withLayout(1).withChart());
   return deck;
 }
@@ -217,16 +218,18 @@ TEST_P(PlainPresentationTest, SavedAsAPlainTransitionalPresentation) {
   }
   EXPECT_EQ(view.slides().size(), static_cast<std::size_t>(slides));
   EXPECT_EQ(open(output)->slides()->count(), slides);
-  EXPECT_TRUE(testsupport::newProblems(testsupport::checkPackage(output), {testsupport::checkPackage(input)}).empty());
+  EXPECT_TRUE(testsupport::newProblems(testsupport::checkPackage(output), {testsupport::checkPackage(input)})
+                  .empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, PlainPresentationTest,
-                         ::testing::Values(built("Macros", deckbuilder::DeckKind::MacroPresentation, false, "vbaProject"),
-                                           built("Show", deckbuilder::DeckKind::Show, false, "slideshow.main+xml"),
-                                           built("Template", deckbuilder::DeckKind::Template, false, "template.main+xml"),
-                                           built("Strict", deckbuilder::DeckKind::Presentation, true, "purl.oclc.org"),
-                                           built("StrictShow", deckbuilder::DeckKind::Show, true, "purl.oclc.org")),
-                         [](const ::testing::TestParamInfo<PlainCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Built, PlainPresentationTest,
+    ::testing::Values(built("Macros", deckbuilder::DeckKind::MacroPresentation, false, "vbaProject"),
+                      built("Show", deckbuilder::DeckKind::Show, false, "slideshow.main+xml"),
+                      built("Template", deckbuilder::DeckKind::Template, false, "template.main+xml"),
+                      built("Strict", deckbuilder::DeckKind::Presentation, true, "purl.oclc.org"),
+                      built("StrictShow", deckbuilder::DeckKind::Show, true, "purl.oclc.org")),
+    [](const ::testing::TestParamInfo<PlainCase>& param) { return param.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PlainPresentationTest,
                          ::testing::Values(fromCorpus("keyframes.pptx", "vbaProject"),

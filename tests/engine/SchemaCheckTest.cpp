@@ -60,8 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"UnknownAttribute", "ppt/slides/slide1.xml", "<p:cSld>", "<p:cSld made=\"here\">", true},
         Edit{"AlternateContentWithFallback", "ppt/slides/slide1.xml", "</p:spTree>",
              "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-             "<mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" Requires=\"p14\">"
-             "<p14:unknown/></mc:Choice><mc:Fallback><p:sp><p:nvSpPr><p:cNvPr id=\"77\" name=\"F\"/><p:cNvSpPr/>"
+             "<mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" "
+             "Requires=\"p14\">"
+             "<p14:unknown/></mc:Choice><mc:Fallback><p:sp><p:nvSpPr><p:cNvPr id=\"77\" "
+             "name=\"F\"/><p:cNvSpPr/>"
              "<p:nvPr/></p:nvSpPr><p:spPr/></p:sp></mc:Fallback></mc:AlternateContent></p:spTree>",
              false},
         Edit{"IgnorableAttribute", "ppt/slides/slide1.xml", "<p:cSld>",

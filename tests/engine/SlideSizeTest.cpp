@@ -6,11 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <pugixml.hpp>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
@@ -39,7 +38,9 @@ struct Fit {
   double factor = 1;
   double left = 0;
   double top = 0;
-  Frame apply(const Frame& f) const { return {f.x * factor + left, f.y * factor + top, f.cx * factor, f.cy * factor}; }
+  Frame apply(const Frame& f) const {
+    return {f.x * factor + left, f.y * factor + top, f.cx * factor, f.cy * factor};
+  }
 };
 
 Fit fitOf(const SlideSize& source, const SlideSize& target) {
@@ -81,8 +82,8 @@ void collectFrames(const pugi::xml_node& tree, std::vector<Frame>& out) {
     if (!xfrm) continue;
     const pugi::xml_node off = child(xfrm, "off");
     const pugi::xml_node ext = child(xfrm, "ext");
-    out.push_back({off.attribute("x").as_double(), off.attribute("y").as_double(), ext.attribute("cx").as_double(),
-                   ext.attribute("cy").as_double()});
+    out.push_back({off.attribute("x").as_double(), off.attribute("y").as_double(),
+                   ext.attribute("cx").as_double(), ext.attribute("cy").as_double()});
   }
 }
 
@@ -103,13 +104,15 @@ std::vector<Frame> topLevelFrames(const std::string& xml) {
 }
 
 // The values of one attribute on every element of a local name, in document order.
-std::vector<double> attributeValues(const std::string& xml, const std::string& element, const char* attribute) {
+std::vector<double> attributeValues(const std::string& xml, const std::string& element,
+                                    const char* attribute) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(xml.c_str()));
   std::vector<double> values;
   for (const pugi::xpath_node& found : document.select_nodes("//*")) {
     const pugi::xml_node node = found.node();
-    if (local(node) == element && node.attribute(attribute)) values.push_back(node.attribute(attribute).as_double());
+    if (local(node) == element && node.attribute(attribute))
+      values.push_back(node.attribute(attribute).as_double());
   }
   return values;
 }
@@ -143,7 +146,8 @@ void expectFitted(const std::string& sourceXml, const std::string& outputXml, co
     const auto to = attributeValues(outputXml, scaled.element, scaled.attribute);
     ASSERT_EQ(from.size(), to.size()) << scaled.element << "@" << scaled.attribute;
     for (std::size_t i = 0; i < from.size(); ++i) {
-      EXPECT_NEAR(to[i], std::max(scaled.attribute == std::string("sz") ? 100.0 : 0.0, from[i] * fit.factor), 1)
+      EXPECT_NEAR(to[i], std::max(scaled.attribute == std::string("sz") ? 100.0 : 0.0, from[i] * fit.factor),
+                  1)
           << scaled.element << "@" << scaled.attribute << " " << i;
     }
   }
@@ -214,16 +218,20 @@ class SlideSizeTest : public EngineTest {
         const std::string& to = outputSlides[next++];
         const std::string what = path + " " + from + " -> " + to;
         expectFitted(insidePage ? in.content(from) : withoutListStyles(in.content(from)),
-                     insidePage ? out.content(to) : withoutListStyles(out.content(to)), fit, page, insidePage, what);
+                     insidePage ? out.content(to) : withoutListStyles(out.content(to)), fit, page, insidePage,
+                     what);
         const std::string fromLayout = in.related(from, "slideLayout");
         const std::string toLayout = out.related(to, "slideLayout");
-        expectFitted(in.content(fromLayout), out.content(toLayout), fit, page, insidePage, what + " (layout)");
+        expectFitted(in.content(fromLayout), out.content(toLayout), fit, page, insidePage,
+                     what + " (layout)");
         expectFitted(in.content(in.related(fromLayout, "slideMaster")),
-                     out.content(out.related(toLayout, "slideMaster")), fit, page, insidePage, what + " (master)");
+                     out.content(out.related(toLayout, "slideMaster")), fit, page, insidePage,
+                     what + " (master)");
         const std::string notes = in.related(from, "notesSlide");
         if (!notes.empty()) {
           std::string difference;
-          EXPECT_TRUE(testsupport::sameXml(in.content(notes), out.content(out.related(to, "notesSlide")), &difference))
+          EXPECT_TRUE(testsupport::sameXml(in.content(notes), out.content(out.related(to, "notesSlide")),
+                                           &difference))
               << what << ": the notes page changed: " << difference;
         }
       }
@@ -304,14 +312,16 @@ TEST_F(SlideSizeTest, FittedSlidesRenderAsTheirSourcesInTheCentredRegion) {
     SlideSize size;
     std::uint32_t background;
   };
-  const std::vector<Source> sources = {{"Standard", kStandard, 0xE8F0D8}, {"Portrait", kA4Portrait, 0xF8E0D0}};
+  const std::vector<Source> sources = {{"Standard", kStandard, 0xE8F0D8},
+                                       {"Portrait", kA4Portrait, 0xF8E0D0}};
   std::vector<std::string> paths;
   for (const Source& source : sources) {
     deckbuilder::DeckBuilder deck(source.name);
     deck.setSlideSize(source.size);
-    deck.addSlide(deckbuilder::SlideSpec()
-                      .withBackground(deckbuilder::Background::solid(deckbuilder::Colour::rgbValue(source.background)))
-                      .withPicture(deckbuilder::PictureSpec::drawn(120, 90, deckbuilder::PictureSpec::Style::Rings)));
+    deck.addSlide(
+        deckbuilder::SlideSpec()
+            .withBackground(deckbuilder::Background::solid(deckbuilder::Colour::rgbValue(source.background)))
+            .withPicture(deckbuilder::PictureSpec::drawn(120, 90, deckbuilder::PictureSpec::Style::Rings)));
     paths.push_back(build(deck));
   }
   const std::string output = join(targetPath, paths);
@@ -326,10 +336,12 @@ TEST_F(SlideSizeTest, FittedSlidesRenderAsTheirSourcesInTheCentredRegion) {
     SCOPED_TRACE(sources[i].name);
     const Fit fit = fitOf(sources[i].size, kWide);
     const double pixels = kPageWidth / static_cast<double>(kWide.cx);
-    const int width = static_cast<int>(std::lround(static_cast<double>(sources[i].size.cx) * fit.factor * pixels));
-    const int height = static_cast<int>(std::lround(static_cast<double>(sources[i].size.cy) * fit.factor * pixels));
-    const testsupport::Raster page =
-        testsupport::renderPdfPage(pdfs / "joined.pdf", static_cast<int>(i) + 2, kPageWidth, kPageHeight, pdfs);
+    const int width =
+        static_cast<int>(std::lround(static_cast<double>(sources[i].size.cx) * fit.factor * pixels));
+    const int height =
+        static_cast<int>(std::lround(static_cast<double>(sources[i].size.cy) * fit.factor * pixels));
+    const testsupport::Raster page = testsupport::renderPdfPage(pdfs / "joined.pdf", static_cast<int>(i) + 2,
+                                                                kPageWidth, kPageHeight, pdfs);
     const testsupport::Raster original = testsupport::renderPdfPage(
         pdfs / (std::filesystem::path(paths[i]).stem().string() + ".pdf"), 1, width, height, pdfs);
     ASSERT_FALSE(page.empty());
@@ -386,12 +398,14 @@ TEST_P(CorpusSizesTest, RealDecksBehindADeckOfAnotherSizeAreFitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusSizesTest,
-                         ::testing::Values(CorpusCase{"typical.pptx"}, CorpusCase{"ececapstonespring2012.pptx"},
-                                           CorpusCase{"014.pptx"}),
+                         ::testing::Values(CorpusCase{"typical.pptx"},
+                                           CorpusCase{"ececapstonespring2012.pptx"}, CorpusCase{"014.pptx"}),
                          [](const auto& param) {
                            std::string name = param.param.deck;
                            name = name.substr(0, name.find('.'));
-                           return name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])) ? "deck" + name : name;
+                           return name.empty() || !std::isalpha(static_cast<unsigned char>(name[0]))
+                                      ? "deck" + name
+                                      : name;
                          });
 
 }  // namespace

@@ -25,7 +25,8 @@ using namespace builtdecks;
 using testsupport::PackageView;
 
 bool endsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string withoutLayoutIds(const std::string& master) {
@@ -49,7 +50,8 @@ class TransferTest : public EngineTest {
   // nothing in the corpus is written.
   std::string copyOf(const CaseDeck& deck) {
     const std::string original = deck.path(temp_, "original-");
-    const std::string copy = temp_.file("target-" + std::filesystem::path(original).stem().string() + ".pptx");
+    const std::string copy =
+        temp_.file("target-" + std::filesystem::path(original).stem().string() + ".pptx");
     auto presentation = open(original);
     presentation->saveAs(copy, automation::ppSaveAsOpenXMLPresentation);
     presentation->close();
@@ -109,8 +111,8 @@ std::string pairName(const ::testing::TestParamInfo<DeckPair>& param) { return p
 DeckPair corpusPair(const char* source, const char* target) {
   const std::string from = source;
   const std::string to = target;
-  return {caseName(from.substr(0, from.find('.')) + "_into_" + to.substr(0, to.find('.'))), corpusDeck(source),
-          corpusDeck(target)};
+  return {caseName(from.substr(0, from.find('.')) + "_into_" + to.substr(0, to.find('.'))),
+          corpusDeck(source), corpusDeck(target)};
 }
 
 class PasteBetweenDesignsTest : public DeckPairTest {};
@@ -145,7 +147,8 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
     return std::regex_search(presentation, found, defaults) ? found.str() : std::string();
   };
   const bool sameDefaults =
-      defaultsOf(in.content(in.presentation())) == defaultsOf(PackageView(targetPath).content(PackageView(targetPath).presentation()));
+      defaultsOf(in.content(in.presentation())) ==
+      defaultsOf(PackageView(targetPath).content(PackageView(targetPath).presentation()));
   ASSERT_EQ(outputSlides.size(), before + sourceSlides.size());
   for (std::size_t i = 0; i < sourceSlides.size(); ++i) {
     const std::string& from = sourceSlides[i];
@@ -161,7 +164,8 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
         // slide left behind goes.
         const auto jumpedTo = std::find(sourceSlides.begin(), sourceSlides.end(), rel.part);
         if (jumpedTo != sourceSlides.end()) {
-          EXPECT_EQ(copied[rel.id].part, outputSlides[before + static_cast<std::size_t>(jumpedTo - sourceSlides.begin())]);
+          EXPECT_EQ(copied[rel.id].part,
+                    outputSlides[before + static_cast<std::size_t>(jumpedTo - sourceSlides.begin())]);
         } else {
           EXPECT_EQ(copied.count(rel.id), 0u) << "a jump to a slide left behind is kept";
         }
@@ -177,7 +181,8 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
       }
       if (!in.has(rel.part) || endsWith(rel.type, "/slideLayout")) continue;
       ASSERT_TRUE(out.has(twin.part)) << twin.part << " is missing";
-      if (endsWith(rel.type, "/notesSlide") || endsWith(rel.type, "/chart") || endsWith(rel.type, "/diagramData")) {
+      if (endsWith(rel.type, "/notesSlide") || endsWith(rel.type, "/chart") ||
+          endsWith(rel.type, "/diagramData")) {
         expectSameXml(in.content(rel.part), out.content(twin.part), rel.part);
         for (const auto& inner : in.rels(rel.part)) {
           if (inner.external || !in.has(inner.part) || endsWith(inner.type, "/slide") ||
@@ -208,46 +213,49 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
       expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
                     "the master");
     }
-    expectSameXml(in.content(in.related(sourceMaster, "theme")), out.content(out.related(outputMaster, "theme")),
-                  "the theme");
+    expectSameXml(in.content(in.related(sourceMaster, "theme")),
+                  out.content(out.related(outputMaster, "theme")), "the theme");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BuiltPairs, PasteBetweenDesignsTest,
-    ::testing::Values(DeckPair{"PicturesIntoMasterBackgrounds", builtDeck(picturesInTwoDesigns),
-                               builtDeck(backgroundsOnMasters)},
-                      DeckPair{"BackgroundsIntoPictures", builtDeck(backgroundsOnMasters),
-                               builtDeck(picturesInTwoDesigns)},
-                      DeckPair{"LinksAndCommentsIntoComments", builtDeck(linksAndComments),
-                               builtDeck(commentedTarget)},
-                      DeckPair{"VideoIntoPictures", builtDeck(withVideo), builtDeck(picturesInTwoDesigns)},
-                      DeckPair{"SoundIntoADeckWithoutSlides", builtDeck(withSound), builtDeck(noSlides)},
-                      DeckPair{"ChartsIntoNotes", builtDeck(withChart), builtDeck(withNotesOfItsOwn)},
-                      DeckPair{"MacrosIntoAShow", builtDeck(macroDeck), builtDeck(showDeck)},
-                      DeckPair{"PicturesIntoATemplate", builtDeck(picturesInTwoDesigns), builtDeck(templateDeck)},
-                      DeckPair{"PicturesIntoThemselves", builtDeck(picturesInTwoDesigns),
-                               builtDeck(picturesInTwoDesigns)}),
+    ::testing::Values(
+        DeckPair{"PicturesIntoMasterBackgrounds", builtDeck(picturesInTwoDesigns),
+                 builtDeck(backgroundsOnMasters)},
+        DeckPair{"BackgroundsIntoPictures", builtDeck(backgroundsOnMasters), builtDeck(picturesInTwoDesigns)},
+        DeckPair{"LinksAndCommentsIntoComments", builtDeck(linksAndComments), builtDeck(commentedTarget)},
+        DeckPair{"VideoIntoPictures", builtDeck(withVideo), builtDeck(picturesInTwoDesigns)},
+        DeckPair{"SoundIntoADeckWithoutSlides", builtDeck(withSound), builtDeck(noSlides)},
+        DeckPair{"ChartsIntoNotes", builtDeck(withChart), builtDeck(withNotesOfItsOwn)},
+        DeckPair{"MacrosIntoAShow", builtDeck(macroDeck), builtDeck(showDeck)},
+        DeckPair{"PicturesIntoATemplate", builtDeck(picturesInTwoDesigns), builtDeck(templateDeck)},
+        DeckPair{"PicturesIntoThemselves", builtDeck(picturesInTwoDesigns), builtDeck(picturesInTwoDesigns)}),
     pairName);
 
-INSTANTIATE_TEST_SUITE_P(
-    CorpusPairs, PasteBetweenDesignsTest,
-    ::testing::Values(corpusPair("aptia.pptx", "themes.pptx"), corpusPair("typical.pptx", "SlideMasterBackgrounds.pptx"),
-                      corpusPair("testPPT_various2.pptx", "014.pptx"), corpusPair("EmbeddedVideo.pptx", "aptia.pptx"),
-                      corpusPair("EmbeddedAudio.pptx", "no-slides.pptx"), corpusPair("024_chart.pptx", "bug60993.pptx"),
-                      corpusPair("SmartArt.pptx", "ececapstonespring2012.pptx"),
-                      corpusPair("ececapstonespring2012.pptx", "typical.pptx"),
-                      corpusPair("keyframes.pptx", "testPPT.ppsx"), corpusPair("SlideWithLink.pptx", "032.pptx"),
-                      corpusPair("testPPT_oleWorkbook.pptx", "bug59273.potx"),
-                      corpusPair("074 google slides.pptx", "mediareference.pptx"),
-                      corpusPair("themes.pptx", "typical.pptx"), corpusPair("aptia.pptx", "bug64693.pptx")),
-    pairName);
+INSTANTIATE_TEST_SUITE_P(CorpusPairs, PasteBetweenDesignsTest,
+                         ::testing::Values(corpusPair("aptia.pptx", "themes.pptx"),
+                                           corpusPair("typical.pptx", "SlideMasterBackgrounds.pptx"),
+                                           corpusPair("testPPT_various2.pptx", "014.pptx"),
+                                           corpusPair("EmbeddedVideo.pptx", "aptia.pptx"),
+                                           corpusPair("EmbeddedAudio.pptx", "no-slides.pptx"),
+                                           corpusPair("024_chart.pptx", "bug60993.pptx"),
+                                           corpusPair("SmartArt.pptx", "ececapstonespring2012.pptx"),
+                                           corpusPair("ececapstonespring2012.pptx", "typical.pptx"),
+                                           corpusPair("keyframes.pptx", "testPPT.ppsx"),
+                                           corpusPair("SlideWithLink.pptx", "032.pptx"),
+                                           corpusPair("testPPT_oleWorkbook.pptx", "bug59273.potx"),
+                                           corpusPair("074 google slides.pptx", "mediareference.pptx"),
+                                           corpusPair("themes.pptx", "typical.pptx"),
+                                           corpusPair("aptia.pptx", "bug64693.pptx")),
+                         pairName);
 
 // Parts whose content equals `content`.
 int copiesOf(const PackageView& package, const std::string& content, const std::string& folder) {
   int count = 0;
   for (const auto& name : package.partNames()) {
-    if (name.rfind(folder, 0) == 0 && name.find("/_rels/") == std::string::npos && package.content(name) == content) {
+    if (name.rfind(folder, 0) == 0 && name.find("/_rels/") == std::string::npos &&
+        package.content(name) == content) {
       ++count;
     }
   }
@@ -281,7 +289,8 @@ TEST_P(TwentyPastesTest, KeepOneCopyOfTheDesignAndPictures) {
   for (const auto& name : in.partNames()) {
     if (name.rfind("ppt/media/", 0) != 0) continue;
     const int already = copiesOf(before, in.content(name), "ppt/media/");
-    EXPECT_EQ(copiesOf(out, in.content(name), "ppt/media/"), std::max(already, 1)) << name << " stored more than once";
+    EXPECT_EQ(copiesOf(out, in.content(name), "ppt/media/"), std::max(already, 1))
+        << name << " stored more than once";
   }
   EXPECT_EQ(out.slides().size(), before.slides().size() + 20 * in.slides().size());
 }
@@ -306,7 +315,8 @@ TEST_P(JoinWithItselfTest, AddsNoDesign) {
   const PackageView out(output);
   auto count = [](const PackageView& package, const std::string& prefix) {
     int n = 0;
-    for (const auto& name : package.partNames()) n += name.rfind(prefix, 0) == 0 && name.find("_rels") == std::string::npos;
+    for (const auto& name : package.partNames())
+      n += name.rfind(prefix, 0) == 0 && name.find("_rels") == std::string::npos;
     return n;
   };
   EXPECT_EQ(count(out, "ppt/slideMasters/"), count(before, "ppt/slideMasters/"));
@@ -316,12 +326,12 @@ TEST_P(JoinWithItselfTest, AddsNoDesign) {
   EXPECT_EQ(out.slides().size(), 2 * before.slides().size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Decks, JoinWithItselfTest,
-                         ::testing::Values(DeckPair{"Pictures", builtDeck(picturesInTwoDesigns),
-                                                    builtDeck(picturesInTwoDesigns)},
-                                           DeckPair{"Video", builtDeck(withVideo), builtDeck(withVideo)},
-                                           corpusPair("ececapstonespring2012.pptx", "ececapstonespring2012.pptx")),
-                         pairName);
+INSTANTIATE_TEST_SUITE_P(
+    Decks, JoinWithItselfTest,
+    ::testing::Values(DeckPair{"Pictures", builtDeck(picturesInTwoDesigns), builtDeck(picturesInTwoDesigns)},
+                      DeckPair{"Video", builtDeck(withVideo), builtDeck(withVideo)},
+                      corpusPair("ececapstonespring2012.pptx", "ececapstonespring2012.pptx")),
+    pairName);
 
 class ClipboardTest : public DeckPairTest {};
 
@@ -353,7 +363,8 @@ INSTANTIATE_TEST_SUITE_P(Decks, ClipboardTest,
                          pairName);
 
 // The comments of a slide, each as its author's name and its text.
-std::multiset<std::pair<std::string, std::string>> commentsOf(const PackageView& package, const std::string& slide) {
+std::multiset<std::pair<std::string, std::string>> commentsOf(const PackageView& package,
+                                                              const std::string& slide) {
   std::map<std::string, std::string> names;  // author id -> name
   const std::string authors = package.related(package.presentation(), "commentAuthors");
   static const std::regex authorTag("<p:cmAuthor [^>]*>");
@@ -361,19 +372,23 @@ std::multiset<std::pair<std::string, std::string>> commentsOf(const PackageView&
   static const std::regex nameAttribute(" name=\"([^\"]*)\"");
   if (!authors.empty()) {
     const std::string& list = package.content(authors);
-    for (auto it = std::sregex_iterator(list.begin(), list.end(), authorTag); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), authorTag); it != std::sregex_iterator();
+         ++it) {
       const std::string tag = it->str();
       std::smatch id;
       std::smatch name;
-      if (std::regex_search(tag, id, idAttribute) && std::regex_search(tag, name, nameAttribute)) names[id[1]] = name[1];
+      if (std::regex_search(tag, id, idAttribute) && std::regex_search(tag, name, nameAttribute))
+        names[id[1]] = name[1];
     }
   }
   std::multiset<std::pair<std::string, std::string>> comments;
   const std::string part = package.related(slide, "comments");
   if (part.empty()) return comments;
-  static const std::regex comment("<p:cm [^>]*authorId=\"([0-9]+)\"[^>]*>[\\s\\S]*?<p:text>([\\s\\S]*?)</p:text>");
+  static const std::regex comment(
+      "<p:cm [^>]*authorId=\"([0-9]+)\"[^>]*>[\\s\\S]*?<p:text>([\\s\\S]*?)</p:text>");
   const std::string& text = package.content(part);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), comment); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), comment); it != std::sregex_iterator();
+       ++it) {
     const auto found = names.find((*it)[1]);
     comments.emplace(found == names.end() ? "unknown author " + (*it)[1].str() : found->second, (*it)[2]);
   }
@@ -443,7 +458,8 @@ TEST_F(BuiltDeckTransferTest, NotesJoinTheTargetsOneNotesMaster) {
   expectNoNewProblems(output, {targetPath});
   const PackageView out(output);
   int notesMasters = 0;
-  for (const auto& name : out.partNames()) notesMasters += name.rfind("ppt/notesMasters/notesMaster", 0) == 0 && endsWith(name, ".xml");
+  for (const auto& name : out.partNames())
+    notesMasters += name.rfind("ppt/notesMasters/notesMaster", 0) == 0 && endsWith(name, ".xml");
   EXPECT_EQ(notesMasters, 1);
   const std::string master = out.related(out.presentation(), "notesMaster");
   ASSERT_FALSE(master.empty());
@@ -477,7 +493,7 @@ TEST_F(BuiltDeckTransferTest, ColourSchemeAssignmentGivesTheSchemeOnceAndKeepsTh
   auto first = target->slides()->item(1);
   const std::string designBefore = first->design()->name();
   first->setColorScheme(scheme);
-  first->setColorScheme(scheme);               // already has it: nothing more
+  first->setColorScheme(scheme);                      // already has it: nothing more
   target->slides()->item(2)->setColorScheme(scheme);  // shares the recoloured design
   EXPECT_EQ(first->colorScheme()->color(5), 0xC04000u);
   EXPECT_EQ(first->design()->name(), designBefore);
@@ -495,7 +511,8 @@ TEST_F(BuiltDeckTransferTest, ColourSchemeAssignmentGivesTheSchemeOnceAndKeepsTh
                 withoutLayoutIds(out.content(masterAfter)), "the master");
   EXPECT_NE(out.content(out.related(masterAfter, "theme")).find("C04000"), std::string::npos);
   int masters = 0;
-  for (const auto& name : out.partNames()) masters += name.rfind("ppt/slideMasters/", 0) == 0 && endsWith(name, ".xml");
+  for (const auto& name : out.partNames())
+    masters += name.rfind("ppt/slideMasters/", 0) == 0 && endsWith(name, ".xml");
   EXPECT_EQ(masters, 2);  // the original and one recoloured copy
 }
 

@@ -59,7 +59,8 @@ inline ChildOutcome runWithinTimeLimit(int seconds, const std::function<std::str
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   bool open = true;
   while (open) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd watch{channel[0], POLLIN, 0};
     if (poll(&watch, 1, static_cast<int>(left.count())) <= 0) continue;

@@ -3,7 +3,6 @@
 // stored bytes, taken over as one block where the source is already laid out
 // as the writer lays it out; damaged archives are refused, never misread.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -49,16 +48,17 @@ std::string deflated(const std::string& data) {
 }
 
 std::uint32_t crcOf(const std::string& data) {
-  return static_cast<std::uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  return static_cast<std::uint32_t>(
+      crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 
 // A zip file written byte by byte, in the layouts other writers use.
 struct RawLayout {
-  bool stored = false;           // method 0 instead of deflate
-  std::size_t localExtra = 0;    // bytes of padding extra field in each local header
-  bool dataDescriptor = false;   // sizes and CRC after the data, zero in the local header
-  bool zip64 = false;            // zip64 extra fields and end records
-  std::string comment;           // archive comment after the end record
+  bool stored = false;          // method 0 instead of deflate
+  std::size_t localExtra = 0;   // bytes of padding extra field in each local header
+  bool dataDescriptor = false;  // sizes and CRC after the data, zero in the local header
+  bool zip64 = false;           // zip64 extra fields and end records
+  std::string comment;          // archive comment after the end record
 };
 
 std::string rawZip(const std::vector<PackageEntry>& entries, const RawLayout& layout) {
@@ -69,18 +69,21 @@ std::string rawZip(const std::vector<PackageEntry>& entries, const RawLayout& la
     const std::uint32_t crc = crcOf(entry.content);
     const std::uint64_t offset = file.size();
     std::string extra;
-    if (layout.localExtra > 0) extra = le(0xCAFE, 2) + le(layout.localExtra - 4, 2) + std::string(layout.localExtra - 4, 'x');
+    if (layout.localExtra > 0)
+      extra = le(0xCAFE, 2) + le(layout.localExtra - 4, 2) + std::string(layout.localExtra - 4, 'x');
     if (layout.zip64) extra = le(1, 2) + le(16, 2) + le(entry.content.size(), 8) + le(data.size(), 8) + extra;
     const std::uint32_t flags = layout.dataDescriptor ? 0x0008 : 0;
     const bool zeroed = layout.dataDescriptor;
     file += le(0x04034b50, 4) + le(layout.zip64 ? 45 : 20, 2) + le(flags, 2) + le(layout.stored ? 0 : 8, 2) +
             le(0x6000, 2) + le(0x5821, 2) + le(zeroed ? 0 : crc, 4) +
             le(layout.zip64 ? 0xffffffffu : (zeroed ? 0 : data.size()), 4) +
-            le(layout.zip64 ? 0xffffffffu : (zeroed ? 0 : entry.content.size()), 4) + le(entry.name.size(), 2) +
-            le(extra.size(), 2) + entry.name + extra + data;
-    if (layout.dataDescriptor) file += le(0x08074b50, 4) + le(crc, 4) + le(data.size(), 4) + le(entry.content.size(), 4);
+            le(layout.zip64 ? 0xffffffffu : (zeroed ? 0 : entry.content.size()), 4) +
+            le(entry.name.size(), 2) + le(extra.size(), 2) + entry.name + extra + data;
+    if (layout.dataDescriptor)
+      file += le(0x08074b50, 4) + le(crc, 4) + le(data.size(), 4) + le(entry.content.size(), 4);
     const std::string centralExtra =
-        layout.zip64 ? le(1, 2) + le(24, 2) + le(entry.content.size(), 8) + le(data.size(), 8) + le(offset, 8) : "";
+        layout.zip64 ? le(1, 2) + le(24, 2) + le(entry.content.size(), 8) + le(data.size(), 8) + le(offset, 8)
+                     : "";
     directory += le(0x02014b50, 4) + le(0x031e, 2) + le(layout.zip64 ? 45 : 20, 2) + le(flags, 2) +
                  le(layout.stored ? 0 : 8, 2) + le(0x6000, 2) + le(0x5821, 2) + le(crc, 4) +
                  le(layout.zip64 ? 0xffffffffu : data.size(), 4) +
@@ -166,7 +169,8 @@ TEST_P(ZipLayoutTest, IsReadAndCopiedAsItsEntriesSay) {
   auto stream = reader->openStream(big);
   std::string pieces;
   char buffer[7];
-  for (std::size_t got = stream->read(buffer, sizeof buffer); got != 0; got = stream->read(buffer, sizeof buffer)) {
+  for (std::size_t got = stream->read(buffer, sizeof buffer); got != 0;
+       got = stream->read(buffer, sizeof buffer)) {
     pieces.append(buffer, got);
   }
   EXPECT_TRUE(pieces == sampleEntries()[3].content);
@@ -263,7 +267,8 @@ TEST_F(ZipArchiveTest, ArchivesWrittenHereAreKnownUntilChanged) {
 
 std::set<std::string> namesIn(const std::filesystem::path& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -305,8 +310,10 @@ TEST_F(ZipArchiveTest, SaveRemovesWhatInterruptedSavesLeftAndNothingElse) {
       "precious.pptx"};
   for (const std::string& name : kept) writeFile(temp_.file(name), "keep");
   std::filesystem::create_directory(temp_.file(".joined.pptx.saving-" + dead + "-Folder"));
-  std::filesystem::create_symlink(temp_.file("precious.pptx"), temp_.file(".joined.pptx.saving-" + dead + "-Link01"));
-  const int lock = ::open(temp_.file(".joined.pptx.saving-" + dead + "-Lock01").c_str(), O_RDONLY | O_CLOEXEC);
+  std::filesystem::create_symlink(temp_.file("precious.pptx"),
+                                  temp_.file(".joined.pptx.saving-" + dead + "-Link01"));
+  const int lock =
+      ::open(temp_.file(".joined.pptx.saving-" + dead + "-Lock01").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
 
   {
@@ -346,7 +353,8 @@ class ZipDamageTest : public ::testing::TestWithParam<DamageCase> {
 
 TEST_P(ZipDamageTest, IsRefused) {
   const std::string path = temp_.file("damaged.zip");
-  writeFile(path, GetParam().damage(rawZip({{"a.xml", "<a>some text to deflate, some text</a>"}}, RawLayout())));
+  writeFile(path,
+            GetParam().damage(rawZip({{"a.xml", "<a>some text to deflate, some text</a>"}}, RawLayout())));
   if (GetParam().refusedAtOpen) {
     EXPECT_THROW(ZipReader::open(path), ZipError);
     return;
@@ -363,7 +371,8 @@ TEST_P(ZipDamageTest, IsRefused) {
     writer.commit();
     ADD_FAILURE() << "the damaged entry was copied";
   } catch (const ZipError& error) {
-    EXPECT_NE(std::string(error.what()).find("the input " + path + " is damaged"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("the input " + path + " is damaged"), std::string::npos)
+        << error.what();
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.path()), {}), 1);
 }
@@ -372,49 +381,49 @@ TEST_P(ZipDamageTest, IsRefused) {
 // 14, the compressed data at 35; the directory entry follows the data.
 INSTANTIATE_TEST_SUITE_P(
     Damages, ZipDamageTest,
-    ::testing::Values(
-        DamageCase{"CutOff", [](std::string z) { return z.substr(0, z.size() / 2); }, true},
-        DamageCase{"NoEndRecord", [](std::string z) { return z.substr(0, z.size() - 22); }, true},
-        DamageCase{"WrongCrc",
-                   [](std::string z) {
-                     const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 16;
-                     z[at] = static_cast<char>(z[at] ^ 0x55);
-                     return z;
-                   },
-                   false},
-        DamageCase{"LongerThanItsDirectorySays",
-                   [](std::string z) {
-                     const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 24;
-                     z[at] = static_cast<char>(z[at] - 3);
-                     return z;
-                   },
-                   false},
-        DamageCase{"DataBeyondTheDirectory",
-                   [](std::string z) {
-                     const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 20;
-                     z[at] = static_cast<char>(0x7f);
-                     z[at + 1] = static_cast<char>(0x7f);
-                     return z;
-                   },
-                   true},
-        DamageCase{"Encrypted",
-                   [](std::string z) {
-                     z[z.find(std::string("PK\x01\x02", 4)) + 8] = 1;
-                     return z;
-                   },
-                   true},
-        DamageCase{"UnknownMethod",
-                   [](std::string z) {
-                     z[z.find(std::string("PK\x01\x02", 4)) + 10] = 12;
-                     return z;
-                   },
-                   true},
-        DamageCase{"LocalHeaderOverwritten",
-                   [](std::string z) {
-                     z[0] = 'X';
-                     return z;
-                   },
-                   false}),
+    ::testing::Values(DamageCase{"CutOff", [](std::string z) { return z.substr(0, z.size() / 2); }, true},
+                      DamageCase{"NoEndRecord", [](std::string z) { return z.substr(0, z.size() - 22); },
+                                 true},
+                      DamageCase{"WrongCrc",
+                                 [](std::string z) {
+                                   const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 16;
+                                   z[at] = static_cast<char>(z[at] ^ 0x55);
+                                   return z;
+                                 },
+                                 false},
+                      DamageCase{"LongerThanItsDirectorySays",
+                                 [](std::string z) {
+                                   const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 24;
+                                   z[at] = static_cast<char>(z[at] - 3);
+                                   return z;
+                                 },
+                                 false},
+                      DamageCase{"DataBeyondTheDirectory",
+                                 [](std::string z) {
+                                   const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 20;
+                                   z[at] = static_cast<char>(0x7f);
+                                   z[at + 1] = static_cast<char>(0x7f);
+                                   return z;
+                                 },
+                                 true},
+                      DamageCase{"Encrypted",
+                                 [](std::string z) {
+                                   z[z.find(std::string("PK\x01\x02", 4)) + 8] = 1;
+                                   return z;
+                                 },
+                                 true},
+                      DamageCase{"UnknownMethod",
+                                 [](std::string z) {
+                                   z[z.find(std::string("PK\x01\x02", 4)) + 10] = 12;
+                                   return z;
+                                 },
+                                 true},
+                      DamageCase{"LocalHeaderOverwritten",
+                                 [](std::string z) {
+                                   z[0] = 'X';
+                                   return z;
+                                 },
+                                 false}),
     [](const ::testing::TestParamInfo<DamageCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

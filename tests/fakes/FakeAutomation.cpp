@@ -82,7 +82,9 @@ class FakeFill : public FillFormat {
   int presetTexture() override { return get("Fill.PresetTexture", slide_->presetTexture); }
   int pattern() override { return get("Fill.Pattern", slide_->pattern); }
   double transparency() override { return get("Fill.Transparency", 0); }
-  void setTransparency(double value) override { set("Fill.Transparency=" + std::to_string(static_cast<int>(value))); }
+  void setTransparency(double value) override {
+    set("Fill.Transparency=" + std::to_string(static_cast<int>(value)));
+  }
   void solid() override {
     set("Fill.Solid");
     slide_->fillType = msoFillSolid;
@@ -147,7 +149,10 @@ class FakeSlide : public Slide {
  public:
   FakeSlide(std::shared_ptr<State> state, std::shared_ptr<FakePresentationData> owner,
             std::shared_ptr<FakeSlideSpec> slide, std::string kind)
-      : state_(std::move(state)), owner_(std::move(owner)), slide_(std::move(slide)), kind_(std::move(kind)) {}
+      : state_(std::move(state)),
+        owner_(std::move(owner)),
+        slide_(std::move(slide)),
+        kind_(std::move(kind)) {}
 
   void copy() override {
     call("Copy");
@@ -221,7 +226,8 @@ class FakeSlide : public Slide {
 
 class FakeSlideRange : public SlideRange {
  public:
-  explicit FakeSlideRange(std::shared_ptr<FakeSlide> slide, int count) : slide_(std::move(slide)), count_(count) {}
+  explicit FakeSlideRange(std::shared_ptr<FakeSlide> slide, int count)
+      : slide_(std::move(slide)), count_(count) {}
   int count() override { return count_; }
   void copy() override { slide_->copy(); }
   std::shared_ptr<Design> design() override { return slide_->design(); }
@@ -252,7 +258,9 @@ class FakeAllSlides : public SlideRange {
   std::shared_ptr<Design> design() override { throw Failure(ErrorNumber::InvalidArgument); }
   void setDesign(const std::shared_ptr<Design>&) override { throw Failure(ErrorNumber::InvalidArgument); }
   std::shared_ptr<ColorScheme> colorScheme() override { throw Failure(ErrorNumber::InvalidArgument); }
-  void setColorScheme(const std::shared_ptr<ColorScheme>&) override { throw Failure(ErrorNumber::InvalidArgument); }
+  void setColorScheme(const std::shared_ptr<ColorScheme>&) override {
+    throw Failure(ErrorNumber::InvalidArgument);
+  }
   int followMasterBackground() override { throw Failure(ErrorNumber::InvalidArgument); }
   void setFollowMasterBackground(int) override { throw Failure(ErrorNumber::InvalidArgument); }
   std::shared_ptr<Background> background() override { throw Failure(ErrorNumber::InvalidArgument); }
@@ -290,7 +298,8 @@ class FakeSlides : public Slides {
     pasted.slideId = owner_->nextSlideId++;
     owner_->deck.slides.push_back(pasted);
     auto shared = std::shared_ptr<FakeSlideSpec>(owner_, &owner_->deck.slides.back());
-    return std::make_shared<FakeSlideRange>(std::make_shared<FakeSlide>(state_, owner_, shared, "SlideRange"), 1);
+    return std::make_shared<FakeSlideRange>(std::make_shared<FakeSlide>(state_, owner_, shared, "SlideRange"),
+                                            1);
   }
 
  private:
@@ -340,7 +349,8 @@ class FakePresentations : public Presentations {
   }
   std::shared_ptr<Presentation> item(int index) override {
     state_->call("Presentations.Item(" + std::to_string(index) + ")");
-    if (index < 1 || index > static_cast<int>(state_->open.size())) throw Failure(ErrorNumber::SubscriptOutOfRange);
+    if (index < 1 || index > static_cast<int>(state_->open.size()))
+      throw Failure(ErrorNumber::SubscriptOutOfRange);
     return std::make_shared<FakePresentation>(state_, state_->open[static_cast<std::size_t>(index - 1)]);
   }
   std::shared_ptr<Presentation> open(const std::string& fileName, int, int, int) override {
@@ -350,12 +360,14 @@ class FakePresentations : public Presentations {
     auto server = state_->server;
     if (auto deck = server->decks.find(fileName); deck != server->decks.end()) {
       data->deck = deck->second;
-    } else if (auto saved = server->saved.find(fileName); saved != server->saved.end() && std::ifstream(fileName)) {
+    } else if (auto saved = server->saved.find(fileName);
+               saved != server->saved.end() && std::ifstream(fileName)) {
       data->deck = saved->second.deck;
     } else {
       throw Failure(ErrorNumber::AutomationUnspecified, "The presentation " + fileName + " cannot be opened");
     }
-    for (const auto& slide : data->deck.slides) data->nextSlideId = std::max(data->nextSlideId, slide.slideId + 1);
+    for (const auto& slide : data->deck.slides)
+      data->nextSlideId = std::max(data->nextSlideId, slide.slideId + 1);
     state_->open.push_back(data);
     return std::make_shared<FakePresentation>(state_, data);
   }
@@ -405,10 +417,10 @@ void FakeAutomationServer::failWhen(std::function<bool(const std::string&)> matc
   rules_.push_back({std::move(matches), number, std::move(description), times});
 }
 
-void FakeAutomationServer::failCallsStartingWith(const std::string& prefix, long number, std::string description,
-                                                 int times) {
-  failWhen([prefix](const std::string& call) { return call.rfind(prefix, 0) == 0; }, number, std::move(description),
-           times);
+void FakeAutomationServer::failCallsStartingWith(const std::string& prefix, long number,
+                                                 std::string description, int times) {
+  failWhen([prefix](const std::string& call) { return call.rfind(prefix, 0) == 0; }, number,
+           std::move(description), times);
 }
 
 void FakeAutomationServer::record(const std::string& call) {
@@ -443,8 +455,8 @@ std::shared_ptr<Application> FakeAutomationServer::instance() {
 bool FakeAutomationServer::running() const { return liveInstance() != nullptr; }
 
 void FakeAutomationServer::registerIn(ProcessAutomationRegistry& registry) {
-  registry.registerServer(kApplicationClass, AutomationServer{[this] { return instance(); },
-                                                              [this] { return liveInstance(); }});
+  registry.registerServer(kApplicationClass,
+                          AutomationServer{[this] { return instance(); }, [this] { return liveInstance(); }});
 }
 
 std::vector<std::string> FakeAutomationServer::callsStartingWith(const std::string& prefix) const {

@@ -55,7 +55,8 @@ class FakeAutomationServer : public std::enable_shared_from_this<FakeAutomationS
   void failWhen(std::function<bool(const std::string&)> matches, long number, std::string description,
                 int times = -1);
   // Calls whose text starts with prefix fail.
-  void failCallsStartingWith(const std::string& prefix, long number, std::string description = "", int times = -1);
+  void failCallsStartingWith(const std::string& prefix, long number, std::string description = "",
+                             int times = -1);
 
   // Registers this server under "PowerPoint.Application".
   void registerIn(ProcessAutomationRegistry& registry);

@@ -22,10 +22,10 @@ class FakeDialogs : public Dialogs {
  public:
   // Answers, taken in order.
   std::deque<MessageResult> messageAnswers;
-  std::deque<std::string> openFilesAnswers;     // "" = cancel
-  std::optional<long> openFilesFailure;         // next openFiles fails with this number
-  std::deque<std::string> folderAnswers;        // "" = cancel
-  std::deque<std::string> inputAnswers;         // "" = cancel
+  std::deque<std::string> openFilesAnswers;  // "" = cancel
+  std::optional<long> openFilesFailure;      // next openFiles fails with this number
+  std::deque<std::string> folderAnswers;     // "" = cancel
+  std::deque<std::string> inputAnswers;      // "" = cancel
 
   // What was shown.
   std::vector<ShownMessage> messages;

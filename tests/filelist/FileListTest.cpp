@@ -5,9 +5,9 @@
 #include "FakeDialogs.h"
 #include "TempTree.h"
 #include "TestPlatform.h"
+#include "core/FileList.h"
 #include "core/Locations.h"
 #include "filelist/AddFiles.h"
-#include "core/FileList.h"
 #include "filelist/ListEditing.h"
 
 namespace deckweld::test {

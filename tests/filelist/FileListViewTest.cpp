@@ -11,8 +11,8 @@
 #include "FakeDialogs.h"
 #include "TempTree.h"
 #include "TestPlatform.h"
-#include "app/window/ListView1Events.h"
 #include "app/listview/FileListView.h"
+#include "app/window/ListView1Events.h"
 
 using namespace deckweld;
 using namespace deckweld::test;

@@ -1,7 +1,7 @@
 // deckweld-join run as a user runs it: a separate process, its messages read
 // from standard error, its exit status and its joined.ppt checked.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +36,7 @@ struct ChildLimits {
 };
 
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
-               const std::vector<std::string>& extraEnvironment = {}) {
+                const std::vector<std::string>& extraEnvironment = {}) {
   const fs::path errors = fs::temp_directory_path() / ("deckweld-join-stderr-" + std::to_string(getpid()));
   std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
   all.insert(all.end(), arguments.begin(), arguments.end());
@@ -62,7 +62,7 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
     if (limits.fileSizeLimit > 0) {
       // Writes past the limit then fail with EFBIG instead of killing the join.
       signal(SIGXFSZ, SIG_IGN);
-      const struct rlimit limit {limits.fileSizeLimit, limits.fileSizeLimit};
+      const struct rlimit limit { limits.fileSizeLimit, limits.fileSizeLimit };
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (limits.unprivileged && geteuid() == 0) {
@@ -86,7 +86,7 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
 }
 
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
-               const std::vector<std::string>& extraEnvironment) {
+                const std::vector<std::string>& extraEnvironment) {
   return runJoin(arguments, path, ChildLimits{}, extraEnvironment);
 }
 
@@ -148,14 +148,16 @@ TEST_F(CommandLineJoin, ExitsWithOneAndTheJoinFailedMessageWhenNoOutputCouldBeMa
                             "Please email screenshot of this message to support@deckweld.example\n"),
             std::string::npos);
   const std::string failed =
-      "Join failed. Please email support@deckweld.example a screenshot of this message if you have any questions.\n";
+      "Join failed. Please email support@deckweld.example a screenshot of this message if you have any "
+      "questions.\n";
   ASSERT_GE(run.errors.size(), failed.size());
   EXPECT_EQ(run.errors.substr(run.errors.size() - failed.size()), failed);
   EXPECT_FALSE(fs::exists(folder / "out" / "joined.ppt"));
 }
 
 const std::string kJoinFailed =
-    "Join failed. Please email support@deckweld.example a screenshot of this message if you have any questions.\n";
+    "Join failed. Please email support@deckweld.example a screenshot of this message if you have any "
+    "questions.\n";
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -253,7 +255,8 @@ TEST_F(CommandLineJoin, ASkippedFileExitsWithThreeAndSaysHowManyJoined) {
 TEST_F(CommandLineJoin, AReadOnlyOutputFolderKeepsItsOldUnrelatedOutput) {
   std::ofstream(output()) << "an old joined.ppt of someone else";
   fs::permissions(folder / "out", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
   const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2)}, noOffice(), ChildLimits{0, true});
   fs::permissions(folder / "out", fs::perms::owner_all);
   EXPECT_EQ(run.status, 1) << run.errors;
@@ -312,10 +315,13 @@ TEST_P(CommandLineRefusals, SaysWhyAndMakesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineRefusals,
     testing::Values(RefusalCase{"NoFiles", {"--out", "OUT"}, 1, "No files added.\n"},
-                    RefusalCase{"MissingFolder", {"--out", "/nonexistent/folder", "x.pptx"}, 1,
+                    RefusalCase{"MissingFolder",
+                                {"--out", "/nonexistent/folder", "x.pptx"},
+                                1,
                                 "Folder does not exist. Please select another folder.\n"},
                     RefusalCase{"NoOutOption", {"x.pptx"}, 2, "--out FOLDER is missing"},
-                    RefusalCase{"UnknownOption", {"--frobnicate", "--out", "OUT"}, 2, "unknown option --frobnicate"}),
+                    RefusalCase{
+                        "UnknownOption", {"--frobnicate", "--out", "OUT"}, 2, "unknown option --frobnicate"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 bool startsWith(const std::string& path, const std::string& magic) {
@@ -374,7 +380,8 @@ TEST_P(CommandLineFormats, WritesTheChosenFormatAndLeavesNoTemporaryFolder) {
     EXPECT_TRUE(testsupport::checkPackage(output).empty());
     EXPECT_EQ(slideCount(output), slides);
   }
-  EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
+  EXPECT_TRUE(fs::is_empty(temporary))
+      << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineFormats,
@@ -398,14 +405,15 @@ std::string fakeOffice(const fs::path& folder, const std::string& behaviour) {
   const fs::path bin = folder / "fake-office";
   fs::create_directories(bin);
   const fs::path script = bin / "soffice";
-  std::ofstream(script) << "#!/bin/sh\n"
-                        << "log='" << (folder / "office-calls").string() << "'\n"
-                        << "echo start >> \"$log\"\n"
-                        << "out=''; previous=''\n"
-                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; done\n"
-                        << "[ -n \"$out\" ] && echo convert >> \"$log\"\n"
-                        << "echo $$ >> '" << (folder / "office-pids").string() << "'\n"
-                        << behaviour << "\n";
+  std::ofstream(script)
+      << "#!/bin/sh\n"
+      << "log='" << (folder / "office-calls").string() << "'\n"
+      << "echo start >> \"$log\"\n"
+      << "out=''; previous=''\n"
+      << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; done\n"
+      << "[ -n \"$out\" ] && echo convert >> \"$log\"\n"
+      << "echo $$ >> '" << (folder / "office-pids").string() << "'\n"
+      << behaviour << "\n";
   fs::permissions(script, fs::perms::owner_all);
   return bin.string() + ":/usr/bin:/bin";
 }
@@ -452,7 +460,8 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
   }
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
-  const JoinRun run = runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
+  const JoinRun run =
+      runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
 
   // joined.ppt is written, after one error report: joined in part.
   EXPECT_EQ(run.status, 3) << run.errors;
@@ -469,14 +478,16 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
   const std::string output = (folder / "out" / "joined.ppt").string();
   EXPECT_TRUE(startsWith(output, "PK\x03\x04")) << "the Open XML output stays";
   EXPECT_EQ(slideCount(output), GetParam().ppt97 ? 3 : 2);
-  EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
+  EXPECT_TRUE(fs::is_empty(temporary))
+      << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineOfficeFaults,
     testing::Values(FaultCase{"Hangs", kHangs, true, false, "did not finish converting", 1},
                     FaultCase{"Fails", kFails, true, false, "Error: source file could not be loaded", 2},
-                    FaultCase{"FailsAtTheEnd", kFails, false, true, "Error: source file could not be loaded", 2},
+                    FaultCase{"FailsAtTheEnd", kFails, false, true, "Error: source file could not be loaded",
+                              2},
                     FaultCase{"HangsAtTheEnd", kHangs, false, true, "did not finish saving", 1},
                     FaultCase{"FailsOnAnInputNotAskedAtTheEnd", kFails, true, true,
                               "Error: source file could not be loaded", 2}),
@@ -488,8 +499,10 @@ TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
   const std::string answer = deck("Answer", 2);
   const std::string behaviour =
       "last=''; for a in \"$@\"; do last=\"$a\"; done\n"
-      "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep 600; fi\n"
-      "name=$(basename \"$last\"); cp '" + answer + "' \"$out/${name%.*}.pptx\"";
+      "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep "
+      "600; fi\n"
+      "name=$(basename \"$last\"); cp '" +
+      answer + "' \"$out/${name%.*}.pptx\"";
   const std::string path = fakeOffice(folder, behaviour);
   const std::string old = legacyStandIn(folder / "old.ppt");
   const fs::path temporary = folder / "tmp";

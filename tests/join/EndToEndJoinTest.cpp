@@ -58,9 +58,8 @@ BackgroundReading readBackground(Slide& slide) {
 class EndToEndJoin : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("deckweld-e2e-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = fs::temp_directory_path() / ("deckweld-e2e-" + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "out");
     server_ = engine::registerPresentationEngine(t_.registry);
@@ -149,7 +148,8 @@ class EndToEndJoin : public testing::Test {
     for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
       ADD_FAILURE() << problem;
     }
-    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) ADD_FAILURE() << "schema: " << error;
+    for (const auto& error : testsupport::newSchemaErrors(output, inputs))
+      ADD_FAILURE() << "schema: " << error;
   }
 
   void expectOnePagePerSlide(const std::string& output) {
@@ -199,14 +199,14 @@ db::DeckBuilder nightDeck() {
                           0x00B0F0, 0xFFC000, 0x92D050, 0x0070C0, 0x00B0F0, 0x7030A0};
   design.background = db::Background::solid(db::Colour::rgbValue(0x101020));
   deck.setDefaultDesign(design);
-  deck.addSlide(db::SlideSpec().withBackground(
-      db::Background::patterned("dkDnDiag", db::Colour::schemeColour("accent1"), db::Colour::rgbValue(0xFFFFFF))));
-  deck.addSlide(db::SlideSpec().withLayout(1).withBackground(
-      db::Background::tiledPicture(picture(48, 48))));
-  deck.addSlide(db::SlideSpec().withLayout(1).withBackground(
-      db::Background::stretchedPicture(picture(160, 90))));
+  deck.addSlide(db::SlideSpec().withBackground(db::Background::patterned(
+      "dkDnDiag", db::Colour::schemeColour("accent1"), db::Colour::rgbValue(0xFFFFFF))));
+  deck.addSlide(db::SlideSpec().withLayout(1).withBackground(db::Background::tiledPicture(picture(48, 48))));
+  deck.addSlide(
+      db::SlideSpec().withLayout(1).withBackground(db::Background::stretchedPicture(picture(160, 90))));
   deck.addSlide(db::SlideSpec().withBackground(db::Background::themeReference(1002)));
-  deck.addSlide(db::SlideSpec().withLayout(1).withChart().withTable(db::TableSpec{{{"Port", "Ships"}, {"North", "12"}}}));
+  deck.addSlide(db::SlideSpec().withLayout(1).withChart().withTable(
+      db::TableSpec{{{"Port", "Ships"}, {"North", "12"}}}));
   return deck;
 }
 
@@ -231,7 +231,8 @@ TEST_F(EndToEndJoin, TwentyCopiesOfOneDeckKeepOneCopyOfItsDesign) {
   const PackageView in(deck);
   auto count = [](const PackageView& view, const std::string& folder) {
     int n = 0;
-    for (const auto& name : view.partNames()) n += name.rfind(folder, 0) == 0 && name.find("/_rels/") == std::string::npos;
+    for (const auto& name : view.partNames())
+      n += name.rfind(folder, 0) == 0 && name.find("/_rels/") == std::string::npos;
     return n;
   };
   EXPECT_EQ(count(out, "ppt/slideMasters/"), count(in, "ppt/slideMasters/"));
@@ -244,20 +245,23 @@ TEST_F(EndToEndJoin, TwentyCopiesOfOneDeckKeepOneCopyOfItsDesign) {
 // others into it (SlideSizeTest checks the geometry); every slide renders.
 TEST_F(EndToEndJoin, DecksOfOtherSizesAreFittedIntoTheFirstOnesSize) {
   std::vector<std::string> inputs;
-  const std::vector<std::pair<std::string, db::SlideSize>> sizes = {
-      {"Wide", db::SlideSize::widescreen()}, {"Standard", db::SlideSize::standard()}, {"Portrait", {6858000, 9906000}}};
+  const std::vector<std::pair<std::string, db::SlideSize>> sizes = {{"Wide", db::SlideSize::widescreen()},
+                                                                    {"Standard", db::SlideSize::standard()},
+                                                                    {"Portrait", {6858000, 9906000}}};
   for (const auto& [name, size] : sizes) {
     db::DeckBuilder deck(name);
     deck.setSlideSize(size);
     deck.addSlide(db::SlideSpec());
-    deck.addSlide(db::SlideSpec().withLayout(1).withTable(db::TableSpec{{{"Port", "Ships"}, {"North", "12"}}}));
+    deck.addSlide(
+        db::SlideSpec().withLayout(1).withTable(db::TableSpec{{{"Port", "Ships"}, {"North", "12"}}}));
     inputs.push_back(save(deck));
   }
   const std::string output = join(inputs);
   EXPECT_EQ(messages(), std::vector<std::string>{"Done."});
   EXPECT_EQ(testsupport::slideCount(output), 6);
   const PackageView out(output);
-  EXPECT_NE(out.content(out.presentation()).find("<p:sldSz cx=\"12192000\" cy=\"6858000\""), std::string::npos);
+  EXPECT_NE(out.content(out.presentation()).find("<p:sldSz cx=\"12192000\" cy=\"6858000\""),
+            std::string::npos);
   expectCleanPackage(output, inputs);
   expectOnePagePerSlide(output);
 }
@@ -266,8 +270,8 @@ TEST_F(EndToEndJoin, CorpusDecksOfDifferentDesigns) {
   const fs::path corpus = fs::path(DECKWELD_CORPUS_DIR) / "pptx";
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
   std::vector<std::string> inputs;
-  for (const char* name : {"backgrounds.pptx", "themes.pptx", "058_bg-fill.pptx", "SlideMasterBackgrounds.pptx",
-                           "aptia.pptx", "EmbeddedVideo.pptx"}) {
+  for (const char* name : {"backgrounds.pptx", "themes.pptx", "058_bg-fill.pptx",
+                           "SlideMasterBackgrounds.pptx", "aptia.pptx", "EmbeddedVideo.pptx"}) {
     inputs.push_back((corpus / name).string());
   }
   const std::string output = join(inputs);

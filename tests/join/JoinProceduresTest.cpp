@@ -7,9 +7,9 @@
 
 #include "FakeAutomation.h"
 #include "TestPlatform.h"
+#include "core/Locations.h"
 #include "join/PowerPointJoin.h"
 #include "join/SlideCopy.h"
-#include "core/Locations.h"
 
 namespace deckweld {
 namespace {
@@ -77,9 +77,9 @@ TEST_F(JoinProcedures, AServerThatCannotBeStartedReportsEveryStepThatUsesItAndMa
 
 struct SaveCase {
   const char* name;
-  long formatOneFailure;       // 0: the format-1 save succeeds
+  long formatOneFailure;  // 0: the format-1 save succeeds
   bool fallbackFails;
-  int expectedFormat;          // 0: nothing saved
+  int expectedFormat;  // 0: nothing saved
   std::vector<int> reports;
 };
 
@@ -89,9 +89,11 @@ TEST_P(CreateTargetSaves, FallsBackToOpenXmlOnlyOnTheUnspecifiedFailure) {
   const SaveCase& c = GetParam();
   const std::string source = deck("a.pptx", {"solid", "master"});
   if (c.formatOneFailure != 0) {
-    server.failWhen([](const std::string& call) { return call.find("SaveAs(") != std::string::npos &&
-                                                          call.find(",1) of") != std::string::npos; },
-                    c.formatOneFailure, "refused");
+    server.failWhen(
+        [](const std::string& call) {
+          return call.find("SaveAs(") != std::string::npos && call.find(",1) of") != std::string::npos;
+        },
+        c.formatOneFailure, "refused");
   }
   if (c.fallbackFails) {
     server.failWhen([](const std::string& call) { return call.find(",24) of") != std::string::npos; }, 75,
@@ -111,14 +113,13 @@ TEST_P(CreateTargetSaves, FallsBackToOpenXmlOnlyOnTheUnspecifiedFailure) {
   EXPECT_EQ(t.window.pointer(), Pointer::Hourglass);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CreateTargetSaves,
-    testing::Values(SaveCase{"FormatOne", 0, false, 1, {}},
-                    SaveCase{"UnspecifiedFailureNegative", -2147467259L, false, 24, {}},
-                    SaveCase{"UnspecifiedFailurePositive", 2147467259L, false, 24, {}},
-                    SaveCase{"OtherFailureIsSilentAndNotRetried", 70, false, 0, {}},
-                    SaveCase{"FailingFallbackIsReported", -2147467259L, true, 0, {126}}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CreateTargetSaves,
+                         testing::Values(SaveCase{"FormatOne", 0, false, 1, {}},
+                                         SaveCase{"UnspecifiedFailureNegative", -2147467259L, false, 24, {}},
+                                         SaveCase{"UnspecifiedFailurePositive", 2147467259L, false, 24, {}},
+                                         SaveCase{"OtherFailureIsSilentAndNotRetried", 70, false, 0, {}},
+                                         SaveCase{"FailingFallbackIsReported", -2147467259L, true, 0, {126}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(JoinProcedures, AnEmptyFirstFileReportsTheCopyAndIsStillSaved) {
   const std::string source = deck("empty.pptx", {});
@@ -133,8 +134,9 @@ TEST_F(JoinProcedures, AppendingAddsEverySlideAfterThoseAlreadyJoined) {
   CreateTarget(t.platform, a, output);
   AppendTarget(t.platform, b, output);
   EXPECT_TRUE(t.dialogs.messages.empty()) << t.dialogs.messages.front().text;
-  EXPECT_EQ(outputLabels(), (std::vector<std::string>{"a.pptx:solid256", "a.pptx:gradient257", "b.pptx:master300",
-                                                      "b.pptx:pattern301", "b.pptx:texture302"}));
+  EXPECT_EQ(outputLabels(),
+            (std::vector<std::string>{"a.pptx:solid256", "a.pptx:gradient257", "b.pptx:master300",
+                                      "b.pptx:pattern301", "b.pptx:texture302"}));
   EXPECT_EQ(server.saved.at(output).format, 1);
   EXPECT_FALSE(server.running());
 }
@@ -210,13 +212,14 @@ TEST_P(SlideCopyByBackground, RebuildsTheBackgroundItHadInItsSource) {
   EXPECT_EQ(outputLabels().size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, SlideCopyByBackground,
-    testing::Values(CopyCase{"master", {}}, CopyCase{"solid", {"Fill.Transparency=0", "Fill.Solid"}},
-                    CopyCase{"pattern", {"Fill.Patterned(5)"}}, CopyCase{"texture", {"Fill.PresetTextured(7)"}},
-                    CopyCase{"usertexture", {}}, CopyCase{"picture", {}},
-                    CopyCase{"gradient", {"Fill.UserPicture"}}),
-    [](const auto& param) { return std::string(param.param.kind); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SlideCopyByBackground,
+                         testing::Values(CopyCase{"master", {}},
+                                         CopyCase{"solid", {"Fill.Transparency=0", "Fill.Solid"}},
+                                         CopyCase{"pattern", {"Fill.Patterned(5)"}},
+                                         CopyCase{"texture", {"Fill.PresetTextured(7)"}},
+                                         CopyCase{"usertexture", {}}, CopyCase{"picture", {}},
+                                         CopyCase{"gradient", {"Fill.UserPicture"}}),
+                         [](const auto& param) { return std::string(param.param.kind); });
 
 TEST_F(JoinProcedures, AGradientTravelsAsAnImageOfTheBackgroundAloneThatIsGoneAfterwards) {
   const std::string a = deck("a.pptx", {"master"});
@@ -228,19 +231,22 @@ TEST_F(JoinProcedures, AGradientTravelsAsAnImageOfTheBackgroundAloneThatIsGoneAf
   // Shapes and master shapes are hidden for the export and shown again.
   std::vector<std::string> sequence;
   for (const auto& call : server.calls) {
-    for (const char* what : {"Shapes.Range.Visible", "Slide.DisplayMasterShapes=", "Slide.Export(", "Fill.UserPicture("}) {
+    for (const char* what :
+         {"Shapes.Range.Visible", "Slide.DisplayMasterShapes=", "Slide.Export(", "Fill.UserPicture("}) {
       if (call.find(what) != std::string::npos) sequence.push_back(call.substr(0, call.find(" of ")));
     }
   }
   const std::string image300 = (folder / "decks").string() + "300.png";
   const std::string image301 = (folder / "decks").string() + "301.png";
-  EXPECT_EQ(sequence, (std::vector<std::string>{
-                          "Shapes.Range.Visible=0 on b.pptx:gradient300", "Slide.DisplayMasterShapes=0", "Slide.Export(" + image300 + ",PNG)",
-                          "Fill.UserPicture(" + image300 + ") on b.pptx:gradient300", "Slide.DisplayMasterShapes=-1",
-                          "Shapes.Range.Visible=-1 on b.pptx:gradient300", "Shapes.Range.Visible=0 on b.pptx:gradient301",
-                          "Slide.DisplayMasterShapes=0",
-                          "Slide.Export(" + image301 + ",PNG)", "Fill.UserPicture(" + image301 + ") on b.pptx:gradient301",
-                          "Slide.DisplayMasterShapes=-1", "Shapes.Range.Visible=-1 on b.pptx:gradient301"}));
+  EXPECT_EQ(
+      sequence,
+      (std::vector<std::string>{
+          "Shapes.Range.Visible=0 on b.pptx:gradient300", "Slide.DisplayMasterShapes=0",
+          "Slide.Export(" + image300 + ",PNG)", "Fill.UserPicture(" + image300 + ") on b.pptx:gradient300",
+          "Slide.DisplayMasterShapes=-1", "Shapes.Range.Visible=-1 on b.pptx:gradient300",
+          "Shapes.Range.Visible=0 on b.pptx:gradient301", "Slide.DisplayMasterShapes=0",
+          "Slide.Export(" + image301 + ",PNG)", "Fill.UserPicture(" + image301 + ") on b.pptx:gradient301",
+          "Slide.DisplayMasterShapes=-1", "Shapes.Range.Visible=-1 on b.pptx:gradient301"}));
   EXPECT_FALSE(fs::exists(image300));
   EXPECT_FALSE(fs::exists(image301));
 }

@@ -9,9 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
@@ -105,7 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Decks, OpenAndSaveLegacy,
                          ::testing::Values(DeckCase{"Ppt", "ppt/ecdl paris.ppt", 16},
                                            DeckCase{"PptWithMasters", "ppt/slide_master.ppt", 3},
                                            DeckCase{"OpenDocument", "odp/LibreOfficeImpress_odp_1.3.odp", 2}),
-                         [](const ::testing::TestParamInfo<DeckCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<DeckCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The join's own sequence: the first deck saved as joined.ppt, then a second
 // deck's slides pasted after them and joined.ppt saved over itself, the

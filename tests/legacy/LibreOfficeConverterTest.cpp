@@ -1,10 +1,8 @@
 // The LibreOffice converter against the real LibreOffice: corpus decks in both
 // directions, missing and hung LibreOffice, a LibreOffice the user runs with
 // their own profile, awkward file names, and the memory of written packages.
-#include "engine/legacy/LibreOfficeConverter.h"
-#include "engine/legacy/ProgramLookup.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,16 +13,16 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <pugixml.hpp>
-#include <sys/stat.h>
-
 #include "engine/legacy/ChildProcess.h"
+#include "engine/legacy/LibreOfficeConverter.h"
+#include "engine/legacy/ProgramLookup.h"
 #include "platform/Failure.h"
 #include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
@@ -81,9 +79,11 @@ std::vector<std::string> slideTexts(const std::string& packagePath) {
     // Paragraphs apart by a space; the runs of one paragraph (LibreOffice
     // splits runs where the script changes) joined as they are.
     std::string text;
-    for (const auto& paragraph : slide.select_nodes("//*[local-name()='p' and not(ancestor::*[local-name()='p'])]")) {
+    for (const auto& paragraph :
+         slide.select_nodes("//*[local-name()='p' and not(ancestor::*[local-name()='p'])]")) {
       std::string line;
-      for (const auto& run : paragraph.node().select_nodes(".//*[local-name()='t']")) line += run.node().text().get();
+      for (const auto& run : paragraph.node().select_nodes(".//*[local-name()='t']"))
+        line += run.node().text().get();
       if (line.empty()) continue;
       if (!text.empty()) text += ' ';
       text += line;
@@ -138,7 +138,8 @@ bool processGone(int pid) {
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(10)) {
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::seconds limit = std::chrono::seconds(10)) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
     if (condition()) return true;
@@ -189,7 +190,8 @@ TEST_P(CorpusToOpenXml, GivesAPackageWithEverySlide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, CorpusToOpenXml,
-                         ::testing::Values(CorpusCase{"ppt/slide_master.ppt", 3}, CorpusCase{"ppt/42520.ppt", 19},
+                         ::testing::Values(CorpusCase{"ppt/slide_master.ppt", 3},
+                                           CorpusCase{"ppt/42520.ppt", 19},
                                            CorpusCase{"ppt/ecdl paris.ppt", 16},
                                            CorpusCase{"ppt/br.com.tvcamboriu.www_pps_Pensar_5b1_5d.ppt", 14},
                                            CorpusCase{"odp/LibreOfficeImpress_odp_1.3.odp", 2}));
@@ -237,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"plain text", "", "These are not slides.\n", "could not be loaded"},
                       BadCase{"cut off zip", "", std::string("PK\x03\x04\x14\x00", 6), "could not be loaded"},
                       BadCase{"encrypted", "bad/Password_Protected-hello.ppt", "", "could not be loaded"},
-                      BadCase{"truncated", "bad/basic_test_ppt_file-truncated-7680.ppt", "", "could not be loaded"}),
+                      BadCase{"truncated", "bad/basic_test_ppt_file-truncated-7680.ppt", "",
+                              "could not be loaded"}),
     [](const ::testing::TestParamInfo<BadCase>& param) {
       std::string name = param.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -368,7 +371,8 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
       // As the program does when it ends at once: killed, no orderly end.
       converter.abandon();
       EXPECT_FALSE(fs::exists(privateFolder));
-      EXPECT_TRUE(eventually([&] { return processesNaming(privateFolder).empty(); }, std::chrono::seconds(5)));
+      EXPECT_TRUE(
+          eventually([&] { return processesNaming(privateFolder).empty(); }, std::chrono::seconds(5)));
       pipes.clear();  // a killed LibreOffice's request pipe is not looked for
     }
   }
@@ -377,11 +381,12 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
   for (const auto& pipe : pipes) EXPECT_FALSE(fs::exists(pipe)) << "request pipe left behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ConverterEnd,
-                         ::testing::Values(EndCase{"Shutdown", End::Shutdown}, EndCase{"Destructor", End::Destructor},
-                                           EndCase{"DestructorWhileKept", End::DestructorWhileKept},
-                                           EndCase{"JoinEnd", End::JoinEnd}, EndCase{"Abandon", End::Abandon}),
-                         [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ConverterEnd,
+    ::testing::Values(EndCase{"Shutdown", End::Shutdown}, EndCase{"Destructor", End::Destructor},
+                      EndCase{"DestructorWhileKept", End::DestructorWhileKept},
+                      EndCase{"JoinEnd", End::JoinEnd}, EndCase{"Abandon", End::Abandon}),
+    [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 // The join quits the engine after every file: the shared instance serves the
 // next file when it follows soon, and ends by itself when none does.
@@ -431,8 +436,8 @@ TEST_P(AwkwardNames, ReachLibreOfficeIntact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, AwkwardNames,
-                         ::testing::Values("deck with spaces", "Präsentation ΑΒΓ 東京", "it's \"odd\" $(name) & -x",
-                                           "-leading dash"));
+                         ::testing::Values("deck with spaces", "Präsentation ΑΒΓ 東京",
+                                           "it's \"odd\" $(name) & -x", "-leading dash"));
 
 // --- LibreOffice missing -------------------------------------------------------
 
@@ -465,7 +470,8 @@ TEST_P(MissingLibreOffice, OpeningSaysLibreOfficeIsNeeded) {
     FAIL() << "opened without LibreOffice";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number(), -2147467259);
-    EXPECT_NE(failure.description().find("LibreOffice is needed to open \"" + source + "\""), std::string::npos)
+    EXPECT_NE(failure.description().find("LibreOffice is needed to open \"" + source + "\""),
+              std::string::npos)
         << failure.description();
     EXPECT_NE(failure.description().find("not installed"), std::string::npos) << failure.description();
   }
@@ -495,7 +501,9 @@ TEST_P(MissingLibreOffice, SavingFailsWithTheUnspecifiedErrorAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Ways, MissingLibreOffice,
                          ::testing::Values(MissingCase{"NotOnPath", ""},
                                            MissingCase{"BogusPath", "/nonexistent/libreoffice/soffice"}),
-                         [](const ::testing::TestParamInfo<MissingCase>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<MissingCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // --- a LibreOffice that hangs ---------------------------------------------------
 
@@ -511,8 +519,8 @@ TEST_P(HungLibreOffice, IsEndedAtTheTimeLimitWithEverythingItStarted) {
   threeSlideDeck().save(pptx);
   const std::string target = folder.file("joined.ppt");
 
-  LibreOfficeConverter converter({.program = fake, .timeLimit = std::chrono::milliseconds(1500),
-                                  .sharedInstance = GetParam()});
+  LibreOfficeConverter converter(
+      {.program = fake, .timeLimit = std::chrono::milliseconds(1500), .sharedInstance = GetParam()});
   const auto started = Clock::now();
   try {
     converter.toLegacy(pptx, target);
@@ -551,18 +559,21 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
   TempFolder user{"legacy-test"};
   const std::string profile = user.file("profile");
   const std::string document = user.file("my talk.fodp");
-  writeAll(document,
-           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-           " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
-           " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
-           "<office:body><office:presentation><draw:page draw:name=\"p1\"/></office:presentation></office:body>"
-           "</office:document>\n");
+  writeAll(
+      document,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+      " office:version=\"1.3\" office:mimetype=\"application/vnd.oasis.opendocument.presentation\">"
+      "<office:body><office:presentation><draw:page draw:name=\"p1\"/></office:presentation></office:body>"
+      "</office:document>\n");
   const std::string log = user.file("user-office.log");
   ChildProcess usersOffice = ChildProcess::start(
-      soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document}, log,
+      soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document},
+      log,
       /*watched=*/true);
-  ASSERT_TRUE(eventually([&] { return fs::exists(user.file(".~lock.my talk.fodp#")); }, std::chrono::seconds(60)))
+  ASSERT_TRUE(
+      eventually([&] { return fs::exists(user.file(".~lock.my talk.fodp#")); }, std::chrono::seconds(60)))
       << readAll(log);
   // The user's LibreOffice writes its settings a while after it starts; wait
   // until its profile has settled before taking the picture.

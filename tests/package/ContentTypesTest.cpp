@@ -19,7 +19,8 @@ namespace {
 // a typo or a copied line in the table would give a relationship the wrong kind.
 TEST(RelationshipTypeTableTest, EveryTypeHasItsOwnUriThatLeadsBackToIt) {
   std::set<std::string> seen;
-  for (int value = static_cast<int>(RelType::Other) + 1; value <= static_cast<int>(RelType::Thumbnail); ++value) {
+  for (int value = static_cast<int>(RelType::Other) + 1; value <= static_cast<int>(RelType::Thumbnail);
+       ++value) {
     const auto type = static_cast<RelType>(value);
     const std::string uri = relTypeUri(type);
     EXPECT_TRUE(seen.insert(uri).second) << uri << " stands for two types";
@@ -41,11 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
     Uris, RelationshipTypeOfTest,
     ::testing::Values(
         UriCase{"HdPhoto", "http://schemas.microsoft.com/office/2007/relationships/hdphoto", RelType::Image},
-        UriCase{"StrictImage", "http://purl.oclc.org/ooxml/officeDocument/relationships/image", RelType::Image},
-        UriCase{"MicrosoftMedia", "http://schemas.microsoft.com/office/2007/relationships/media", RelType::Media},
+        UriCase{"StrictImage", "http://purl.oclc.org/ooxml/officeDocument/relationships/image",
+                RelType::Image},
+        UriCase{"MicrosoftMedia", "http://schemas.microsoft.com/office/2007/relationships/media",
+                RelType::Media},
         UriCase{"ModernComments", "http://schemas.microsoft.com/office/2018/10/relationships/comments",
                 RelType::ModernComments},
-        UriCase{"CoreProperties", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+        UriCase{"CoreProperties",
+                "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                 RelType::CoreProperties},
         UriCase{"Unknown", "http://example.com/relationships/other", RelType::Other},
         UriCase{"TrailingSlash", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide/",
@@ -68,19 +72,20 @@ TEST_P(ContentTypeForExtensionTest, GivesTheKnownTypeOrOctetStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Extensions, ContentTypeForExtensionTest,
-    ::testing::Values(ExtensionCase{"xml", "application/xml"},
-                      ExtensionCase{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-                      ExtensionCase{"png", "image/png"}, ExtensionCase{"jpg", "image/jpeg"},
-                      ExtensionCase{"jpeg", "image/jpeg"}, ExtensionCase{"emf", "image/x-emf"},
-                      ExtensionCase{"svg", "image/svg+xml"}, ExtensionCase{"mp4", "video/mp4"},
-                      ExtensionCase{"m4a", "audio/mp4"},
-                      ExtensionCase{"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-                      ExtensionCase{"bin", "application/vnd.openxmlformats-officedocument.oleObject"},
-                      ExtensionCase{"fntdata", "application/x-fontdata"},
-                      ExtensionCase{"xyz", "application/octet-stream"}, ExtensionCase{"", "application/octet-stream"},
-                      ExtensionCase{"pn", "application/octet-stream"}),
+    ::testing::Values(
+        ExtensionCase{"xml", "application/xml"},
+        ExtensionCase{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+        ExtensionCase{"png", "image/png"}, ExtensionCase{"jpg", "image/jpeg"},
+        ExtensionCase{"jpeg", "image/jpeg"}, ExtensionCase{"emf", "image/x-emf"},
+        ExtensionCase{"svg", "image/svg+xml"}, ExtensionCase{"mp4", "video/mp4"},
+        ExtensionCase{"m4a", "audio/mp4"},
+        ExtensionCase{"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+        ExtensionCase{"bin", "application/vnd.openxmlformats-officedocument.oleObject"},
+        ExtensionCase{"fntdata", "application/x-fontdata"}, ExtensionCase{"xyz", "application/octet-stream"},
+        ExtensionCase{"", "application/octet-stream"}, ExtensionCase{"pn", "application/octet-stream"}),
     [](const auto& testCase) {
-      return std::string(testCase.param.extension).empty() ? std::string("None") : std::string(testCase.param.extension);
+      return std::string(testCase.param.extension).empty() ? std::string("None")
+                                                           : std::string(testCase.param.extension);
     });
 
 struct TypeCase {
@@ -98,20 +103,19 @@ TEST_P(ContentTypeKindTest, ToldApart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ContentTypeKindTest,
-    ::testing::Values(TypeCase{contenttype::kPresentation, true, true}, TypeCase{contenttype::kSlideShow, true, true},
-                      TypeCase{contenttype::kTemplate, true, true},
-                      TypeCase{contenttype::kMacroPresentation, true, true},
-                      TypeCase{contenttype::kMacroSlideShow, true, true},
-                      TypeCase{contenttype::kMacroTemplate, true, true}, TypeCase{contenttype::kAddIn, true, true},
-                      TypeCase{"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
-                               false, true},
-                      TypeCase{"application/vnd.openxmlformats-officedocument.presentationml.presentation", false,
-                               false},
-                      TypeCase{contenttype::kSlide, false, true}, TypeCase{"application/xml", false, true},
-                      TypeCase{"text/xml", false, true},
-                      TypeCase{"application/vnd.openxmlformats-officedocument.vmlDrawing", false, false},
-                      TypeCase{"image/png", false, false}, TypeCase{"application/vnd.ms-office.vbaProject", false, false},
-                      TypeCase{"xml", false, false}, TypeCase{"", false, false}),
+    ::testing::Values(
+        TypeCase{contenttype::kPresentation, true, true}, TypeCase{contenttype::kSlideShow, true, true},
+        TypeCase{contenttype::kTemplate, true, true}, TypeCase{contenttype::kMacroPresentation, true, true},
+        TypeCase{contenttype::kMacroSlideShow, true, true}, TypeCase{contenttype::kMacroTemplate, true, true},
+        TypeCase{contenttype::kAddIn, true, true},
+        TypeCase{"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml", false,
+                 true},
+        TypeCase{"application/vnd.openxmlformats-officedocument.presentationml.presentation", false, false},
+        TypeCase{contenttype::kSlide, false, true}, TypeCase{"application/xml", false, true},
+        TypeCase{"text/xml", false, true},
+        TypeCase{"application/vnd.openxmlformats-officedocument.vmlDrawing", false, false},
+        TypeCase{"image/png", false, false}, TypeCase{"application/vnd.ms-office.vbaProject", false, false},
+        TypeCase{"xml", false, false}, TypeCase{"", false, false}),
     [](const auto& testCase) { return "Case" + std::to_string(testCase.index); });
 
 // A package made by hand whose content types use every way of naming a part's
@@ -129,7 +133,8 @@ std::vector<testsupport::PackageEntry> mixedCasePackage() {
       "<Override PartName=\"/PPT/Presentation.XML\" ContentType=\"" +
       std::string(contenttype::kPresentation) +
       "\"/>"
-      "<Override PartName=\"/ppt/slides/slide1.xml\" ContentType=\"" + contenttype::kSlide +
+      "<Override PartName=\"/ppt/slides/slide1.xml\" ContentType=\"" +
+      contenttype::kSlide +
       "\"/>"
       "<Override PartName=\"/ppt/media/image2.png\" ContentType=\"image/x-own-png\"/>"
       "</Types>";
@@ -144,7 +149,8 @@ std::vector<testsupport::PackageEntry> mixedCasePackage() {
   return {{"[Content_Types].xml", types},
           {"_rels/.rels", rels},
           {"ppt/presentation.xml", presentation},
-          {"ppt/slides/slide1.xml", "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>"},
+          {"ppt/slides/slide1.xml",
+           "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>"},
           {"ppt/custom.xml", "<x/>"},
           {"ppt/media/image1.PNG", "png"},
           {"ppt/media/image2.png", "png"},
@@ -179,19 +185,21 @@ TEST_P(PackageContentTypeTest, ReadAndKeptThroughASave) {
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->contentType(), GetParam().contentType) << "after the save";
   // A Default no part needs any more is not written.
-  EXPECT_EQ(testsupport::PackageView(output).content("[Content_Types].xml").find("audio/x-unused"), std::string::npos);
+  EXPECT_EQ(testsupport::PackageView(output).content("[Content_Types].xml").find("audio/x-unused"),
+            std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, PackageContentTypeTest,
-                         ::testing::Values(PartTypeCase{"/ppt/presentation.xml", contenttype::kPresentation},
-                                           PartTypeCase{"/ppt/slides/slide1.xml", contenttype::kSlide},
-                                           PartTypeCase{"/ppt/custom.xml", "application/xml"},
-                                           PartTypeCase{"/ppt/media/image1.PNG", "image/png"},
-                                           PartTypeCase{"/ppt/media/image2.png", "image/x-own-png"},
-                                           PartTypeCase{"/ppt/media/photo.jpg", "image/jpeg"},
-                                           PartTypeCase{"/ppt/embeddings/data1.dat", "application/x-own-data"},
-                                           PartTypeCase{"/ppt/embeddings/blob.xyz", "application/octet-stream"}),
-                         [](const auto& testCase) { return "Part" + std::to_string(testCase.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PackageContentTypeTest,
+    ::testing::Values(PartTypeCase{"/ppt/presentation.xml", contenttype::kPresentation},
+                      PartTypeCase{"/ppt/slides/slide1.xml", contenttype::kSlide},
+                      PartTypeCase{"/ppt/custom.xml", "application/xml"},
+                      PartTypeCase{"/ppt/media/image1.PNG", "image/png"},
+                      PartTypeCase{"/ppt/media/image2.png", "image/x-own-png"},
+                      PartTypeCase{"/ppt/media/photo.jpg", "image/jpeg"},
+                      PartTypeCase{"/ppt/embeddings/data1.dat", "application/x-own-data"},
+                      PartTypeCase{"/ppt/embeddings/blob.xyz", "application/octet-stream"}),
+    [](const auto& testCase) { return "Part" + std::to_string(testCase.index); });
 
 }  // namespace
 }  // namespace deckweld::engine

@@ -12,7 +12,9 @@
 namespace deckweld::engine {
 namespace {
 
-std::string shown(const std::optional<std::string>& value) { return value ? "\"" + *value + "\"" : "nothing"; }
+std::string shown(const std::optional<std::string>& value) {
+  return value ? "\"" + *value + "\"" : "nothing";
+}
 
 // Test names from free text: letters and digits kept, everything else "_".
 std::string caseName(const std::string& text) {
@@ -77,19 +79,16 @@ class PercentDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PercentDecodeTest, DecodesOrRefuses) { EXPECT_EQ(percentDecode(GetParam().text), GetParam().decoded); }
 
-INSTANTIATE_TEST_SUITE_P(Escapes, PercentDecodeTest,
-                         ::testing::Values(DecodeCase{"Plain", "slide1.xml", "slide1.xml"},
-                                           DecodeCase{"Space", "my%20image.png", "my image.png"},
-                                           DecodeCase{"BothCases", "%4a%4A", "JJ"},
-                                           DecodeCase{"Utf8", "B%C3%A4r", "B\xC3\xA4r"},
-                                           DecodeCase{"EscapedPercent", "50%25", "50%"},
-                                           DecodeCase{"Slash", "a%2Fb", "a/b"},
-                                           DecodeCase{"AtTheEnd", "a%41", "aA"},
-                                           DecodeCase{"LonePercent", "100%", std::nullopt},
-                                           DecodeCase{"OneDigit", "a%4", std::nullopt},
-                                           DecodeCase{"NotHex", "a%G1", std::nullopt},
-                                           DecodeCase{"SecondNotHex", "a%1x", std::nullopt}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, PercentDecodeTest,
+    ::testing::Values(DecodeCase{"Plain", "slide1.xml", "slide1.xml"},
+                      DecodeCase{"Space", "my%20image.png", "my image.png"},
+                      DecodeCase{"BothCases", "%4a%4A", "JJ"}, DecodeCase{"Utf8", "B%C3%A4r", "B\xC3\xA4r"},
+                      DecodeCase{"EscapedPercent", "50%25", "50%"}, DecodeCase{"Slash", "a%2Fb", "a/b"},
+                      DecodeCase{"AtTheEnd", "a%41", "aA"}, DecodeCase{"LonePercent", "100%", std::nullopt},
+                      DecodeCase{"OneDigit", "a%4", std::nullopt}, DecodeCase{"NotHex", "a%G1", std::nullopt},
+                      DecodeCase{"SecondNotHex", "a%1x", std::nullopt}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct TargetCase {
   const char* name;
@@ -102,8 +101,8 @@ class ResolveTargetTest : public ::testing::TestWithParam<TargetCase> {};
 
 TEST_P(ResolveTargetTest, ResolvesAgainstTheSourcePart) {
   const auto resolved = resolveTarget(GetParam().source, GetParam().target);
-  EXPECT_EQ(resolved, GetParam().resolved) << GetParam().target << " from " << GetParam().source << " gave "
-                                           << shown(resolved);
+  EXPECT_EQ(resolved, GetParam().resolved)
+      << GetParam().target << " from " << GetParam().source << " gave " << shown(resolved);
 }
 
 constexpr const char* kSlide = "/ppt/slides/slide1.xml";
@@ -112,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, ResolveTargetTest,
     ::testing::Values(
         TargetCase{"SameFolder", kSlide, "slide2.xml", "/ppt/slides/slide2.xml"},
-        TargetCase{"SiblingFolder", kSlide, "../slideLayouts/slideLayout1.xml", "/ppt/slideLayouts/slideLayout1.xml"},
+        TargetCase{"SiblingFolder", kSlide, "../slideLayouts/slideLayout1.xml",
+                   "/ppt/slideLayouts/slideLayout1.xml"},
         TargetCase{"SubFolder", "/ppt/presentation.xml", "slides/slide1.xml", "/ppt/slides/slide1.xml"},
         TargetCase{"FromThePackage", "/", "ppt/presentation.xml", "/ppt/presentation.xml"},
         TargetCase{"FromAPartAtTheRoot", "/main.xml", "media/a.png", "/media/a.png"},
@@ -164,13 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RelativeCase{"SameFolder", kSlide, "/ppt/slides/slide2.xml", "slide2.xml"},
         RelativeCase{"ItSelf", kSlide, kSlide, "slide1.xml"},
-        RelativeCase{"SiblingFolder", kSlide, "/ppt/slideLayouts/slideLayout1.xml", "../slideLayouts/slideLayout1.xml"},
+        RelativeCase{"SiblingFolder", kSlide, "/ppt/slideLayouts/slideLayout1.xml",
+                     "../slideLayouts/slideLayout1.xml"},
         RelativeCase{"SubFolder", "/ppt/presentation.xml", "/ppt/slides/slide1.xml", "slides/slide1.xml"},
         RelativeCase{"FromThePackage", "/", "/ppt/presentation.xml", "ppt/presentation.xml"},
         RelativeCase{"ToTheRoot", kSlide, "/docProps/thumbnail.jpeg", "../../docProps/thumbnail.jpeg"},
         RelativeCase{"FromAPartAtTheRoot", "/main.xml", "/media/a.png", "media/a.png"},
         RelativeCase{"PartNamedLikeTheSourcesFolder", "/a/b/c.xml", "/a/b", "../b"},
-        RelativeCase{"FoldersDifferInCase", "/ppt/Slides/slide1.xml", "/ppt/slides/slide2.xml", "../slides/slide2.xml"},
+        RelativeCase{"FoldersDifferInCase", "/ppt/Slides/slide1.xml", "/ppt/slides/slide2.xml",
+                     "../slides/slide2.xml"},
         RelativeCase{"Space", kSlide, "/ppt/media/my image.png", "../media/my%20image.png"},
         RelativeCase{"Percent", kSlide, "/ppt/media/50%.png", "../media/50%25.png"},
         RelativeCase{"FragmentAndQueryMarks", kSlide, "/ppt/media/a#b?.png", "../media/a%23b%3F.png"},
@@ -187,16 +189,18 @@ class RelationshipsPartTest : public ::testing::TestWithParam<RelsPartCase> {};
 
 TEST_P(RelationshipsPartTest, NamesTheRelationshipsPartAndTellsItsSource) {
   EXPECT_EQ(relationshipsPartOf(GetParam().source), GetParam().relationshipsPart);
-  EXPECT_EQ(sourceOfRelationshipsPart(GetParam().relationshipsPart), std::optional<std::string>(GetParam().source));
+  EXPECT_EQ(sourceOfRelationshipsPart(GetParam().relationshipsPart),
+            std::optional<std::string>(GetParam().source));
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, RelationshipsPartTest,
-                         ::testing::Values(RelsPartCase{"/", "/_rels/.rels"},
-                                           RelsPartCase{"/ppt/presentation.xml", "/ppt/_rels/presentation.xml.rels"},
-                                           RelsPartCase{kSlide, "/ppt/slides/_rels/slide1.xml.rels"},
-                                           RelsPartCase{"/main.xml", "/_rels/main.xml.rels"},
-                                           RelsPartCase{"/ppt/media/noextension", "/ppt/media/_rels/noextension.rels"}),
-                         [](const auto& testCase) { return caseName(testCase.param.source); });
+INSTANTIATE_TEST_SUITE_P(
+    Parts, RelationshipsPartTest,
+    ::testing::Values(RelsPartCase{"/", "/_rels/.rels"},
+                      RelsPartCase{"/ppt/presentation.xml", "/ppt/_rels/presentation.xml.rels"},
+                      RelsPartCase{kSlide, "/ppt/slides/_rels/slide1.xml.rels"},
+                      RelsPartCase{"/main.xml", "/_rels/main.xml.rels"},
+                      RelsPartCase{"/ppt/media/noextension", "/ppt/media/_rels/noextension.rels"}),
+    [](const auto& testCase) { return caseName(testCase.param.source); });
 
 struct NotRelsCase {
   const char* name;
@@ -239,14 +243,15 @@ TEST_P(NamePiecesTest, SplitsFolderFileAndExtension) {
   EXPECT_EQ(extensionOf(GetParam().partName), GetParam().extension);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NamePiecesTest,
-                         ::testing::Values(PiecesCase{kSlide, "/ppt/slides", "slide1.xml", "xml"},
-                                           PiecesCase{"/main.xml", "", "main.xml", "xml"},
-                                           PiecesCase{"/ppt/media/IMAGE1.PNG", "/ppt/media", "IMAGE1.PNG", "png"},
-                                           PiecesCase{"/ppt/media.d/noextension", "/ppt/media.d", "noextension", ""},
-                                           PiecesCase{"/ppt/data/archive.tar.gz", "/ppt/data", "archive.tar.gz", "gz"},
-                                           PiecesCase{"/_rels/.rels", "/_rels", ".rels", "rels"}),
-                         [](const auto& testCase) { return caseName(testCase.param.partName); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamePiecesTest,
+    ::testing::Values(PiecesCase{kSlide, "/ppt/slides", "slide1.xml", "xml"},
+                      PiecesCase{"/main.xml", "", "main.xml", "xml"},
+                      PiecesCase{"/ppt/media/IMAGE1.PNG", "/ppt/media", "IMAGE1.PNG", "png"},
+                      PiecesCase{"/ppt/media.d/noextension", "/ppt/media.d", "noextension", ""},
+                      PiecesCase{"/ppt/data/archive.tar.gz", "/ppt/data", "archive.tar.gz", "gz"},
+                      PiecesCase{"/_rels/.rels", "/_rels", ".rels", "rels"}),
+    [](const auto& testCase) { return caseName(testCase.param.partName); });
 
 }  // namespace
 }  // namespace deckweld::engine

@@ -12,7 +12,8 @@ namespace deckweld::engine {
 namespace {
 
 constexpr const char* kSlide = "/ppt/slides/slide1.xml";
-constexpr const char* kImageType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr const char* kImageType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr const char* kHyperlinkType =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
@@ -69,31 +70,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TargetCase{"Relative", kImageType, "../media/image1.png", false, "/ppt/media/image1.png",
                    "../media/image1.png"},
-        TargetCase{"AbsoluteWrittenRelative", kImageType, "/ppt/media/image1.png", false, "/ppt/media/image1.png",
-                   "../media/image1.png"},
-        TargetCase{"DotSegmentsWrittenFolded", kImageType, "./../media/./image1.png", false, "/ppt/media/image1.png",
-                   "../media/image1.png"},
+        TargetCase{"AbsoluteWrittenRelative", kImageType, "/ppt/media/image1.png", false,
+                   "/ppt/media/image1.png", "../media/image1.png"},
+        TargetCase{"DotSegmentsWrittenFolded", kImageType, "./../media/./image1.png", false,
+                   "/ppt/media/image1.png", "../media/image1.png"},
         TargetCase{"EscapedName", kImageType, "../media/my%20image.png", false, "/ppt/media/my image.png",
                    "../media/my%20image.png"},
         TargetCase{"AmpersandInTheName", kImageType, "../media/a&amp;b.png", false, "/ppt/media/a&b.png",
                    "../media/a&amp;b.png"},
         TargetCase{"ExternalWebAddress", kHyperlinkType, "https://example.com/a?b=1&amp;c=2#top", true, "",
                    "https://example.com/a?b=1&amp;c=2#top"},
-        TargetCase{"ExternalThatLooksLikeAPart", kImageType, "../media/image1.png", true, "", "../media/image1.png"},
+        TargetCase{"ExternalThatLooksLikeAPart", kImageType, "../media/image1.png", true, "",
+                   "../media/image1.png"},
         TargetCase{"ExternalFile", kHyperlinkType, "file:///C:/Decks/Other%20deck.pptx", true, "",
                    "file:///C:/Decks/Other%20deck.pptx"},
-        TargetCase{"InternalOutsideThePackage", kImageType, "../../../evil.png", false, "", "../../../evil.png"},
+        TargetCase{"InternalOutsideThePackage", kImageType, "../../../evil.png", false, "",
+                   "../../../evil.png"},
         TargetCase{"InternalMalformedEscape", kImageType, "../media/50%.png", false, "", "../media/50%.png"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(RelationshipsTest, TheStrictVocabularyIsReadAsTransitional) {
   Relationships rels;
-  rels.load(kSlide, relsXml(relationship("rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/slideLayout",
-                                         "../slideLayouts/slideLayout1.xml") +
-                            relationship("rId2", "http://purl.oclc.org/ooxml/officeDocument/relationships/image",
-                                         "../media/image1.png")));
+  rels.load(
+      kSlide,
+      relsXml(relationship("rId1", "http://purl.oclc.org/ooxml/officeDocument/relationships/slideLayout",
+                           "../slideLayouts/slideLayout1.xml") +
+              relationship("rId2", "http://purl.oclc.org/ooxml/officeDocument/relationships/image",
+                           "../media/image1.png")));
   EXPECT_EQ(rels.find("rId1")->kind, RelType::SlideLayout);
-  EXPECT_EQ(rels.find("rId1")->type, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout");
+  EXPECT_EQ(rels.find("rId1")->type,
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout");
   EXPECT_EQ(rels.find("rId2")->kind, RelType::Image);
 }
 
@@ -125,7 +131,8 @@ TEST(RelationshipsTest, ARetargetedRelationshipIsWrittenRelativeToItsSource) {
   EXPECT_FALSE(rels.changed());
   rels.retarget("rId1", "/ppt/slides/media/b c.png");
   EXPECT_TRUE(rels.changed());
-  EXPECT_NE(rels.serialize("/ppt/presentation.xml").find("Target=\"slides/media/b%20c.png\""), std::string::npos);
+  EXPECT_NE(rels.serialize("/ppt/presentation.xml").find("Target=\"slides/media/b%20c.png\""),
+            std::string::npos);
 }
 
 struct BadCase {

@@ -2,8 +2,8 @@
 // images and the samples side by side. The installed window finds its samples
 // (it records them at its first start), and the installed deckweld-join joins
 // them into a joined.ppt whose pages LibreOffice draws like the samples' own.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -65,13 +65,15 @@ std::vector<std::string> split(const std::string& text, char separator) {
 // Pages of a PDF as small pictures, through pdftoppm.
 std::vector<QImage> pages(const fs::path& pdf, const fs::path& folder) {
   fs::create_directories(folder);
-  const std::string command = "pdftoppm -r 24 -png '" + pdf.string() + "' '" + (folder / "page").string() + "'";
+  const std::string command =
+      "pdftoppm -r 24 -png '" + pdf.string() + "' '" + (folder / "page").string() + "'";
   if (std::system(command.c_str()) != 0) return {};
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   std::vector<QImage> images;
-  for (const auto& file : files) images.push_back(QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32));
+  for (const auto& file : files)
+    images.push_back(QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32));
   return images;
 }
 

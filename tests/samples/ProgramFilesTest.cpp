@@ -2,8 +2,6 @@
 // in Qt, and the sample presentations are complete, varied, and render.
 #include <gtest/gtest.h>
 
-#include "tests/support/LibreOfficeRender.h"
-
 #include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
@@ -19,6 +17,7 @@
 
 #include "samples/resources/IconFile.h"
 #include "samples/resources/PointerImages.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld {
@@ -85,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PointerImage,
                          });
 
 unsigned word(const std::string& bytes, std::size_t at) {
-  return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+  return static_cast<unsigned char>(bytes[at]) |
+         (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
 }
 
 // Whatever hand lands beside the program points with a drawn pixel.
@@ -129,7 +129,8 @@ TEST(IconFileWriter, EntriesReadBackInQt) {
     ASSERT_FALSE(hand.isNull()) << reader.errorString().toStdString();
     EXPECT_EQ(hand.size(), QSize(32, 32));
     EXPECT_EQ(qAlpha(hand.pixel(0, 31)), 0);
-    EXPECT_EQ(hand.pixel(resources::kHandHotspot.x() + 1, 8), qRgba(255, 255, 255, 255)) << "white inside the finger";
+    EXPECT_EQ(hand.pixel(resources::kHandHotspot.x() + 1, 8), qRgba(255, 255, 255, 255))
+        << "white inside the finger";
     ASSERT_TRUE(reader.jumpToNextImage());
     const QImage small = reader.read();
     ASSERT_EQ(small.size(), QSize(16, 16));
@@ -149,7 +150,8 @@ std::vector<fs::path> samplePresentations() {
 
 int slideCount(const std::map<std::string, std::string>& parts) {
   int n = 0;
-  for (const auto& [name, bytes] : parts) n += std::regex_match(name, std::regex("ppt/slides/slide[0-9]+\\.xml")) ? 1 : 0;
+  for (const auto& [name, bytes] : parts)
+    n += std::regex_match(name, std::regex("ppt/slides/slide[0-9]+\\.xml")) ? 1 : 0;
   return n;
 }
 
@@ -171,7 +173,8 @@ TEST(SamplePresentations, ShortDecksThatTogetherShowWhatAJoinKeeps) {
     ASSERT_TRUE(std::regex_search(parts.at("ppt/presentation.xml"), m, size));
     sizes.insert(m.str());
     std::smatch name;
-    ASSERT_TRUE(std::regex_search(parts.at("ppt/theme/theme1.xml"), name, std::regex("<a:clrScheme name=\"([^\"]+)\"")));
+    ASSERT_TRUE(std::regex_search(parts.at("ppt/theme/theme1.xml"), name,
+                                  std::regex("<a:clrScheme name=\"([^\"]+)\"")));
     themes.insert(name[1].str());
     for (const auto& [partName, bytes] : parts) {
       if (partName.rfind("ppt/slides/", 0) == 0 || partName.rfind("ppt/charts/", 0) == 0 ||
@@ -182,7 +185,8 @@ TEST(SamplePresentations, ShortDecksThatTogetherShowWhatAJoinKeeps) {
   }
   EXPECT_EQ(sizes.size(), 1u) << "one slide size, so joined slides keep their proportions";
   EXPECT_EQ(themes.size(), decks.size()) << "each deck has its own colour scheme";
-  for (const char* feature : {"<a:gradFill", "<a:path ", "<a:pattFill", "<a:tile ", "<a:stretch><a:fillRect/></a:stretch></a:blipFill><a:effectLst/>",
+  for (const char* feature : {"<a:gradFill", "<a:path ", "<a:pattFill", "<a:tile ",
+                              "<a:stretch><a:fillRect/></a:stretch></a:blipFill><a:effectLst/>",
                               "<p:bgRef idx=\"1003\"", "<a:tbl>", "<c:chartSpace", "<p:notes ", "<p:pic>"}) {
     EXPECT_NE(everything.find(feature), std::string::npos) << "no sample shows " << feature;
   }

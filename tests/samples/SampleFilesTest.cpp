@@ -44,17 +44,17 @@ TEST_P(Scrambler, ShiftsEachByteByTheKeyAndBack) {
   EXPECT_EQ(events.pumps, static_cast<int>(2 * c.plain.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Scrambler,
-    ::testing::Values(
-        // 200 + 120 = 320, less 255: 65; back: 65 - 120 = -55, plus 255: 200.
-        ScrambleCase{"WrapsAbove255", "\xC8", "x", "A"},
-        ScrambleCase{"Exactly255StaysUnwrapped", "\x87", "x", "\xFF"},
-        ScrambleCase{"Empty", "", "marigold", ""},
-        // The key starts again at its first letter after eight bytes:
-        // A (65) + m a r i g o l d m = 174 162 179 170 168 176 173 165 174.
-        ScrambleCase{"KeyRepeats", "AAAAAAAAA", "marigold", "\xAE\xA2\xB3\xAA\xA8\xB0\xAD\xA5\xAE"}),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, Scrambler,
+                         ::testing::Values(
+                             // 200 + 120 = 320, less 255: 65; back: 65 - 120 = -55, plus 255: 200.
+                             ScrambleCase{"WrapsAbove255", "\xC8", "x", "A"},
+                             ScrambleCase{"Exactly255StaysUnwrapped", "\x87", "x", "\xFF"},
+                             ScrambleCase{"Empty", "", "marigold", ""},
+                             // The key starts again at its first letter after eight bytes:
+                             // A (65) + m a r i g o l d m = 174 162 179 170 168 176 173 165 174.
+                             ScrambleCase{"KeyRepeats", "AAAAAAAAA", "marigold",
+                                          "\xAE\xA2\xB3\xAA\xA8\xB0\xAD\xA5\xAE"}),
+                         [](const auto& caseInfo) { return std::string(caseInfo.param.label); });
 
 class ScramblerRoundTrip : public ::testing::TestWithParam<std::string> {};
 
@@ -77,10 +77,11 @@ std::string roundTripName(std::size_t index) {
   return kNames[index];
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ScramblerRoundTrip,
-                         ::testing::Values("/opt/deckweld/Samples/Harbour Lights.pptx|/opt/deckweld/Samples/b.pptx",
-                                           "/home/zoë/Образцы/見本.pptx|/tmp/ελληνικά.ppt", everyCode()),
-                         [](const auto& textInfo) { return roundTripName(textInfo.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScramblerRoundTrip,
+    ::testing::Values("/opt/deckweld/Samples/Harbour Lights.pptx|/opt/deckweld/Samples/b.pptx",
+                      "/home/zoë/Образцы/見本.pptx|/tmp/ελληνικά.ppt", everyCode()),
+    [](const auto& textInfo) { return roundTripName(textInfo.index); });
 
 TEST(ScramblerKey, AnEmptyKeyIsAnInvalidArgument) {
   test::FakeWindow events;
@@ -126,7 +127,8 @@ class SampleFiles : public ::testing::Test {
   // The three paths in the order the folder lists them.
   std::vector<std::string> listedPaths() {
     std::vector<std::string> paths;
-    for (const auto& name : GetFileList(files, files.program + "/Samples", "*.*")) paths.push_back(sample(name));
+    for (const auto& name : GetFileList(files, files.program + "/Samples", "*.*"))
+      paths.push_back(sample(name));
     return paths;
   }
   std::string snapshot() { return settings.read("Quenlow", "Deckweld", "Snapshot", "<missing>"); }
@@ -165,9 +167,10 @@ TEST_F(SampleFiles, FirstStartRecordsThePathsAndLoadingAddsThemInThatOrder) {
   EXPECT_EQ(listEntries(), paths);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].text, kOpenSampleFolderQuestion);
-  EXPECT_EQ(dialogs.messages[0].text,
-            "Would you like this software to open the folder where these sample files are stored (so that you can "
-            "view them before working with them)?");
+  EXPECT_EQ(
+      dialogs.messages[0].text,
+      "Would you like this software to open the folder where these sample files are stored (so that you can "
+      "view them before working with them)?");
   EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
   EXPECT_EQ(dialogs.messages[0].caption, "Deckweld");
@@ -261,8 +264,9 @@ TEST_F(SampleFiles, FailureIsReportedAtStep100) {
   addSampleFilesToList(broken);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0].caption, "Application Error");
-  EXPECT_NE(dialogs.messages[0].text.find("\r\nin Tarnvale2021/08/31.Form1.PushButton7_Click at line 100\r\r"),
-            std::string::npos)
+  EXPECT_NE(
+      dialogs.messages[0].text.find("\r\nin Tarnvale2021/08/31.Form1.PushButton7_Click at line 100\r\r"),
+      std::string::npos)
       << dialogs.messages[0].text;
 }
 
@@ -301,7 +305,8 @@ TEST(HelpButton, ShowsWhichFilesTheJoinTakes) {
   showHelp(t.platform);
   ASSERT_EQ(t.dialogs.messages.size(), 1u);
   EXPECT_EQ(t.dialogs.messages[0].text,
-            "This program works with PowerPoint Presentations like .ppt and .pptx but not PowerPoint Shows like .pps");
+            "This program works with PowerPoint Presentations like .ppt and .pptx but not PowerPoint Shows "
+            "like .pps");
   EXPECT_EQ(t.dialogs.messages[0].buttons, MessageButtons::Ok);
   EXPECT_EQ(t.dialogs.messages[0].icon, MessageIcon::None);
   EXPECT_EQ(t.dialogs.messages[0].caption, "Deckweld");

@@ -249,8 +249,12 @@ TEST_F(RealWalkTest, LinksBackIntoTheirOwnAncestorsAreNeitherListedNorEntered) {
   tree.link("a/side", "../elsewhere");  // a link that leads somewhere new is walked
   Folders found = walk(tree.root() + "/");
   std::sort(found.begin(), found.end());
-  Folders expected{tree.root() + "/",           tree.path("a") + "/",         tree.path("a/b") + "/",
-                   tree.path("a/side") + "/",   tree.path("a/side/c") + "/",  tree.path("elsewhere") + "/",
+  Folders expected{tree.root() + "/",
+                   tree.path("a") + "/",
+                   tree.path("a/b") + "/",
+                   tree.path("a/side") + "/",
+                   tree.path("a/side/c") + "/",
+                   tree.path("elsewhere") + "/",
                    tree.path("elsewhere/c") + "/"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(found, expected);

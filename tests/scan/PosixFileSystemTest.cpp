@@ -165,10 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"*.doc", {}}));
 
 TEST_F(PosixFileSystemTest, ListingsComeInNameOrderWhateverOrderTheFilesWereMadeIn) {
-  const std::vector<std::string> made{"04.pptx", "b.ppt", "02.pptx", "05.PPTX", "A.ppt", "01.pptx", "03.Pptx", "a.ppt"};
+  const std::vector<std::string> made{"04.pptx", "b.ppt",   "02.pptx", "05.PPTX",
+                                      "A.ppt",   "01.pptx", "03.Pptx", "a.ppt"};
   for (const auto& name : made) tree.file(name);
   for (const auto& name : made) tree.folder("dir-" + name);
-  const std::vector<std::string> expected{"01.pptx", "02.pptx", "03.Pptx", "04.pptx", "05.PPTX", "A.ppt", "a.ppt", "b.ppt"};
+  const std::vector<std::string> expected{"01.pptx", "02.pptx", "03.Pptx", "04.pptx",
+                                          "05.PPTX", "A.ppt",   "a.ppt",   "b.ppt"};
   EXPECT_EQ(files.listFiles(tree.root(), "*.*"), expected);
   EXPECT_EQ(files.listFiles(tree.root() + "/", "*.ppt"), expected);
   std::vector<std::string> folders;
@@ -191,7 +193,8 @@ TEST_P(NameOrderTest, FirstComesBeforeSecondAndNotTheOtherWay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameOrderTest,
-    ::testing::Values(NameOrderCase{"01 intro.pptx", "02 Body.pptx"}, NameOrderCase{"apple.ppt", "Banana.ppt"},
+    ::testing::Values(NameOrderCase{"01 intro.pptx", "02 Body.pptx"},
+                      NameOrderCase{"apple.ppt", "Banana.ppt"},
                       // Equal but for case: the exact names decide, upper case first.
                       NameOrderCase{"Deck.ppt", "deck.ppt"},
                       // Upper-cased, "_" (0x5F) follows the letters, as it does on the

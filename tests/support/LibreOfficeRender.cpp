@@ -24,9 +24,11 @@ bool convertWithLibreOffice(const std::vector<std::string>& files, const std::st
                             const fs::path& outDir) {
   fs::create_directories(outDir);
   // Arguments go to LibreOffice directly, never through a shell.
-  std::vector<std::string> arguments = {"soffice", "--headless", "--norestore",
-                                        "-env:UserInstallation=file://" + (outDir / ".profile").string(),
-                                        "--convert-to", format, "--outdir", outDir.string()};
+  std::vector<std::string> arguments = {
+      "soffice",      "--headless",
+      "--norestore",  "-env:UserInstallation=file://" + (outDir / ".profile").string(),
+      "--convert-to", format,
+      "--outdir",     outDir.string()};
   arguments.insert(arguments.end(), files.begin(), files.end());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
@@ -51,7 +53,8 @@ int pdfPageCount(const fs::path& pdf) {
   buffer << in.rdbuf();
   const std::string text = buffer.str();
   static const std::regex page("/Type\\s*/Page[^s]");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), page), std::sregex_iterator()));
 }
 
 int hiddenSlideCount(const std::string& package) {
@@ -72,8 +75,8 @@ int slideCount(const std::string& package) {
   for (const auto& entry : readPackage(package)) {
     if (entry.name != "ppt/presentation.xml") continue;
     static const std::regex slideId("<(\\w+:)?sldId\\s");
-    return static_cast<int>(std::distance(std::sregex_iterator(entry.content.begin(), entry.content.end(), slideId),
-                                          std::sregex_iterator()));
+    return static_cast<int>(std::distance(
+        std::sregex_iterator(entry.content.begin(), entry.content.end(), slideId), std::sregex_iterator()));
   }
   return -1;
 }
@@ -81,7 +84,8 @@ int slideCount(const std::string& package) {
 std::map<std::string, int> pdfPagesOf(const std::vector<std::string>& files, const fs::path& outDir) {
   std::map<std::string, int> pages;
   convertWithLibreOffice(files, "pdf", outDir);
-  for (const auto& file : files) pages[file] = pdfPageCount(outDir / (fs::path(file).stem().string() + ".pdf"));
+  for (const auto& file : files)
+    pages[file] = pdfPageCount(outDir / (fs::path(file).stem().string() + ".pdf"));
   return pages;
 }
 
@@ -126,11 +130,12 @@ Raster readPpm(const fs::path& file) {
 
 Raster renderPdfPage(const fs::path& pdf, int page, int width, int height, const fs::path& workDir) {
   fs::create_directories(workDir);
-  const fs::path stem = workDir / (pdf.stem().string() + "-" + std::to_string(page) + "-" + std::to_string(width) +
-                                   "x" + std::to_string(height));
+  const fs::path stem = workDir / (pdf.stem().string() + "-" + std::to_string(page) + "-" +
+                                   std::to_string(width) + "x" + std::to_string(height));
   const std::string number = std::to_string(page);
-  if (!runQuietly({"pdftoppm", "-f", number, "-l", number, "-singlefile", "-scale-to-x", std::to_string(width),
-                   "-scale-to-y", std::to_string(height), pdf.string(), stem.string()})) {
+  if (!runQuietly({"pdftoppm", "-f", number, "-l", number, "-singlefile", "-scale-to-x",
+                   std::to_string(width), "-scale-to-y", std::to_string(height), pdf.string(),
+                   stem.string()})) {
     return {};
   }
   return readPpm(stem.string() + ".ppm");
@@ -143,9 +148,12 @@ double meanDifference(const Raster& whole, int left, int top, const Raster& part
   }
   double sum = 0;
   for (int row = 0; row < part.height; ++row) {
-    const unsigned char* a = &part.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(part.width) * 3];
-    const unsigned char* b = &whole.pixels[(static_cast<std::size_t>(top + row) * static_cast<std::size_t>(whole.width) +
-                                            static_cast<std::size_t>(left)) * 3];
+    const unsigned char* a =
+        &part.pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(part.width) * 3];
+    const unsigned char* b =
+        &whole.pixels[(static_cast<std::size_t>(top + row) * static_cast<std::size_t>(whole.width) +
+                       static_cast<std::size_t>(left)) *
+                      3];
     for (int i = 0; i < part.width * 3; ++i) sum += std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
   }
   return sum / (3.0 * part.width * part.height);

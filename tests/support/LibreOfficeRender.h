@@ -36,7 +36,8 @@ struct Raster {
 
 // Page `page` (from 1) of a PDF drawn by poppler's pdftoppm at exactly
 // width x height pixels; empty when it cannot be drawn.
-Raster renderPdfPage(const std::filesystem::path& pdf, int page, int width, int height, const std::filesystem::path& workDir);
+Raster renderPdfPage(const std::filesystem::path& pdf, int page, int width, int height,
+                     const std::filesystem::path& workDir);
 
 // The mean difference per colour channel (0..255) between `part` and the
 // region of `whole` whose top-left corner is at (left, top); 255 when the
@@ -44,6 +45,7 @@ Raster renderPdfPage(const std::filesystem::path& pdf, int page, int width, int 
 double meanDifference(const Raster& whole, int left, int top, const Raster& part);
 
 // Converts the files to PDF in one run; the page count of each, by file.
-std::map<std::string, int> pdfPagesOf(const std::vector<std::string>& files, const std::filesystem::path& outDir);
+std::map<std::string, int> pdfPagesOf(const std::vector<std::string>& files,
+                                      const std::filesystem::path& outDir);
 
 }  // namespace deckweld::testsupport

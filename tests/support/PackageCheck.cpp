@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
-
-#include <pugixml.hpp>
 
 namespace deckweld::testsupport {
 
@@ -19,8 +18,10 @@ namespace {
 constexpr const char* kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kOfficeRelNs = "urn:schemas-microsoft-com:office:office";
 constexpr const char* kSlideType = "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
-constexpr const char* kLayoutType = "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
-constexpr const char* kMasterType = "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
+constexpr const char* kLayoutType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
+constexpr const char* kMasterType =
+    "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
 constexpr const char* kTypeBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 std::string lower(std::string text) {
@@ -177,11 +178,13 @@ std::vector<std::string> checkPackage(const std::string& path) {
     pugi::xml_document types;
     types.load_string(package.parts["[Content_Types].xml"].c_str());
     for (auto node : types.document_element().children()) {
-      if (local(node.name()) == "Default") defaults[lower(node.attribute("Extension").value())] = node.attribute("ContentType").value();
+      if (local(node.name()) == "Default")
+        defaults[lower(node.attribute("Extension").value())] = node.attribute("ContentType").value();
       if (local(node.name()) == "Override") {
         std::string name = node.attribute("PartName").value();
         overrides[lower(name.substr(name.empty() ? 0 : 1))] = node.attribute("ContentType").value();
-        if (!package.byKey.count(lower(name.substr(1)))) problem("an Override names the missing part " + name);
+        if (!package.byKey.count(lower(name.substr(1))))
+          problem("an Override names the missing part " + name);
       }
     }
   }
@@ -239,7 +242,8 @@ std::vector<std::string> checkPackage(const std::string& path) {
 
   // References from XML parts to relationships.
   for (const auto& [name, type] : package.types) {
-    const bool xml = type.size() >= 4 && (type.compare(type.size() - 4, 4, "+xml") == 0 || type == "application/xml");
+    const bool xml =
+        type.size() >= 4 && (type.compare(type.size() - 4, 4, "+xml") == 0 || type == "application/xml");
     if (!xml || type.find("vml") != std::string::npos) continue;
     pugi::xml_document document;
     if (!document.load_buffer(package.parts[name].data(), package.parts[name].size(),
@@ -265,7 +269,8 @@ std::vector<std::string> checkPackage(const std::string& path) {
         }
         if (prefix.empty() && localName == "relId" && local(node.name()) == "dataModelExt") reference = true;
         if (reference && *attribute.value() && !ids.count(attribute.value())) {
-          problem("the part " + name + " refers to the relationship " + attribute.value() + ", which it lacks");
+          problem("the part " + name + " refers to the relationship " + attribute.value() +
+                  ", which it lacks");
         }
       }
       for (auto child : node.children()) {
@@ -301,14 +306,16 @@ std::vector<std::string> checkPackage(const std::string& path) {
     if (listName == "sldIdLst") {
       for (auto entry : list.children()) {
         const long long id = std::atoll(entry.attribute("id").value());
-        if (id < 256 || id >= 2147483648LL) problem("the slide id " + std::to_string(id) + " is out of range");
+        if (id < 256 || id >= 2147483648LL)
+          problem("the slide id " + std::to_string(id) + " is out of range");
         if (!slideIds.insert(id).second) problem("the slide id " + std::to_string(id) + " appears twice");
       }
     } else if (listName == "sldMasterIdLst") {
       for (auto entry : list.children()) {
         const long long id = std::atoll(entry.attribute("id").value());
         if (id < 2147483648LL) problem("the master id " + std::to_string(id) + " is below 2^31");
-        if (!masterIds.insert(id).second) problem("the master or layout id " + std::to_string(id) + " appears twice");
+        if (!masterIds.insert(id).second)
+          problem("the master or layout id " + std::to_string(id) + " appears twice");
         const std::string master = presentationRels[relId(entry)];
         listedMasters.insert(master);
         pugi::xml_document masterXml;
@@ -322,7 +329,8 @@ std::vector<std::string> checkPackage(const std::string& path) {
           if (local(node.name()) != "sldLayoutIdLst") continue;
           for (auto layoutEntry : node.children()) {
             const long long layoutId = std::atoll(layoutEntry.attribute("id").value());
-            if (layoutId < 2147483648LL) problem("the layout id " + std::to_string(layoutId) + " is below 2^31");
+            if (layoutId < 2147483648LL)
+              problem("the layout id " + std::to_string(layoutId) + " is below 2^31");
             if (!masterIds.insert(layoutId).second) {
               problem("the master or layout id " + std::to_string(layoutId) + " appears twice");
             }
@@ -336,16 +344,19 @@ std::vector<std::string> checkPackage(const std::string& path) {
         }
       }
     } else if (listName == "notesMasterIdLst") {
-      if (std::distance(list.children().begin(), list.children().end()) > 1) problem("more than one notes master");
+      if (std::distance(list.children().begin(), list.children().end()) > 1)
+        problem("more than one notes master");
     }
   }
   // The document properties count the slides.
   for (const auto& rel : relsFrom(package, "")) {
-    if (rel.type != std::string(kTypeBase) + "extended-properties" || !package.parts.count(rel.resolved)) continue;
+    if (rel.type != std::string(kTypeBase) + "extended-properties" || !package.parts.count(rel.resolved))
+      continue;
     pugi::xml_document properties;
     properties.load_string(package.parts[rel.resolved].c_str());
     for (auto node : properties.document_element().children()) {
-      if (local(node.name()) == "Slides" && std::atoll(node.text().get()) != static_cast<long long>(slideIds.size())) {
+      if (local(node.name()) == "Slides" &&
+          std::atoll(node.text().get()) != static_cast<long long>(slideIds.size())) {
         problem("the document properties count " + std::string(node.text().get()) + " slides, not " +
                 std::to_string(slideIds.size()));
       }
@@ -375,7 +386,9 @@ std::vector<std::string> checkPackage(const std::string& path) {
   }
   if (sections) {
     for (const long long id : slideIds) {
-      if (sectioned[id] != 1) problem("the slide id " + std::to_string(id) + " is in " + std::to_string(sectioned[id]) + " sections");
+      if (sectioned[id] != 1)
+        problem("the slide id " + std::to_string(id) + " is in " + std::to_string(sectioned[id]) +
+                " sections");
     }
     for (const auto& [id, count] : sectioned) {
       if (!slideIds.count(id)) problem("a section names the missing slide id " + std::to_string(id));
@@ -387,7 +400,8 @@ std::vector<std::string> checkPackage(const std::string& path) {
       int layouts = 0;
       const Rel* layout = relOfType(relsFrom(package, name), "slideLayout", &layouts);
       if (layouts != 1) problem("the slide " + name + " has " + std::to_string(layouts) + " layouts");
-      if (layout && package.types[layout->resolved] != kLayoutType) problem("the layout of " + name + " is not a layout");
+      if (layout && package.types[layout->resolved] != kLayoutType)
+        problem("the layout of " + name + " is not a layout");
     }
     if (type == kLayoutType) {
       int masters = 0;
@@ -499,8 +513,9 @@ std::vector<PackageView::Rel> PackageView::rels(const std::string& part) const {
     relsName = "_rels/.rels";
   } else {
     const auto slash = part.rfind('/');
-    relsName = slash == std::string::npos ? "_rels/" + part + ".rels"
-                                          : part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
+    relsName = slash == std::string::npos
+                   ? "_rels/" + part + ".rels"
+                   : part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
   }
   std::vector<Rel> list;
   auto found = parts_.find(relsName);
@@ -522,7 +537,8 @@ std::vector<PackageView::Rel> PackageView::rels(const std::string& part) const {
 std::string PackageView::related(const std::string& part, const std::string& kind) const {
   for (const auto& rel : rels(part)) {
     const std::string suffix = "/" + kind;
-    if (rel.type.size() >= suffix.size() && rel.type.compare(rel.type.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (rel.type.size() >= suffix.size() &&
+        rel.type.compare(rel.type.size() - suffix.size(), suffix.size(), suffix) == 0) {
       return rel.part;
     }
   }
@@ -540,7 +556,8 @@ std::vector<std::string> PackageView::slides() const {
     if (local(node.name()) != "sldIdLst") continue;
     for (auto entry : node.children()) {
       for (auto attribute : entry.attributes()) {
-        if (local(attribute.name()) == "id" && std::strchr(attribute.name(), ':')) list.push_back(byId[attribute.value()]);
+        if (local(attribute.name()) == "id" && std::strchr(attribute.name(), ':'))
+          list.push_back(byId[attribute.value()]);
       }
     }
   }

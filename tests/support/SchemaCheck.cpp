@@ -7,13 +7,12 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <pugixml.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <unordered_set>
-
-#include <pugixml.hpp>
 
 #include "tests/support/PackageCheck.h"
 
@@ -33,16 +32,20 @@ constexpr const char* kSchemaFiles[][2] = {
     {"http://schemas.openxmlformats.org/presentationml/2006/main", "ISO-IEC29500-4_2016/pml.xsd"},
     {"http://schemas.openxmlformats.org/drawingml/2006/main", "ISO-IEC29500-4_2016/dml-main.xsd"},
     {"http://schemas.openxmlformats.org/drawingml/2006/chart", "ISO-IEC29500-4_2016/dml-chart.xsd"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing", "ISO-IEC29500-4_2016/dml-chartDrawing.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/chartDrawing",
+     "ISO-IEC29500-4_2016/dml-chartDrawing.xsd"},
     {"http://schemas.openxmlformats.org/drawingml/2006/diagram", "ISO-IEC29500-4_2016/dml-diagram.xsd"},
-    {"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas", "ISO-IEC29500-4_2016/dml-lockedCanvas.xsd"},
+    {"http://schemas.openxmlformats.org/drawingml/2006/lockedCanvas",
+     "ISO-IEC29500-4_2016/dml-lockedCanvas.xsd"},
     {"http://schemas.openxmlformats.org/drawingml/2006/picture", "ISO-IEC29500-4_2016/dml-picture.xsd"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties",
      "ISO-IEC29500-4_2016/shared-documentPropertiesExtended.xsd"},
     {"http://schemas.openxmlformats.org/officeDocument/2006/custom-properties",
      "ISO-IEC29500-4_2016/shared-documentPropertiesCustom.xsd"},
-    {"http://schemas.openxmlformats.org/package/2006/content-types", "ecma/fouth-edition/opc-contentTypes.xsd"},
-    {"http://schemas.openxmlformats.org/package/2006/relationships", "ecma/fouth-edition/opc-relationships.xsd"},
+    {"http://schemas.openxmlformats.org/package/2006/content-types",
+     "ecma/fouth-edition/opc-contentTypes.xsd"},
+    {"http://schemas.openxmlformats.org/package/2006/relationships",
+     "ecma/fouth-edition/opc-relationships.xsd"},
     {"http://schemas.openxmlformats.org/package/2006/metadata/core-properties",
      "ecma/fouth-edition/opc-coreProperties.xsd"},
 };
@@ -116,7 +119,8 @@ void applyCompatibility(pugi::xml_node element, std::unordered_set<std::string> 
     }
     const std::string uri = uriOf(child, prefixOf(child.name()));
     const std::string_view name = child.name();
-    const std::string_view local = name.substr(name.find(':') == std::string_view::npos ? 0 : name.find(':') + 1);
+    const std::string_view local =
+        name.substr(name.find(':') == std::string_view::npos ? 0 : name.find(':') + 1);
     if (uri == kMarkupCompatibility && local == "AlternateContent") {
       pugi::xml_node chosen;
       for (pugi::xml_node branch = child.first_child(); branch && !chosen; branch = branch.next_sibling()) {
@@ -159,14 +163,17 @@ class Validator {
  public:
   Validator() {
     std::string wrapper =
-        "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:deckweld:tests:all\">";
+        "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "targetNamespace=\"urn:deckweld:tests:all\">";
     for (const auto& entry : kSchemaFiles) {
       wrapper += std::string("<xsd:import namespace=\"") + entry[0] + "\" schemaLocation=\"" +
                  (schemaDir() / entry[1]).string() + "\"/>";
     }
     wrapper += "</xsd:schema>";
-    xmlSchemaParserCtxtPtr parser = xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
-    xmlSchemaSetParserStructuredErrors(parser, [](void*, xmlErrorPtr) {}, nullptr);
+    xmlSchemaParserCtxtPtr parser =
+        xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
+    xmlSchemaSetParserStructuredErrors(
+        parser, [](void*, xmlErrorPtr) {}, nullptr);
     schema_ = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);
   }
@@ -181,7 +188,8 @@ class Validator {
   // The errors of one part's XML; nothing for a root outside the schemas.
   std::vector<std::string> errors(const std::string& xml) {
     pugi::xml_document document;
-    if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration)) return {};
+    if (!document.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration))
+      return {};
     pugi::xml_node root = document.document_element();
     const std::string rootUri = uriOf(root, prefixOf(root.name()));
     bool known = false;
@@ -227,7 +235,9 @@ std::string withoutNumbers(const std::string& text) {
 
 }  // namespace
 
-bool haveSchemas() { return fs::exists(schemaDir() / "ISO-IEC29500-4_2016" / "pml.xsd") && validator().ready(); }
+bool haveSchemas() {
+  return fs::exists(schemaDir() / "ISO-IEC29500-4_2016" / "pml.xsd") && validator().ready();
+}
 
 std::vector<std::string> schemaErrors(const std::string& package) {
   static std::mutex lock;
@@ -236,9 +246,10 @@ std::vector<std::string> schemaErrors(const std::string& package) {
   if (!haveSchemas()) return errors;
   for (const PackageEntry& entry : readPackage(package)) {
     const bool xml = entry.name.size() > 4 && (entry.name.compare(entry.name.size() - 4, 4, ".xml") == 0 ||
-                                              entry.name.compare(entry.name.size() - 5, 5, ".rels") == 0);
+                                               entry.name.compare(entry.name.size() - 5, 5, ".rels") == 0);
     if (!xml) continue;
-    for (const std::string& message : validator().errors(entry.content)) errors.push_back(entry.name + ": " + message);
+    for (const std::string& message : validator().errors(entry.content))
+      errors.push_back(entry.name + ": " + message);
   }
   return errors;
 }

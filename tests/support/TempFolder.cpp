@@ -18,7 +18,8 @@ TempFolder::~TempFolder() {
   std::error_code ignored;
   // A test may have taken permissions away; every folder gets the owner's
   // back first, or remove_all would stop at the first one it cannot open.
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
+  for (auto it =
+           fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_symlink(ignored)) {
       it.disable_recursion_pending();

@@ -12,10 +12,10 @@
 #include "FakeDialogs.h"
 #include "TempHome.h"
 #include "TestPlatform.h"
+#include "app/listview/FileListView.h"
 #include "app/window/CaptionFit.h"
 #include "app/window/Form1.h"
 #include "app/window/LabelledProgressBar.h"
-#include "app/listview/FileListView.h"
 #include "platform/Failure.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtEventPump.h"
@@ -37,14 +37,16 @@ class QueueingSteps : public JoinSteps {
   void AppendTarget(const std::string& source, const std::string&) override { record("append " + source); }
   void record(const std::string& call) {
     calls << QString::fromStdString(call);
-    if (clickAgain) QMetaObject::invokeMethod(std::exchange(clickAgain, nullptr), "click", Qt::QueuedConnection);
+    if (clickAgain)
+      QMetaObject::invokeMethod(std::exchange(clickAgain, nullptr), "click", Qt::QueuedConnection);
   }
   QStringList calls;
   QPushButton* clickAgain = nullptr;
 };
 
 void moveOver(QWidget* widget, QPoint at) {
-  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(widget, &move);
 }
 
@@ -173,7 +175,8 @@ void Form1Test::buttonCaptionsAndFonts() {
   QCOMPARE(button->font().family(), captionFontFamily());
   QVERIFY(button->font().bold());
   // Arial, or Liberation Sans with its metrics, fits every caption at the drawn-up size.
-  if (captionFontFamily() == QStringLiteral("Arial") || captionFontFamily() == QStringLiteral("Liberation Sans")) {
+  if (captionFontFamily() == QStringLiteral("Arial") ||
+      captionFontFamily() == QStringLiteral("Liberation Sans")) {
     QCOMPARE(button->font().pointSizeF(), 11.25);
   } else {
     QVERIFY(button->font().pointSizeF() <= 11.25);
@@ -185,9 +188,11 @@ void Form1Test::listColumnHoverTextAndProgressBar() {
   auto* list = control<FileListView>("ListView1");
   QCOMPARE(list->columnCount(), 1);
   QCOMPARE(list->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
-  QVERIFY2(list->columnWidth(0) == 466 || list->columnWidth(0) == 467, qPrintable(QString::number(list->columnWidth(0))));
-  QCOMPARE(list->toolTip(), QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
-                                           "right and out of window to reveal full names."));
+  QVERIFY2(list->columnWidth(0) == 466 || list->columnWidth(0) == 467,
+           qPrintable(QString::number(list->columnWidth(0))));
+  QCOMPARE(list->toolTip(),
+           QStringLiteral("Drag and drop files here. Double-click item to remove it. Move | line to "
+                          "right and out of window to reveal full names."));
   QCOMPARE(list->font().pointSizeF(), 9.0);
   auto* frame = control<QGroupBox>("Frame1");
   QCOMPARE(frame->title(), QStringLiteral("Save Results To This Folder"));
@@ -218,8 +223,9 @@ void Form1Test::startWithoutTheServerShowsOnlyTheNotInstalledMessage() {
   makeForm(false);
   QCOMPARE(form_->Form_Load(), StartupOutcome::Ended);
   QCOMPARE(dialogs_.messages.size(), std::size_t{1});
-  QCOMPARE(dialogs_.messages[0].text, std::string("PowerPoint is not installed on this computer. You need to have it "
-                                                  "installed to use this software without error."));
+  QCOMPARE(dialogs_.messages[0].text,
+           std::string("PowerPoint is not installed on this computer. You need to have it "
+                       "installed to use this software without error."));
   QCOMPARE(dialogs_.messages[0].caption, std::string("Deckweld"));
   QVERIFY(!form_->isVisible());
   QCOMPARE(setting("Text1"), std::string("<missing>"));
@@ -256,7 +262,8 @@ void Form1Test::pointerFollowsTheRules() {
 
   pointer.setPointer(11);
   QCOMPARE(form_->cursor().shape(), Qt::WaitCursor);
-  for (const char* name : {"PushButton1", "PushButton7", "Text1", "PushButton12"}) moveOver(control(name), {5, 5});
+  for (const char* name : {"PushButton1", "PushButton7", "Text1", "PushButton12"})
+    moveOver(control(name), {5, 5});
   moveOver(form_.get(), {2, 2});
   QCOMPARE(pointer.pointer(), 11);
   QCOMPARE(form_->cursor().shape(), Qt::WaitCursor);

@@ -10,19 +10,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
 #include <filesystem>
 #include <fstream>
 
 #include "FakeDialogs.h"
 #include "TempHome.h"
 #include "TestPlatform.h"
-#include "app/window/Form1.h"
 #include "app/ConverterHooks.h"
+#include "app/listview/FileListView.h"
+#include "app/window/Form1.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
-#include "app/listview/FileListView.h"
 #include "join/PowerPointJoin.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtDialogs.h"
@@ -150,7 +149,8 @@ void JoinInWindowTest::startJoiningJoinsTheListedFilesInListOrder() {
   night.name = "Night";
   night.colors.colors[4] = 0xC00000;
   second.setDefaultDesign(night);
-  for (int i = 0; i < 3; ++i) second.addSlide(deckbuilder::SlideSpec().withNotes("Note " + std::to_string(i)));
+  for (int i = 0; i < 3; ++i)
+    second.addSlide(deckbuilder::SlideSpec().withNotes("Note " + std::to_string(i)));
   second.save(decks + "/second.pptx");
 
   test::FakeDialogs dialogs;
@@ -201,7 +201,8 @@ void JoinInWindowTest::ppt97ItemOfTheOutputFrameMakesOneConversionAtTheEnd() {
   PosixFileSystem files;
   test::FakeShell shell;
   ProcessAutomationRegistry registry;
-  const auto converter = std::make_shared<CountingConverter>(std::make_shared<engine::LibreOfficeConverter>());
+  const auto converter =
+      std::make_shared<CountingConverter>(std::make_shared<engine::LibreOfficeConverter>());
   const auto server = engine::registerPresentationEngine(registry, converter);
   Form1 form({dialogs, settings, files, shell, registry});
   PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
@@ -218,10 +219,11 @@ void JoinInWindowTest::ppt97ItemOfTheOutputFrameMakesOneConversionAtTheEnd() {
   QVERIFY(form.ppt97Item().text().contains(QStringLiteral("some shapes may be lost")));
   QVERIFY(!form.ppt97Item().isChecked());
   form.ppt97Item().trigger();
-  QCOMPARE(QString::fromStdString(settings.read("Quenlow", "Deckweld", "Ppt97Output", "")), QStringLiteral("1"));
+  QCOMPARE(QString::fromStdString(settings.read("Quenlow", "Deckweld", "Ppt97Output", "")),
+           QStringLiteral("1"));
 
-  dialogs.openFilesAnswers.push_back(folder + std::string(1, '\0') + "a.pptx" + std::string(1, '\0') + "b.pptx" +
-                                     std::string(1, '\0') + "c.pptx");
+  dialogs.openFilesAnswers.push_back(folder + std::string(1, '\0') + "a.pptx" + std::string(1, '\0') +
+                                     "b.pptx" + std::string(1, '\0') + "c.pptx");
   QTest::mouseClick(&form.pushButton(1), Qt::LeftButton);
   form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(work.path());
   QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
@@ -232,7 +234,8 @@ void JoinInWindowTest::ppt97ItemOfTheOutputFrameMakesOneConversionAtTheEnd() {
 
   // Switched off again, the next join writes Open XML and converts nothing.
   form.ppt97Item().trigger();
-  QCOMPARE(QString::fromStdString(settings.read("Quenlow", "Deckweld", "Ppt97Output", "")), QStringLiteral("0"));
+  QCOMPARE(QString::fromStdString(settings.read("Quenlow", "Deckweld", "Ppt97Output", "")),
+           QStringLiteral("0"));
   QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
   QVERIFY(startsWith(folder + "/joined.ppt", "PK"));
   QCOMPARE(slideCount(folder + "/joined.ppt"), 4);
@@ -264,8 +267,10 @@ std::string fakeOffice(const std::string& folder, const std::string& answer) {
   std::filesystem::create_directories(folder + "/bin");
   std::ofstream(script) << "#!/bin/sh\n"
                         << "out=''; previous=''; last=''\n"
-                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; last=\"$a\"; done\n"
-                        << "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep 600; fi\n"
+                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; "
+                           "last=\"$a\"; done\n"
+                        << "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename "
+                           "\"$last\")#\"; exec sleep 600; fi\n"
                         << "name=$(basename \"$last\"); cp '" << answer << "' \"$out/${name%.*}.pptx\"\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script;
@@ -299,7 +304,8 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesNoPrivateFolder() {
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
 
-  dialogs.openFilesAnswers.push_back(folder + std::string(1, '\0') + "a.ppt" + std::string(1, '\0') + "b.pptx");
+  dialogs.openFilesAnswers.push_back(folder + std::string(1, '\0') + "a.ppt" + std::string(1, '\0') +
+                                     "b.pptx");
   QTest::mouseClick(&form.pushButton(1), Qt::LeftButton);
   form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(work.path());
   // The window is closed at the first event pumping after LibreOffice was
@@ -330,7 +336,8 @@ void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder
   good.save((decks + QStringLiteral("/good.pptx")).toStdString());
   const auto write = [&](const char* name, const QByteArray& bytes) {
     QFile file(decks + QLatin1Char('/') + QLatin1String(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      qFatal("cannot write %s", name);
     return (decks + QLatin1Char('/') + QLatin1String(name)).toStdString();
   };
   const std::string text = write("notes.pptx", "just some words, not a presentation\n");

@@ -95,8 +95,10 @@ void QtDialogsTest::messageBox_data() {
   QTest::newRow("OK") << MessageButtons::Ok << MessageIcon::None << int(QMessageBox::Ok) << MessageResult::Ok;
   QTest::newRow("warning") << MessageButtons::Ok << MessageIcon::Warning << int(QMessageBox::Ok)
                            << MessageResult::Ok;
-  QTest::newRow("Yes") << MessageButtons::YesNo << MessageIcon::None << int(QMessageBox::Yes) << MessageResult::Yes;
-  QTest::newRow("No") << MessageButtons::YesNo << MessageIcon::None << int(QMessageBox::No) << MessageResult::No;
+  QTest::newRow("Yes") << MessageButtons::YesNo << MessageIcon::None << int(QMessageBox::Yes)
+                       << MessageResult::Yes;
+  QTest::newRow("No") << MessageButtons::YesNo << MessageIcon::None << int(QMessageBox::No)
+                      << MessageResult::No;
   QTest::newRow("Escape") << MessageButtons::YesNo << MessageIcon::None << 0 << MessageResult::No;
 }
 
@@ -129,7 +131,7 @@ void QtDialogsTest::messageBox() {
   QCOMPARE(caption, QStringLiteral("Deckweld"));
   QCOMPARE(shownIcon, icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
   QCOMPARE(offered, buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
-                                                      : QMessageBox::StandardButtons(QMessageBox::Ok));
+                                                     : QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 void QtDialogsTest::filterMatchesAsTheWindowsDialog_data() {
@@ -160,7 +162,8 @@ void QtDialogsTest::filterMatchesAsTheWindowsDialog() {
     matched = matched || QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive).match(name).hasMatch();
   }
   QCOMPARE(matched, shown);
-  QVERIFY(entry.startsWith(filter == 0 ? QStringLiteral("PowerPoint Files (*.p*)") : QStringLiteral("All Files (*.*)")));
+  QVERIFY(entry.startsWith(filter == 0 ? QStringLiteral("PowerPoint Files (*.p*)")
+                                       : QStringLiteral("All Files (*.*)")));
 }
 
 void QtDialogsTest::bufferLength_data() {
@@ -190,7 +193,8 @@ void QtDialogsTest::openFilesGivesOnePathOrFolderAndNames() {
   QCOMPARE(dialogs.openFiles(request), (work_.path() + QStringLiteral("/a.pptx")).toStdString());
   QCOMPARE(title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
 
-  test::whenModalOpens([&](QWidget* modal) { chooseIn(modal, work_.path(), QStringLiteral("\"a.pptx\" \"B.PPT\"")); });
+  test::whenModalOpens(
+      [&](QWidget* modal) { chooseIn(modal, work_.path(), QStringLiteral("\"a.pptx\" \"B.PPT\"")); });
   const std::string several = dialogs.openFiles(request);
   const std::string folder = work_.path().toStdString();
   QCOMPARE(several, folder + bytes("\0a.pptx\0B.PPT", 13));
@@ -222,7 +226,8 @@ void QtDialogsTest::openFilesThatDoNotFitFailWith20476() {
 void QtDialogsTest::openFilesCancelGivesEmptyText() {
   QtDialogs dialogs;
   test::whenModalOpens([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-  QCOMPARE(dialogs.openFiles({"Add", "All Files (*.*)|*.*|", QtDialogs::kAllowMultiSelect, 30000}), std::string());
+  QCOMPARE(dialogs.openFiles({"Add", "All Files (*.*)|*.*|", QtDialogs::kAllowMultiSelect, 30000}),
+           std::string());
 }
 
 void QtDialogsTest::pickFolder_data() {
@@ -233,7 +238,8 @@ void QtDialogsTest::pickFolder_data() {
   const QString sub = work_.path() + QStringLiteral("/sub");
   QTest::newRow("start folder") << sub << sub << true << sub;
   QTest::newRow("start folder with separator") << sub + QLatin1Char('/') << sub << true << sub;
-  QTest::newRow("root") << "/" << "/" << true << "/";
+  QTest::newRow("root") << "/"
+                        << "/" << true << "/";
   QTest::newRow("gone") << work_.path() + QStringLiteral("/gone") << "" << false << "";
   QTest::newRow("cancel") << sub << sub << false << "";
 }
@@ -251,7 +257,8 @@ void QtDialogsTest::pickFolder() {
     QVERIFY(dialog);
     title = dialog->windowTitle();
     openedIn = dialog->directory().absolutePath();
-    onlyFolders = dialog->fileMode() == QFileDialog::Directory && dialog->testOption(QFileDialog::ShowDirsOnly);
+    onlyFolders =
+        dialog->fileMode() == QFileDialog::Directory && dialog->testOption(QFileDialog::ShowDirsOnly);
     if (accept) {
       static_cast<QDialog*>(dialog)->accept();
     } else {

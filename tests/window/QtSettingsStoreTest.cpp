@@ -1,6 +1,7 @@
+#include <unistd.h>
+
 #include <QFile>
 #include <QProcess>
-#include <unistd.h>
 
 #include "TempHome.h"
 #include "platform/Failure.h"
@@ -72,7 +73,9 @@ void QtSettingsStoreTest::valuesComeBackAsWritten() {
   store_.write("Quenlow", "Deckweld", "Snapshot", text);
   QCOMPARE(store_.read("Quenlow", "Deckweld", "Snapshot", "<missing>"), text);
   // Read by a second program too.
-  QCOMPARE(runProbe({QStringLiteral("read-setting"), QStringLiteral("Snapshot"), QStringLiteral("<missing>")}), value);
+  QCOMPARE(
+      runProbe({QStringLiteral("read-setting"), QStringLiteral("Snapshot"), QStringLiteral("<missing>")}),
+      value);
 }
 
 void QtSettingsStoreTest::valuesLiveInTheUsersConfigFile() {
@@ -91,7 +94,8 @@ void QtSettingsStoreTest::anotherRunSeesTheValues() {
   QCOMPARE(runProbe({QStringLiteral("read-setting"), QStringLiteral("Extension"), QStringLiteral("ppt")}),
            QByteArray("ppt"));
   // The last write wins, whichever program made it.
-  QCOMPARE(runProbe({QStringLiteral("write-setting"), QStringLiteral("LastFolder"), QStringLiteral("/srv/second")}),
+  QCOMPARE(runProbe({QStringLiteral("write-setting"), QStringLiteral("LastFolder"),
+                     QStringLiteral("/srv/second")}),
            QByteArray());
   QCOMPARE(store_.read("Quenlow", "Deckweld", "LastFolder", ""), std::string("/srv/second"));
 }

@@ -14,8 +14,8 @@
 #include "FakeAutomation.h"
 #include "FakeDialogs.h"
 #include "TestPlatform.h"
-#include "app/window/Form1.h"
 #include "app/listview/FileListView.h"
+#include "app/window/Form1.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/QtSettingsStore.h"
@@ -28,7 +28,9 @@ class Log {
  public:
   explicit Log(std::string path) : path_(std::move(path)) {}
   // Each line reaches the file at once: the process may end without notice.
-  void line(const std::string& text) const { std::ofstream(path_, std::ios::app) << text << '\n' << std::flush; }
+  void line(const std::string& text) const {
+    std::ofstream(path_, std::ios::app) << text << '\n' << std::flush;
+  }
 
  private:
   std::string path_;
@@ -110,7 +112,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "close-during-join" && argc == 4) return closeDuringJoin(argv[2], argv[3]);
-  std::fputs("usage: spine_probe read-setting KEY DEFAULT | write-setting KEY VALUE | close-during-join LOG FOLDER\n",
-             stderr);
+  std::fputs(
+      "usage: spine_probe read-setting KEY DEFAULT | write-setting KEY VALUE | close-during-join LOG "
+      "FOLDER\n",
+      stderr);
   return 2;
 }

@@ -29,10 +29,10 @@ class TempHome {
 
 }  // namespace deckweld::test
 
-#define DECKWELD_QTEST_MAIN_IN_TEMP_HOME(TestClass)  \
-  int main(int argc, char** argv) {                  \
-    deckweld::test::TempHome home;                   \
-    QApplication application(argc, argv);            \
-    TestClass test(home);                            \
-    return QTest::qExec(&test, argc, argv);          \
+#define DECKWELD_QTEST_MAIN_IN_TEMP_HOME(TestClass) \
+  int main(int argc, char** argv) {                 \
+    deckweld::test::TempHome home;                  \
+    QApplication application(argc, argv);           \
+    TestClass test(home);                           \
+    return QTest::qExec(&test, argc, argv);         \
   }

@@ -92,9 +92,12 @@ void WindowLookTest::layoutStaysAsDrawnUp() {
 void WindowLookTest::messageBoxesShowTheirWholeTitleAboveTheWindow_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("title");
-  QTest::newRow("Done.") << "Done." << "Deckweld";
-  QTest::newRow("No files added.") << "No files added." << "Deckweld";
-  QTest::newRow("error report") << "Error 53 File not found in Form1.PushButton2_Click at line 132" << "Application Error";
+  QTest::newRow("Done.") << "Done."
+                         << "Deckweld";
+  QTest::newRow("No files added.") << "No files added."
+                                   << "Deckweld";
+  QTest::newRow("error report") << "Error 53 File not found in Form1.PushButton2_Click at line 132"
+                                << "Application Error";
 }
 
 void WindowLookTest::messageBoxesShowTheirWholeTitleAboveTheWindow() {
@@ -113,8 +116,9 @@ void WindowLookTest::messageBoxesShowTheirWholeTitleAboveTheWindow() {
     active = QTest::qWaitForWindowActive(box);
     QTest::keyClick(box, Qt::Key_Return);
   });
-  QCOMPARE(dialogs_.messageBox(text.toStdString(), MessageButtons::Ok, MessageIcon::None, title.toStdString()),
-           MessageResult::Ok);
+  QCOMPARE(
+      dialogs_.messageBox(text.toStdString(), MessageButtons::Ok, MessageIcon::None, title.toStdString()),
+      MessageResult::Ok);
   QFont titleFont = QApplication::font();
   titleFont.setBold(true);
   const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title);
@@ -126,8 +130,8 @@ void WindowLookTest::messageBoxesShowTheirWholeTitleAboveTheWindow() {
 }
 
 void WindowLookTest::tabFollowsReadingOrderAndEnterPresses() {
-  const QStringList readingOrder = {"PushButton3", "ListView1", "PushButton1", "PushButton4", "PushButton6",
-                                    "PushButton7", "Text1", "PushButton12", "PushButton2"};
+  const QStringList readingOrder = {"PushButton3", "ListView1", "PushButton1",  "PushButton4", "PushButton6",
+                                    "PushButton7", "Text1",     "PushButton12", "PushButton2"};
   form_->activateWindow();
   form_->findChild<QWidget*>(readingOrder.front())->setFocus(Qt::TabFocusReason);
   QStringList visited;
@@ -158,8 +162,8 @@ void WindowLookTest::tabFollowsReadingOrderAndEnterPresses() {
 }
 
 void WindowLookTest::everyControlHasAnAccessibleName() {
-  for (const char* name : {"PushButton3", "ListView1", "PushButton1", "PushButton4", "PushButton6", "PushButton7",
-                           "Frame1", "Text1", "PushButton12", "PushButton2", "ProgressBar1"}) {
+  for (const char* name : {"PushButton3", "ListView1", "PushButton1", "PushButton4", "PushButton6",
+                           "PushButton7", "Frame1", "Text1", "PushButton12", "PushButton2", "ProgressBar1"}) {
     QWidget* control = form_->findChild<QWidget*>(QLatin1String(name));
     QVERIFY2(control, name);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);

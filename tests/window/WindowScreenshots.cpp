@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   dialogs.setOwner(&form);
   if (form.Form_Load() != StartupOutcome::Ready) return 1;
   form.platform().outputFolder.setText("/home/alex/Desktop/");
-  for (const char* name : {"Harbour Lights", "Meadow Report", "Studio Textures", "Night Sky", "Quarterly Review"}) {
+  for (const char* name :
+       {"Harbour Lights", "Meadow Report", "Studio Textures", "Night Sky", "Quarterly Review"}) {
     form.listView1().addItem(std::string("/usr/lib/deckweld/Samples/") + name + ".pptx");
   }
   form.move(40, 40);

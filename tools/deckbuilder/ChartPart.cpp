@@ -35,34 +35,42 @@ std::string chartXml(const ChartSpec& chart, const std::string& workbookRelId) {
   }
   const std::string last = std::to_string(chart.values.size() + 1);
   std::string out = kXmlDeclaration;
-  out += std::string("<c:chartSpace xmlns:c=\"") + kNsC + "\" xmlns:a=\"" + kNsA + "\" xmlns:r=\"" + kNsR + "\">";
+  out += std::string("<c:chartSpace xmlns:c=\"") + kNsC + "\" xmlns:a=\"" + kNsA + "\" xmlns:r=\"" + kNsR +
+         "\">";
   out += "<c:date1904 val=\"0\"/><c:roundedCorners val=\"0\"/><c:chart><c:autoTitleDeleted val=\"1\"/>";
-  out += "<c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
-         "<c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>";
+  out +=
+      "<c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
+      "<c:varyColors val=\"0\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>";
   out += "<c:tx><c:strRef><c:f>Sheet1!$B$1</c:f>" + stringCache({chart.seriesName}) + "</c:strRef></c:tx>";
-  out += "<c:spPr><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></c:spPr>"
-         "<c:invertIfNegative val=\"0\"/>";
+  out +=
+      "<c:spPr><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></c:spPr>"
+      "<c:invertIfNegative val=\"0\"/>";
   out += "<c:cat><c:strRef><c:f>Sheet1!$A$2:$A$" + last + "</c:f>" + stringCache(chart.categories) +
          "</c:strRef></c:cat>";
-  out += "<c:val><c:numRef><c:f>Sheet1!$B$2:$B$" + last + "</c:f><c:numCache><c:formatCode>General</c:formatCode>"
-         "<c:ptCount val=\"" + std::to_string(chart.values.size()) + "\"/>";
+  out += "<c:val><c:numRef><c:f>Sheet1!$B$2:$B$" + last +
+         "</c:f><c:numCache><c:formatCode>General</c:formatCode>"
+         "<c:ptCount val=\"" +
+         std::to_string(chart.values.size()) + "\"/>";
   for (std::size_t i = 0; i < chart.values.size(); ++i) {
     out += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + number(chart.values[i]) + "</c:v></c:pt>";
   }
   out += "</c:numCache></c:numRef></c:val></c:ser>";
   out += "<c:gapWidth val=\"150\"/><c:axId val=\"50010001\"/><c:axId val=\"50010002\"/></c:barChart>";
-  out += "<c:catAx><c:axId val=\"50010001\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
-         "<c:delete val=\"0\"/><c:axPos val=\"b\"/><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>"
-         "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"
-         "<c:crossAx val=\"50010002\"/><c:crosses val=\"autoZero\"/><c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/>"
-         "<c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/></c:catAx>";
-  out += "<c:valAx><c:axId val=\"50010002\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
-         "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines/>"
-         "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
-         "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"50010001\"/>"
-         "<c:crosses val=\"autoZero\"/><c:crossBetween val=\"between\"/></c:valAx>";
-  out += "</c:plotArea><c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>"
-         "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart>";
+  out +=
+      "<c:catAx><c:axId val=\"50010001\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"b\"/><c:numFmt formatCode=\"General\" sourceLinked=\"1\"/>"
+      "<c:majorTickMark val=\"out\"/><c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>"
+      "<c:crossAx val=\"50010002\"/><c:crosses val=\"autoZero\"/><c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/>"
+      "<c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/></c:catAx>";
+  out +=
+      "<c:valAx><c:axId val=\"50010002\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling>"
+      "<c:delete val=\"0\"/><c:axPos val=\"l\"/><c:majorGridlines/>"
+      "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
+      "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"50010001\"/>"
+      "<c:crosses val=\"autoZero\"/><c:crossBetween val=\"between\"/></c:valAx>";
+  out +=
+      "</c:plotArea><c:legend><c:legendPos val=\"b\"/><c:overlay val=\"0\"/></c:legend>"
+      "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart>";
   out += "<c:externalData r:id=\"" + workbookRelId + "\"><c:autoUpdate val=\"0\"/></c:externalData>";
   out += "</c:chartSpace>";
   return out;
@@ -82,8 +90,9 @@ std::string workbookBytes(const ChartSpec& chart) {
       "</Types>";
   Relationships packageRels;
   packageRels.add(RelType::OfficeDocument, "xl/workbook.xml");
-  const std::string workbook = std::string(kXmlDeclaration) + "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + kNsR +
-                               "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string workbook =
+      std::string(kXmlDeclaration) + "<workbook xmlns=\"" + ns + "\" xmlns:r=\"" + kNsR +
+      "\"><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   const std::string workbookRels =
       std::string(kXmlDeclaration) +
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -92,7 +101,8 @@ std::string workbookBytes(const ChartSpec& chart) {
       "Target=\"worksheets/sheet1.xml\"/></Relationships>";
 
   auto text = [](int column, int row, const std::string& value) {
-    return "<c r=\"" + cellName(column, row) + "\" t=\"inlineStr\"><is><t>" + escapeXml(value) + "</t></is></c>";
+    return "<c r=\"" + cellName(column, row) + "\" t=\"inlineStr\"><is><t>" + escapeXml(value) +
+           "</t></is></c>";
   };
   std::string sheet = std::string(kXmlDeclaration) + "<worksheet xmlns=\"" + ns + "\"><sheetData>";
   sheet += "<row r=\"1\">" + text(1, 1, chart.seriesName) + "</row>";

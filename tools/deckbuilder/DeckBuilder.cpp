@@ -2,13 +2,12 @@
 // relationships, content types and the XML of masters, layouts, slides and notes.
 #include "tools/deckbuilder/DeckBuilder.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <stdexcept>
 
@@ -32,7 +31,8 @@ struct Rect {
 std::string xfrm(const Rect& r, const char* prefix = "a") {
   const std::string p = prefix;
   return "<" + p + ":xfrm><a:off x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) +
-         "\"/><a:ext cx=\"" + std::to_string(r.cx) + "\" cy=\"" + std::to_string(r.cy) + "\"/></" + p + ":xfrm>";
+         "\"/><a:ext cx=\"" + std::to_string(r.cx) + "\" cy=\"" + std::to_string(r.cy) + "\"/></" + p +
+         ":xfrm>";
 }
 
 const char* kGroupHeader =
@@ -46,7 +46,9 @@ struct Geometry {
   std::int64_t margin() const { return size.cx / 16; }
   Rect title() const { return {margin(), size.cy * 8 / 100, size.cx - 2 * margin(), size.cy * 16 / 100}; }
   Rect body() const { return {margin(), size.cy * 28 / 100, size.cx - 2 * margin(), size.cy * 62 / 100}; }
-  Rect centredTitle() const { return {margin(), size.cy * 30 / 100, size.cx - 2 * margin(), size.cy * 20 / 100}; }
+  Rect centredTitle() const {
+    return {margin(), size.cy * 30 / 100, size.cx - 2 * margin(), size.cy * 20 / 100};
+  }
   Rect subtitle() const { return {margin(), size.cy * 52 / 100, size.cx - 2 * margin(), size.cy * 16 / 100}; }
   Rect band() const { return {0, 0, size.cx, size.cy * 3 / 100}; }
   // The left column when the slide also carries a picture, table or chart.
@@ -81,51 +83,61 @@ bool hasBody(const std::string& type) { return type != "blank" && type != "title
 std::vector<Placeholder> layoutPlaceholders(const std::string& type, const Geometry& g) {
   std::vector<Placeholder> out;
   if (isTitleLayout(type)) {
-    out.push_back({"<p:ph type=\"ctrTitle\"/>", "Title 1", g.centredTitle(), "Click to edit Master title style"});
+    out.push_back(
+        {"<p:ph type=\"ctrTitle\"/>", "Title 1", g.centredTitle(), "Click to edit Master title style"});
     out.push_back({"<p:ph type=\"subTitle\" idx=\"1\"/>", "Subtitle 2", g.subtitle(),
                    "Click to edit Master subtitle style"});
     return out;
   }
-  if (hasTitle(type)) out.push_back({"<p:ph type=\"title\"/>", "Title 1", g.title(), "Click to edit Master title style"});
+  if (hasTitle(type))
+    out.push_back({"<p:ph type=\"title\"/>", "Title 1", g.title(), "Click to edit Master title style"});
   if (type == "twoObj") {
     Rect left = g.body();
     left.cx = left.cx * 48 / 100;
     Rect right = left;
     right.x = g.body().x + g.body().cx - left.cx;
-    out.push_back({"<p:ph sz=\"half\" idx=\"1\"/>", "Content Placeholder 2", left, "Click to edit Master text styles"});
-    out.push_back({"<p:ph sz=\"half\" idx=\"2\"/>", "Content Placeholder 3", right, "Click to edit Master text styles"});
+    out.push_back(
+        {"<p:ph sz=\"half\" idx=\"1\"/>", "Content Placeholder 2", left, "Click to edit Master text styles"});
+    out.push_back({"<p:ph sz=\"half\" idx=\"2\"/>", "Content Placeholder 3", right,
+                   "Click to edit Master text styles"});
   } else if (type == "secHead" || type == "tx") {
-    out.push_back({"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g.body(), "Click to edit Master text styles"});
+    out.push_back({"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g.body(),
+                   "Click to edit Master text styles"});
   } else if (hasBody(type)) {
-    out.push_back({"<p:ph idx=\"1\"/>", "Content Placeholder 2", g.body(), "Click to edit Master text styles"});
+    out.push_back(
+        {"<p:ph idx=\"1\"/>", "Content Placeholder 2", g.body(), "Click to edit Master text styles"});
   }
   return out;
 }
 
 std::string placeholderShape(int id, const Placeholder& p, const std::string& text) {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + p.name +
-         "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + p.ph + "</p:nvPr></p:nvSpPr><p:spPr>" +
-         xfrm(p.rect) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" + paragraphsXml(text) + "</p:txBody></p:sp>";
+         "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + p.ph +
+         "</p:nvPr></p:nvSpPr><p:spPr>" + xfrm(p.rect) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
+         paragraphsXml(text) + "</p:txBody></p:sp>";
 }
 
 std::string textBoxShape(int id, const std::string& name, const Rect& r, const std::string& text,
                          const std::string& runProperties) {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
          "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
-         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr wrap=\"square\"/>"
-         "<a:lstStyle/>" + paragraphsXml(text, runProperties) + "</p:txBody></p:sp>";
+         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
+         "wrap=\"square\"/>"
+         "<a:lstStyle/>" +
+         paragraphsXml(text, runProperties) + "</p:txBody></p:sp>";
 }
 
 std::string txStyles() {
   auto level = [](const char* attrs, const char* bullet, int size, const char* font) {
     return std::string("<a:lvl1pPr") + attrs + ">" + bullet + "<a:defRPr sz=\"" + std::to_string(size) +
            "\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill><a:latin typeface=\"+" + font +
-           "-lt\"/><a:ea typeface=\"+" + font + "-ea\"/><a:cs typeface=\"+" + font + "-cs\"/></a:defRPr></a:lvl1pPr>";
+           "-lt\"/><a:ea typeface=\"+" + font + "-ea\"/><a:cs typeface=\"+" + font +
+           "-cs\"/></a:defRPr></a:lvl1pPr>";
   };
   return "<p:txStyles><p:titleStyle>" + level(" algn=\"l\"", "<a:buNone/>", 4000, "mj") +
          "</p:titleStyle><p:bodyStyle>" +
-         level(" marL=\"228600\" indent=\"-228600\"", "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/>",
-               2400, "mn") +
+         level(" marL=\"228600\" indent=\"-228600\"",
+               "<a:buFont typeface=\"Arial\"/><a:buChar char=\"&#8226;\"/>", 2400, "mn") +
          "</p:bodyStyle><p:otherStyle>" + level("", "", 1800, "mn") + "</p:otherStyle></p:txStyles>";
 }
 
@@ -134,7 +146,8 @@ std::string colorMapAttributes(const ColorMap& map) {
                                                      "accent1", "accent2", "accent3", "accent4",
                                                      "accent5", "accent6", "hlink",   "folHlink"};
   std::string out;
-  for (std::size_t i = 0; i < kNames.size(); ++i) out += std::string(" ") + kNames[i] + "=\"" + map.targets[i] + "\"";
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    out += std::string(" ") + kNames[i] + "=\"" + map.targets[i] + "\"";
   return out;
 }
 
@@ -205,7 +218,8 @@ class PackageWriter {
   static void checkWellFormed(const std::string& name, const std::string& bytes) {
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size());
-    if (!result) throw std::logic_error("the deck builder wrote malformed XML in " + name + ": " + result.description());
+    if (!result)
+      throw std::logic_error("the deck builder wrote malformed XML in " + name + ": " + result.description());
   }
 
   std::vector<PackagePart> parts_;
@@ -222,8 +236,8 @@ std::string fromSibling(const std::string& partName) {
   return "../" + partName.substr(std::string("ppt/").size());
 }
 
-std::string linkPicture(PackageWriter& writer, Relationships& rels, std::map<std::string, std::string>& linked,
-                        const PictureSpec& picture) {
+std::string linkPicture(PackageWriter& writer, Relationships& rels,
+                        std::map<std::string, std::string>& linked, const PictureSpec& picture) {
   const std::string part = writer.media(picture);
   auto found = linked.find(part);
   if (found != linked.end()) return found->second;
@@ -234,10 +248,14 @@ std::string linkPicture(PackageWriter& writer, Relationships& rels, std::map<std
 
 const char* mainContentType(DeckKind kind) {
   switch (kind) {
-    case DeckKind::Presentation: break;
-    case DeckKind::Show: return "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml";
-    case DeckKind::Template: return "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
-    case DeckKind::MacroPresentation: return "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
+    case DeckKind::Presentation:
+      break;
+    case DeckKind::Show:
+      return "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml";
+    case DeckKind::Template:
+      return "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
+    case DeckKind::MacroPresentation:
+      return "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
   }
   return "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
 }
@@ -253,9 +271,11 @@ std::string strictVocabulary(std::string xml) {
        "http://purl.oclc.org/ooxml/officeDocument/extendedProperties"},
       {"http://schemas.openxmlformats.org/officeDocument/2006/relationships",
        "http://purl.oclc.org/ooxml/officeDocument/relationships"},
-      {"http://schemas.openxmlformats.org/officeDocument/2006/", "http://purl.oclc.org/ooxml/officeDocument/"},
+      {"http://schemas.openxmlformats.org/officeDocument/2006/",
+       "http://purl.oclc.org/ooxml/officeDocument/"},
       {"http://schemas.openxmlformats.org/drawingml/2006/", "http://purl.oclc.org/ooxml/drawingml/"},
-      {"http://schemas.openxmlformats.org/presentationml/2006/", "http://purl.oclc.org/ooxml/presentationml/"},
+      {"http://schemas.openxmlformats.org/presentationml/2006/",
+       "http://purl.oclc.org/ooxml/presentationml/"},
   };
   for (const auto& [transitional, strict] : kTwins) {
     const std::string from = transitional;
@@ -291,7 +311,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     if (s.design < 0 || s.design >= static_cast<int>(designs_.size())) {
       throw std::invalid_argument("a slide names a design the deck does not have");
     }
-    if (s.layout < 0 || s.layout >= static_cast<int>(designs_[static_cast<std::size_t>(s.design)].layouts.size())) {
+    if (s.layout < 0 ||
+        s.layout >= static_cast<int>(designs_[static_cast<std::size_t>(s.design)].layouts.size())) {
       throw std::invalid_argument("a slide names a layout its design does not have");
     }
   }
@@ -312,10 +333,14 @@ std::vector<PackagePart> DeckBuilder::parts() const {
 
   w.add("docProps/core.xml",
         std::string(kXmlDeclaration) +
-            "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+            "<cp:coreProperties "
+            "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-            "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-            "<dc:title>" + escapeXml(deckName_) + "</dc:title><dc:creator>Deckweld</dc:creator>"
+            "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+            "<dc:title>" +
+            escapeXml(deckName_) +
+            "</dc:title><dc:creator>Deckweld</dc:creator>"
             "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:created>"
             "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:modified>"
             "</cp:coreProperties>",
@@ -325,7 +350,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
             "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
             "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
             "<Application>Deckweld</Application><PresentationFormat>On-screen Show</PresentationFormat>"
-            "<Slides>" + std::to_string(slides_.size()) + "</Slides><Notes>" + std::to_string(notesCount) +
+            "<Slides>" +
+            std::to_string(slides_.size()) + "</Slides><Notes>" + std::to_string(notesCount) +
             "</Notes><HiddenSlides>0</HiddenSlides></Properties>",
         "application/vnd.openxmlformats-officedocument.extended-properties+xml");
 
@@ -347,7 +373,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
   std::vector<std::string> authors;
   for (const SlideSpec& s : slides_) {
     for (const CommentSpec& comment : s.comments) {
-      if (std::find(authors.begin(), authors.end(), comment.author) == authors.end()) authors.push_back(comment.author);
+      if (std::find(authors.begin(), authors.end(), comment.author) == authors.end())
+        authors.push_back(comment.author);
     }
   }
   auto authorId = [&authors](const std::string& name) {
@@ -366,9 +393,9 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     nextMasterId += static_cast<std::uint32_t>(designs_[d].layouts.size()) + 1;
   }
   if (notesCount > 0) {
-    notesMasterIds =
-        "<p:notesMasterIdLst><p:notesMasterId r:id=\"" + presRels.add(RelType::NotesMaster, notesMasterName.substr(4)) +
-        "\"/></p:notesMasterIdLst>";
+    notesMasterIds = "<p:notesMasterIdLst><p:notesMasterId r:id=\"" +
+                     presRels.add(RelType::NotesMaster, notesMasterName.substr(4)) +
+                     "\"/></p:notesMasterIdLst>";
   }
   for (std::size_t s = 0; s < slides_.size(); ++s) {
     const std::string id = presRels.add(RelType::Slide, "slides/slide" + std::to_string(s + 1) + ".xml");
@@ -392,8 +419,9 @@ std::vector<PackagePart> DeckBuilder::parts() const {
   if (!slideIds.empty()) presentation += "<p:sldIdLst>" + slideIds + "</p:sldIdLst>";
   presentation += "<p:sldSz cx=\"" + std::to_string(size_.cx) + "\" cy=\"" + std::to_string(size_.cy) +
                   "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
-  presentation += "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
-                  "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
+  presentation +=
+      "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
+      "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
   presentation += "</p:presentation>";
   w.add("ppt/presentation.xml", presentation, mainContentType(kind_));
   w.addRels("ppt/presentation.xml", presRels);
@@ -412,7 +440,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, rels, linked, p); };
     rels.add(RelType::SlideLayout, fromSibling(layoutNames[d][l]));
 
-    const std::string title = slide.title.empty() ? deckName_ + " slide " + std::to_string(number) : slide.title;
+    const std::string title =
+        slide.title.empty() ? deckName_ + " slide " + std::to_string(number) : slide.title;
     const std::string body = slide.body.empty() ? "Slide " + std::to_string(number) + " of " +
                                                       std::to_string(slides_.size()) + " from " + deckName_
                                                 : slide.body;
@@ -465,9 +494,10 @@ std::vector<PackagePart> DeckBuilder::parts() const {
         r.cx = r.cy * pw / phgt;
       }
       tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
-              std::to_string(id) + "\" descr=\"Picture made by Deckweld\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
-              "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + rid +
-              "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(r) +
+              std::to_string(id) +
+              "\" descr=\"Picture made by Deckweld\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
+              "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
+              rid + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(r) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
       ++id;
     }
@@ -478,16 +508,18 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       if (rows.empty() || columns == 0) throw std::invalid_argument("a table needs at least one cell");
       const Rect r = nextCell();
       const std::int64_t colWidth = r.cx / static_cast<std::int64_t>(columns);
-      const std::int64_t rowHeight = std::min<std::int64_t>(370840, r.cy / static_cast<std::int64_t>(rows.size()));
+      const std::int64_t rowHeight =
+          std::min<std::int64_t>(370840, r.cy / static_cast<std::int64_t>(rows.size()));
       tree += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Table " +
-              std::to_string(id) + "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr>"
+              std::to_string(id) +
+              "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr>"
               "<p:nvPr/></p:nvGraphicFramePr>" +
               xfrm({r.x, r.y, colWidth * static_cast<std::int64_t>(columns),
                     rowHeight * static_cast<std::int64_t>(rows.size())},
                    "p") +
               "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"
-              "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>" + kDefaultTableStyle +
-              "</a:tableStyleId></a:tblPr><a:tblGrid>";
+              "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>" +
+              kDefaultTableStyle + "</a:tableStyleId></a:tblPr><a:tblGrid>";
       for (std::size_t c = 0; c < columns; ++c) tree += "<a:gridCol w=\"" + std::to_string(colWidth) + "\"/>";
       tree += "</a:tblGrid>";
       for (const auto& row : rows) {
@@ -504,7 +536,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     if (slide.chart) {
       // The chart and its workbook belong to this slide alone.
       const std::string chartName = "ppt/charts/chart" + std::to_string(s + 1) + ".xml";
-      const std::string bookName = "ppt/embeddings/Microsoft_Excel_Worksheet" + std::to_string(s + 1) + ".xlsx";
+      const std::string bookName =
+          "ppt/embeddings/Microsoft_Excel_Worksheet" + std::to_string(s + 1) + ".xlsx";
       Relationships chartRels;
       const std::string bookId = chartRels.add(RelType::Package, fromSibling(bookName));
       w.add(chartName, chartXml(*slide.chart, bookId),
@@ -514,9 +547,9 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       w.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
       const std::string rid = rels.add(RelType::Chart, fromSibling(chartName));
       tree += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " +
-              std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" + xfrm(nextCell(), "p") +
-              "<a:graphic><a:graphicData uri=\"" + kNsC + "\"><c:chart xmlns:c=\"" + kNsC + "\" r:id=\"" + rid +
-              "\"/></a:graphicData></a:graphic></p:graphicFrame>";
+              std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" +
+              xfrm(nextCell(), "p") + "<a:graphic><a:graphicData uri=\"" + kNsC + "\"><c:chart xmlns:c=\"" +
+              kNsC + "\" r:id=\"" + rid + "\"/></a:graphicData></a:graphic></p:graphicFrame>";
       ++id;
     }
     if (slide.media) {
@@ -526,14 +559,15 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       const std::string linkId = rels.add(video ? RelType::Video : RelType::Audio, fromSibling(file));
       const std::string embedId = rels.add(RelType::Media, fromSibling(file));
       const std::string posterId = link(PictureSpec::drawn(64, 36, PictureSpec::Style::Stripes));
-      tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + (video ? "Video " : "Sound ") +
-              std::to_string(id) + "\"/><p:cNvPicPr>"
+      tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" +
+              (video ? "Video " : "Sound ") + std::to_string(id) +
+              "\"/><p:cNvPicPr>"
               "<a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr>" +
               (video ? "<a:videoFile r:link=\"" : "<a:audioFile r:link=\"") + linkId +
               "\"/><p:extLst><p:ext uri=\"{DAA4B4D4-6D8A-4E34-9C5B-2DB6C34A55C7}\"><p14:media "
-              "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" r:embed=\"" + embedId +
-              "\"/></p:ext></p:extLst></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed=\"" + posterId +
-              "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(nextCell()) +
+              "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" r:embed=\"" +
+              embedId + "\"/></p:ext></p:extLst></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
+              posterId + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(nextCell()) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
       ++id;
     }
@@ -552,11 +586,11 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       }
       const std::int64_t height = size_.cy / 20;
       const Rect r{g.margin(), size_.cy - (static_cast<std::int64_t>(k) + 2) * height, size_.cx / 2, height};
-      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Link " + std::to_string(k + 1) +
-              "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
+      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Link " +
+              std::to_string(k + 1) + "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr/>"
-              "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1400\">" + click + "</a:rPr><a:t>" +
-              escapeXml(target.text) + "</a:t></a:r></a:p></p:txBody></p:sp>";
+              "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1400\">" +
+              click + "</a:rPr><a:t>" + escapeXml(target.text) + "</a:t></a:r></a:p></p:txBody></p:sp>";
       ++id;
     }
     if (!slide.comments.empty()) {
@@ -584,8 +618,9 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     }
     tree += "</p:spTree>";
 
-    std::string xml = std::string(kXmlDeclaration) + "<p:sld" + ns + (slide.showMasterShapes ? "" : " showMasterSp=\"0\"") +
-                      "><p:cSld>" + backgroundXml(slide.background, link) + tree + "</p:cSld><p:clrMapOvr>";
+    std::string xml = std::string(kXmlDeclaration) + "<p:sld" + ns +
+                      (slide.showMasterShapes ? "" : " showMasterSp=\"0\"") + "><p:cSld>" +
+                      backgroundXml(slide.background, link) + tree + "</p:cSld><p:clrMapOvr>";
     xml += slide.colorMap ? "<a:overrideClrMapping" + colorMapAttributes(*slide.colorMap) + "/>"
                           : std::string("<a:masterClrMapping/>");
     xml += "</p:clrMapOvr></p:sld>";
@@ -596,16 +631,17 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       Relationships notesRels;
       notesRels.add(RelType::NotesMaster, fromSibling(notesMasterName));
       notesRels.add(RelType::Slide, fromSibling(name));
-      std::string notes = std::string(kXmlDeclaration) + "<p:notes" + ns + "><p:cSld><p:spTree>" + kGroupHeader +
-                          "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr>"
-                          "<a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr>"
-                          "<p:ph type=\"sldImg\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>"
-                          "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr>"
-                          "<a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>"
-                          "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/>" +
-                          paragraphsXml(slide.notes) +
-                          "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
-                          "</p:notes>";
+      std::string notes =
+          std::string(kXmlDeclaration) + "<p:notes" + ns + "><p:cSld><p:spTree>" + kGroupHeader +
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr>"
+          "<a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr>"
+          "<p:ph type=\"sldImg\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>"
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr>"
+          "<a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>"
+          "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/>" +
+          paragraphsXml(slide.notes) +
+          "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
+          "</p:notes>";
       w.add(notesName, notes, std::string(kPresentationMl) + "notesSlide+xml");
       w.addRels(notesName, notesRels);
     }
@@ -626,16 +662,18 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       rels.add(RelType::SlideMaster, fromSibling(masterNames[d]));
       std::string tree = std::string("<p:spTree>") + kGroupHeader;
       int id = 2;
-      for (const Placeholder& p : layoutPlaceholders(layout.type, g)) tree += placeholderShape(id++, p, p.prompt);
+      for (const Placeholder& p : layoutPlaceholders(layout.type, g))
+        tree += placeholderShape(id++, p, p.prompt);
       tree += "</p:spTree>";
       const std::string xml = std::string(kXmlDeclaration) + "<p:sldLayout" + ns + " type=\"" +
-                              escapeXml(layout.type) + "\" preserve=\"1\"><p:cSld name=\"" + escapeXml(layout.name) +
-                              "\">" + backgroundXml(layout.background, link) + tree +
+                              escapeXml(layout.type) + "\" preserve=\"1\"><p:cSld name=\"" +
+                              escapeXml(layout.name) + "\">" + backgroundXml(layout.background, link) + tree +
                               "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
       w.add(layoutNames[d][l], xml, std::string(kPresentationMl) + "slideLayout+xml");
       w.addRels(layoutNames[d][l], rels);
       const std::string rid = masterRels.add(RelType::SlideLayout, fromSibling(layoutNames[d][l]));
-      layoutIds += "<p:sldLayoutId id=\"" + std::to_string(masterIdValues[d] + l + 1) + "\" r:id=\"" + rid + "\"/>";
+      layoutIds +=
+          "<p:sldLayoutId id=\"" + std::to_string(masterIdValues[d] + l + 1) + "\" r:id=\"" + rid + "\"/>";
     }
     masterRels.add(RelType::Theme, fromSibling(themeNames[d]));
     std::map<std::string, std::string> linked;
@@ -647,10 +685,12 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     tree += placeholderShape(3, {"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g.body(), ""},
                              "Click to edit Master text styles");
     if (design.accentBand) {
-      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Accent Band\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
-              "</p:nvSpPr><p:spPr>" + xfrm(g.band()) +
-              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/>"
-              "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+      tree +=
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Accent Band\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+          "</p:nvSpPr><p:spPr>" +
+          xfrm(g.band()) +
+          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/>"
+          "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
     }
     tree += "</p:spTree>";
     const std::string master = std::string(kXmlDeclaration) + "<p:sldMaster" + ns + "><p:cSld>" +
@@ -663,7 +703,8 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     Relationships themeRels;
     std::map<std::string, std::string> themeLinked;
     PictureLink themeLink = [&](const PictureSpec& p) { return linkPicture(w, themeRels, themeLinked, p); };
-    w.add(themeNames[d], themeXml(design, themeLink), "application/vnd.openxmlformats-officedocument.theme+xml");
+    w.add(themeNames[d], themeXml(design, themeLink),
+          "application/vnd.openxmlformats-officedocument.theme+xml");
     if (!themeRels.empty()) w.addRels(themeNames[d], themeRels);
   }
 
@@ -675,27 +716,35 @@ std::vector<PackagePart> DeckBuilder::parts() const {
     const Rect text{685800, 5486400, 5486400, 2743200};
     const std::string xml =
         std::string(kXmlDeclaration) + "<p:notesMaster" + ns +
-        "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" + kGroupHeader +
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks noGrp=\"1\" "
-        "noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\" idx=\"2\"/></p:nvPr></p:nvSpPr>"
-        "<p:spPr>" + xfrm(image) +
+        "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" +
+        kGroupHeader +
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks "
+        "noGrp=\"1\" "
+        "noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\" "
+        "idx=\"2\"/></p:nvPr></p:nvSpPr>"
+        "<p:spPr>" +
+        xfrm(image) +
         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"12700\"><a:solidFill>"
         "<a:prstClr val=\"black\"/></a:solidFill></a:ln></p:spPr></p:sp>"
         "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/>"
-        "</p:cNvSpPr><p:nvPr><p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/></p:nvPr></p:nvSpPr><p:spPr>" + xfrm(text) +
+        "</p:cNvSpPr><p:nvPr><p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/></p:nvPr></p:nvSpPr><p:spPr>" +
+        xfrm(text) +
         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
-        paragraphsXml("Click to edit Master text styles") + "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMap" +
-        colorMapAttributes(ColorMap{}) +
-        "/><p:notesStyle><a:lvl1pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
+        paragraphsXml("Click to edit Master text styles") +
+        "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMap" + colorMapAttributes(ColorMap{}) +
+        "/><p:notesStyle><a:lvl1pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr "
+        "val=\"tx1\"/></a:solidFill>"
         "<a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:notesStyle></p:notesMaster>";
     w.add(notesMasterName, xml, std::string(kPresentationMl) + "notesMaster+xml");
     w.addRels(notesMasterName, rels);
     DesignSpec notesDesign = designs_[0];
     notesDesign.name = "Notes Theme";
     notesDesign.backgroundStyles.clear();
-    w.add(notesThemeName, themeXml(notesDesign, [](const PictureSpec&) -> std::string {
-            throw std::logic_error("the notes theme has no pictures");
-          }),
+    w.add(notesThemeName,
+          themeXml(notesDesign,
+                   [](const PictureSpec&) -> std::string {
+                     throw std::logic_error("the notes theme has no pictures");
+                   }),
           "application/vnd.openxmlformats-officedocument.theme+xml");
   }
 
@@ -706,9 +755,9 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       for (const SlideSpec& s : slides_) {
         for (const CommentSpec& comment : s.comments) comments += comment.author == authors[a];
       }
-      list += "<p:cmAuthor id=\"" + std::to_string(a) + "\" name=\"" + escapeXml(authors[a]) + "\" initials=\"" +
-              escapeXml(authors[a].substr(0, 1)) + "\" lastIdx=\"" + std::to_string(comments) + "\" clrIdx=\"" +
-              std::to_string(a) + "\"/>";
+      list += "<p:cmAuthor id=\"" + std::to_string(a) + "\" name=\"" + escapeXml(authors[a]) +
+              "\" initials=\"" + escapeXml(authors[a].substr(0, 1)) + "\" lastIdx=\"" +
+              std::to_string(comments) + "\" clrIdx=\"" + std::to_string(a) + "\"/>";
     }
     list += "</p:cmAuthorLst>";
     w.add("ppt/commentAuthors.xml", list, std::string(kPresentationMl) + "commentAuthors+xml");
@@ -722,12 +771,14 @@ std::vector<PackagePart> DeckBuilder::parts() const {
             "<p:gridSpacing cx=\"76200\" cy=\"76200\"/></p:viewPr>",
         std::string(kPresentationMl) + "viewProps+xml");
   w.add("ppt/tableStyles.xml",
-        std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" + kDefaultTableStyle + "\"/>",
+        std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" + kDefaultTableStyle +
+            "\"/>",
         std::string(kPresentationMl) + "tableStyles+xml");
   std::vector<PackagePart> package = w.finish();
   if (strict_) {
     for (PackagePart& part : package) {
-      if (endsWith(part.name, ".xml") || endsWith(part.name, ".rels")) part.bytes = strictVocabulary(part.bytes);
+      if (endsWith(part.name, ".xml") || endsWith(part.name, ".rels"))
+        part.bytes = strictVocabulary(part.bytes);
     }
   }
   return package;

@@ -66,10 +66,10 @@ struct PictureSpec {
   int width = 64;
   int height = 64;
   Style style = Style::Checker;
-  std::uint32_t first = 0x2F5597;   // 0xRRGGBB
+  std::uint32_t first = 0x2F5597;  // 0xRRGGBB
   std::uint32_t second = 0xF4B183;
-  std::string bytes;                // when not empty: used as is, instead of drawing
-  std::string extension = "png";    // of the bytes
+  std::string bytes;              // when not empty: used as is, instead of drawing
+  std::string extension = "png";  // of the bytes
 
   static PictureSpec drawn(int w, int h, Style s = Style::Checker) {
     PictureSpec p;
@@ -95,21 +95,29 @@ struct PictureSpec {
 // A fill as PresentationML writes it for a background. Kind None on a slide means
 // "follow the master background" (no p:bg at all).
 struct Background {
-  enum class Kind { None, Solid, LinearGradient, PathGradient, Pattern, TiledPicture, StretchedPicture,
-                    ThemeReference };
+  enum class Kind {
+    None,
+    Solid,
+    LinearGradient,
+    PathGradient,
+    Pattern,
+    TiledPicture,
+    StretchedPicture,
+    ThemeReference
+  };
   struct Stop {
     int position = 0;  // 0..100000
     Colour colour;
   };
   Kind kind = Kind::None;
-  Colour colour;                 // Solid; ThemeReference (replaces phClr); Pattern foreground
-  Colour second;                 // Pattern background
-  std::vector<Stop> stops;       // gradients
-  int angleDegrees = 0;          // LinearGradient
-  std::string path = "circle";   // PathGradient: circle, rect or shape
+  Colour colour;                     // Solid; ThemeReference (replaces phClr); Pattern foreground
+  Colour second;                     // Pattern background
+  std::vector<Stop> stops;           // gradients
+  int angleDegrees = 0;              // LinearGradient
+  std::string path = "circle";       // PathGradient: circle, rect or shape
   std::string pattern = "dkDnDiag";  // Pattern: one of the 54 preset names
-  PictureSpec picture;           // TiledPicture, StretchedPicture
-  int themeIndex = 1001;         // ThemeReference: 1001..1003 pick bgFillStyleLst
+  PictureSpec picture;               // TiledPicture, StretchedPicture
+  int themeIndex = 1001;             // ThemeReference: 1001..1003 pick bgFillStyleLst
 
   static Background none() { return {}; }
   static Background solid(Colour c);
@@ -133,8 +141,8 @@ struct LayoutSpec {
 // A colour mapping: bg1, tx1, bg2, tx2, accent1..6, hlink, folHlink onto scheme
 // slots. A master's p:clrMap, or a slide's override (p:clrMapOvr).
 struct ColorMap {
-  std::array<std::string, 12> targets = {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2",
-                                       "accent3", "accent4", "accent5", "accent6", "hlink", "folHlink"};
+  std::array<std::string, 12> targets = {"lt1",     "dk1",     "lt2",     "dk2",     "accent1", "accent2",
+                                         "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
   // The usual dark-slide mapping: bg1 and tx1 (and bg2, tx2) swapped.
   static ColorMap inverted();
 };
@@ -155,9 +163,8 @@ struct DesignSpec {
   bool accentBand = true;
   // The master's colour mapping; ColorMap::inverted() makes a dark design.
   ColorMap colorMap;
-  std::vector<LayoutSpec> layouts = {{"title", "Title Slide", {}},
-                                     {"obj", "Title and Content", {}},
-                                     {"blank", "Blank", {}}};
+  std::vector<LayoutSpec> layouts = {
+      {"title", "Title Slide", {}}, {"obj", "Title and Content", {}}, {"blank", "Blank", {}}};
 };
 
 // A table of text: rows of cells; the first row is the heading row.
@@ -204,16 +211,16 @@ struct CommentSpec {
 };
 
 struct SlideSpec {
-  int design = 0;            // index returned by addDesign (0 = the default design)
-  int layout = 0;            // index into that design's layouts
-  std::string title;         // empty: "<deck> slide <n>"
-  std::string body;          // empty: "Slide <n> of <count> from <deck>"
-  Background background;     // None: follow the master
+  int design = 0;         // index returned by addDesign (0 = the default design)
+  int layout = 0;         // index into that design's layouts
+  std::string title;      // empty: "<deck> slide <n>"
+  std::string body;       // empty: "Slide <n> of <count> from <deck>"
+  Background background;  // None: follow the master
   std::optional<PictureSpec> picture;
   std::optional<TableSpec> table;
   std::optional<ChartSpec> chart;
-  std::string notes;         // empty: no notes page
-  int hiddenShapes = 0;      // extra shapes marked hidden
+  std::string notes;     // empty: no notes page
+  int hiddenShapes = 0;  // extra shapes marked hidden
   bool showMasterShapes = true;
   std::optional<ColorMap> colorMap;
   std::vector<LinkSpec> links;
@@ -221,18 +228,54 @@ struct SlideSpec {
   std::vector<CommentSpec> comments;
 
   // Chainable setters: SlideSpec().onDesign(1).withLayout(2).withNotes("...").
-  SlideSpec& onDesign(int index) { design = index; return *this; }
-  SlideSpec& withLayout(int index) { layout = index; return *this; }
-  SlideSpec& withTitle(std::string text) { title = std::move(text); return *this; }
-  SlideSpec& withBody(std::string text) { body = std::move(text); return *this; }
-  SlideSpec& withBackground(Background fill) { background = std::move(fill); return *this; }
-  SlideSpec& withPicture(PictureSpec p) { picture = std::move(p); return *this; }
-  SlideSpec& withTable(TableSpec t) { table = std::move(t); return *this; }
-  SlideSpec& withChart(ChartSpec c = {}) { chart = std::move(c); return *this; }
-  SlideSpec& withNotes(std::string text) { notes = std::move(text); return *this; }
-  SlideSpec& withHiddenShapes(int count) { hiddenShapes = count; return *this; }
-  SlideSpec& withoutMasterShapes() { showMasterShapes = false; return *this; }
-  SlideSpec& withColorMap(ColorMap map) { colorMap = std::move(map); return *this; }
+  SlideSpec& onDesign(int index) {
+    design = index;
+    return *this;
+  }
+  SlideSpec& withLayout(int index) {
+    layout = index;
+    return *this;
+  }
+  SlideSpec& withTitle(std::string text) {
+    title = std::move(text);
+    return *this;
+  }
+  SlideSpec& withBody(std::string text) {
+    body = std::move(text);
+    return *this;
+  }
+  SlideSpec& withBackground(Background fill) {
+    background = std::move(fill);
+    return *this;
+  }
+  SlideSpec& withPicture(PictureSpec p) {
+    picture = std::move(p);
+    return *this;
+  }
+  SlideSpec& withTable(TableSpec t) {
+    table = std::move(t);
+    return *this;
+  }
+  SlideSpec& withChart(ChartSpec c = {}) {
+    chart = std::move(c);
+    return *this;
+  }
+  SlideSpec& withNotes(std::string text) {
+    notes = std::move(text);
+    return *this;
+  }
+  SlideSpec& withHiddenShapes(int count) {
+    hiddenShapes = count;
+    return *this;
+  }
+  SlideSpec& withoutMasterShapes() {
+    showMasterShapes = false;
+    return *this;
+  }
+  SlideSpec& withColorMap(ColorMap map) {
+    colorMap = std::move(map);
+    return *this;
+  }
   SlideSpec& withLink(std::string text, std::string url) {
     links.push_back({std::move(text), std::move(url), 0});
     return *this;
@@ -241,7 +284,10 @@ struct SlideSpec {
     links.push_back({std::move(text), "", slideNumber});
     return *this;
   }
-  SlideSpec& withMedia(MediaSpec m) { media = std::move(m); return *this; }
+  SlideSpec& withMedia(MediaSpec m) {
+    media = std::move(m);
+    return *this;
+  }
   SlideSpec& withComment(std::string author, std::string text) {
     comments.push_back({std::move(author), std::move(text)});
     return *this;

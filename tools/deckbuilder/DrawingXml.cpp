@@ -83,29 +83,50 @@ std::string presentationNamespaces() {
 std::string relTypeUri(RelType type) {
   const std::string office = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   switch (type) {
-    case RelType::OfficeDocument: return office + "officeDocument";
+    case RelType::OfficeDocument:
+      return office + "officeDocument";
     case RelType::CoreProperties:
       return "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
-    case RelType::ExtendedProperties: return office + "extended-properties";
-    case RelType::Slide: return office + "slide";
-    case RelType::SlideMaster: return office + "slideMaster";
-    case RelType::SlideLayout: return office + "slideLayout";
-    case RelType::Theme: return office + "theme";
-    case RelType::NotesMaster: return office + "notesMaster";
-    case RelType::NotesSlide: return office + "notesSlide";
-    case RelType::PresProps: return office + "presProps";
-    case RelType::ViewProps: return office + "viewProps";
-    case RelType::TableStyles: return office + "tableStyles";
-    case RelType::Image: return office + "image";
-    case RelType::Chart: return office + "chart";
-    case RelType::Package: return office + "package";
-    case RelType::Hyperlink: return office + "hyperlink";
-    case RelType::Video: return office + "video";
-    case RelType::Audio: return office + "audio";
-    case RelType::Media: return "http://schemas.microsoft.com/office/2007/relationships/media";
-    case RelType::Comments: return office + "comments";
-    case RelType::CommentAuthors: return office + "commentAuthors";
-    case RelType::VbaProject: return "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+    case RelType::ExtendedProperties:
+      return office + "extended-properties";
+    case RelType::Slide:
+      return office + "slide";
+    case RelType::SlideMaster:
+      return office + "slideMaster";
+    case RelType::SlideLayout:
+      return office + "slideLayout";
+    case RelType::Theme:
+      return office + "theme";
+    case RelType::NotesMaster:
+      return office + "notesMaster";
+    case RelType::NotesSlide:
+      return office + "notesSlide";
+    case RelType::PresProps:
+      return office + "presProps";
+    case RelType::ViewProps:
+      return office + "viewProps";
+    case RelType::TableStyles:
+      return office + "tableStyles";
+    case RelType::Image:
+      return office + "image";
+    case RelType::Chart:
+      return office + "chart";
+    case RelType::Package:
+      return office + "package";
+    case RelType::Hyperlink:
+      return office + "hyperlink";
+    case RelType::Video:
+      return office + "video";
+    case RelType::Audio:
+      return office + "audio";
+    case RelType::Media:
+      return "http://schemas.microsoft.com/office/2007/relationships/media";
+    case RelType::Comments:
+      return office + "comments";
+    case RelType::CommentAuthors:
+      return office + "commentAuthors";
+    case RelType::VbaProject:
+      return "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
   }
   throw std::logic_error("unknown relationship type");
 }
@@ -126,8 +147,8 @@ std::string Relationships::xml() const {
   std::string out = kXmlDeclaration;
   out += "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
   for (const Entry& e : entries_) {
-    out += "<Relationship Id=\"" + e.id + "\" Type=\"" + e.type + "\" Target=\"" + escapeXml(e.target) + "\"" +
-           (e.external ? " TargetMode=\"External\"" : "") + "/>";
+    out += "<Relationship Id=\"" + e.id + "\" Type=\"" + e.type + "\" Target=\"" + escapeXml(e.target) +
+           "\"" + (e.external ? " TargetMode=\"External\"" : "") + "/>";
   }
   out += "</Relationships>";
   return out;
@@ -138,12 +159,23 @@ std::string escapeXml(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -178,8 +210,8 @@ std::string stopsXml(const std::vector<Background::Stop>& stops) {
 }
 
 std::string blipXml(const Background& fill, const PictureLink& link, const std::string& mode) {
-  return "<a:blipFill dpi=\"0\" rotWithShape=\"1\"><a:blip r:embed=\"" + link(fill.picture) + "\"/><a:srcRect/>" +
-         mode + "</a:blipFill>";
+  return "<a:blipFill dpi=\"0\" rotWithShape=\"1\"><a:blip r:embed=\"" + link(fill.picture) +
+         "\"/><a:srcRect/>" + mode + "</a:blipFill>";
 }
 
 }  // namespace
@@ -187,13 +219,17 @@ std::string blipXml(const Background& fill, const PictureLink& link, const std::
 std::string fillXml(const Background& fill, const PictureLink& link) {
   using Kind = Background::Kind;
   switch (fill.kind) {
-    case Kind::None: return "<a:noFill/>";
-    case Kind::Solid: return "<a:solidFill>" + colourXml(fill.colour) + "</a:solidFill>";
+    case Kind::None:
+      return "<a:noFill/>";
+    case Kind::Solid:
+      return "<a:solidFill>" + colourXml(fill.colour) + "</a:solidFill>";
     case Kind::LinearGradient:
       return "<a:gradFill rotWithShape=\"1\">" + stopsXml(fill.stops) + "<a:lin ang=\"" +
-             std::to_string(static_cast<long long>(fill.angleDegrees) * 60000) + "\" scaled=\"0\"/></a:gradFill>";
+             std::to_string(static_cast<long long>(fill.angleDegrees) * 60000) +
+             "\" scaled=\"0\"/></a:gradFill>";
     case Kind::PathGradient:
-      return "<a:gradFill rotWithShape=\"1\">" + stopsXml(fill.stops) + "<a:path path=\"" + escapeXml(fill.path) +
+      return "<a:gradFill rotWithShape=\"1\">" + stopsXml(fill.stops) + "<a:path path=\"" +
+             escapeXml(fill.path) +
              "\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path></a:gradFill>";
     case Kind::Pattern:
       return "<a:pattFill prst=\"" + escapeXml(fill.pattern) + "\"><a:fgClr>" + colourXml(fill.colour) +
@@ -201,8 +237,10 @@ std::string fillXml(const Background& fill, const PictureLink& link) {
     case Kind::TiledPicture:
       return blipXml(fill, link,
                      "<a:tile tx=\"0\" ty=\"0\" sx=\"100000\" sy=\"100000\" flip=\"none\" algn=\"tl\"/>");
-    case Kind::StretchedPicture: return blipXml(fill, link, "<a:stretch><a:fillRect/></a:stretch>");
-    case Kind::ThemeReference: break;
+    case Kind::StretchedPicture:
+      return blipXml(fill, link, "<a:stretch><a:fillRect/></a:stretch>");
+    case Kind::ThemeReference:
+      break;
   }
   throw std::invalid_argument("a theme reference is not a fill of its own");
 }
@@ -213,8 +251,8 @@ std::string backgroundXml(const Background& background, const PictureLink& link)
     if (background.themeIndex < 1001 || background.themeIndex > 1003) {
       throw std::invalid_argument("a background theme reference takes 1001 to 1003");
     }
-    return "<p:bg><p:bgRef idx=\"" + std::to_string(background.themeIndex) + "\">" + colourXml(background.colour) +
-           "</p:bgRef></p:bg>";
+    return "<p:bg><p:bgRef idx=\"" + std::to_string(background.themeIndex) + "\">" +
+           colourXml(background.colour) + "</p:bgRef></p:bg>";
   }
   return "<p:bg><p:bgPr>" + fillXml(background, link) + "<a:effectLst/></p:bgPr></p:bg>";
 }
@@ -227,7 +265,8 @@ std::string paragraphsXml(const std::string& text, const std::string& runPropert
     const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     out += "<a:p>";
     if (!line.empty()) {
-      out += "<a:r><a:rPr lang=\"en-GB\" dirty=\"0\"" + runProperties + "/><a:t>" + escapeXml(line) + "</a:t></a:r>";
+      out += "<a:r><a:rPr lang=\"en-GB\" dirty=\"0\"" + runProperties + "/><a:t>" + escapeXml(line) +
+             "</a:t></a:r>";
     }
     out += "<a:endParaRPr lang=\"en-GB\" dirty=\"0\"/></a:p>";
     if (end == std::string::npos) break;

@@ -12,7 +12,8 @@
 
 namespace deckweld::deckbuilder::detail {
 
-inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+inline constexpr const char* kXmlDeclaration =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 inline constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr const char* kNsP = "http://schemas.openxmlformats.org/presentationml/2006/main";
@@ -21,9 +22,30 @@ inline constexpr const char* kNsC = "http://schemas.openxmlformats.org/drawingml
 std::string presentationNamespaces();
 
 // Relationship types, one table.
-enum class RelType { OfficeDocument, CoreProperties, ExtendedProperties, Slide, SlideMaster, SlideLayout, Theme,
-                     NotesMaster, NotesSlide, PresProps, ViewProps, TableStyles, Image, Chart, Package, Hyperlink,
-                     Video, Audio, Media, Comments, CommentAuthors, VbaProject };
+enum class RelType {
+  OfficeDocument,
+  CoreProperties,
+  ExtendedProperties,
+  Slide,
+  SlideMaster,
+  SlideLayout,
+  Theme,
+  NotesMaster,
+  NotesSlide,
+  PresProps,
+  ViewProps,
+  TableStyles,
+  Image,
+  Chart,
+  Package,
+  Hyperlink,
+  Video,
+  Audio,
+  Media,
+  Comments,
+  CommentAuthors,
+  VbaProject
+};
 std::string relTypeUri(RelType type);
 
 // The relationships of one part; ids are rId1, rId2, ... in the order added.

@@ -2,10 +2,10 @@
 // deterministic patterns written as PNG, of any size (large ones feed the
 // memory benchmarks).
 #include <QBuffer>
-#include <algorithm>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <stdexcept>
 
 #include "tools/deckbuilder/DeckBuilder.h"
@@ -70,10 +70,18 @@ std::string pictureBytes(const PictureSpec& picture) {
   const QRgb a = toQRgb(picture.first);
   const QRgb b = toQRgb(picture.second);
   switch (picture.style) {
-    case PictureSpec::Style::Checker: drawChecker(image, a, b); break;
-    case PictureSpec::Style::Stripes: drawStripes(image, a, b); break;
-    case PictureSpec::Style::Rings: drawRings(image, a, b); break;
-    case PictureSpec::Style::Noise: drawNoise(image, a, b); break;
+    case PictureSpec::Style::Checker:
+      drawChecker(image, a, b);
+      break;
+    case PictureSpec::Style::Stripes:
+      drawStripes(image, a, b);
+      break;
+    case PictureSpec::Style::Rings:
+      drawRings(image, a, b);
+      break;
+    case PictureSpec::Style::Noise:
+      drawNoise(image, a, b);
+      break;
   }
   QByteArray data;
   QBuffer buffer(&data);

@@ -27,11 +27,14 @@ const char* kFillStyles =
 
 const char* kLineStyles =
     "<a:lnStyleLst>"
-    "<a:ln w=\"6350\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+    "<a:ln w=\"6350\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr "
+    "val=\"phClr\"/></a:solidFill>"
     "<a:prstDash val=\"solid\"/><a:miter lim=\"800000\"/></a:ln>"
-    "<a:ln w=\"12700\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+    "<a:ln w=\"12700\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr "
+    "val=\"phClr\"/></a:solidFill>"
     "<a:prstDash val=\"solid\"/><a:miter lim=\"800000\"/></a:ln>"
-    "<a:ln w=\"19050\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+    "<a:ln w=\"19050\" cap=\"flat\" cmpd=\"sng\" algn=\"ctr\"><a:solidFill><a:schemeClr "
+    "val=\"phClr\"/></a:solidFill>"
     "<a:prstDash val=\"solid\"/><a:miter lim=\"800000\"/></a:ln>"
     "</a:lnStyleLst>";
 
@@ -53,7 +56,8 @@ const char* kBackgroundStyles =
     "<a:gradFill rotWithShape=\"1\"><a:gsLst>"
     "<a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:tint val=\"80000\"/></a:schemeClr></a:gs>"
     "<a:gs pos=\"100000\"><a:schemeClr val=\"phClr\"><a:shade val=\"30000\"/></a:schemeClr></a:gs>"
-    "</a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/></a:path>"
+    "</a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" "
+    "b=\"50000\"/></a:path>"
     "</a:gradFill>"
     "</a:bgFillStyleLst>";
 
@@ -78,7 +82,8 @@ std::string themeXml(const DesignSpec& design, const PictureLink& link) {
   if (design.backgroundStyles.empty()) {
     out += kBackgroundStyles;
   } else {
-    if (design.backgroundStyles.size() < 3) throw std::invalid_argument("a theme needs three background styles");
+    if (design.backgroundStyles.size() < 3)
+      throw std::invalid_argument("a theme needs three background styles");
     out += "<a:bgFillStyleLst>";
     for (const Background& style : design.backgroundStyles) out += fillXml(style, link);
     out += "</a:bgFillStyleLst>";

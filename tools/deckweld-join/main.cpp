@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "console/ConsolePlatform.h"
-#include "console/CommandLine.h"
 #include "app/ConverterHooks.h"
+#include "console/CommandLine.h"
 #include "console/CommandLineFiles.h"
+#include "console/ConsolePlatform.h"
 #include "console/ExitStatus.h"
 #include "console/SignalEnd.h"
 #include "core/PathHelpers.h"
@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
   const JoinOutcome outcome = driver.startJoining();
   progress.finishLine();
   const int status = exitStatusOf(outcome, driver.lastJoin());
-  if (status == ExitStatus::JoinedInPart) std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());
+  if (status == ExitStatus::JoinedInPart)
+    std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());
   return status;
 }

@@ -1,5 +1,4 @@
 #include "TempTree.h"
-#include "platform/posix/NameOrder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/posix/NameOrder.h"
 
 namespace deckweld::test {
 

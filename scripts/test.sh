@@ -14,6 +14,11 @@ echo "== Layers and format =="
 scripts/check-layers.sh || status=1
 scripts/check-format.sh || status=1
 
+# LibreOffice's renderings of whole decks, compared page by page, take most of
+# the suite's time and exercise LibreOffice more than our code: they run in the
+# plain build only.
+renders='LibreOfficeRenderTest|RendersEverySlide|RendersOnePagePerSlide|RenderAsTheirSources|RoundTripTest[.]EveryCorpus|InstalledProgram|CorpusBackgroundTest|EndToEndJoin'
+
 echo "== Sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDECKWELD_SANITIZE=ON -DDECKWELD_WERROR=ON \
   -DDECKWELD_TESTS=ON -DDECKWELD_BENCHMARKS=OFF >/dev/null || exit 1
@@ -22,7 +27,7 @@ cmake --build build-asan -j"$jobs" || exit 1
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900 ) || status=1
+  ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900 -E "$renders" ) || status=1
 
 echo "== Fuzzing the package reader and the paste for 60 seconds each =="
 if command -v clang++ >/dev/null 2>&1; then

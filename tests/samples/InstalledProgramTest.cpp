@@ -98,9 +98,16 @@ TEST(InstalledProgram, FindsItsFilesAndJoinsItsSamplesAsTheyLook) {
                               "' --prefix '" + prefix.string() + "' >/dev/null";
   ASSERT_EQ(std::system(install.c_str()), 0);
 
+  // The programs and their own files side by side in lib/deckweld, the
+  // programs reached from bin/ through links.
   const fs::path bin = prefix / "bin";
+  const fs::path programFolder = prefix / "lib" / "deckweld";
   for (const char* file : {"deckweld", "deckweld-join", "HAND-M.CUR", "drag.ico"}) {
-    EXPECT_TRUE(fs::is_regular_file(bin / file)) << file;
+    EXPECT_TRUE(fs::is_regular_file(programFolder / file)) << file;
+  }
+  for (const char* program : {"deckweld", "deckweld-join"}) {
+    EXPECT_TRUE(fs::is_symlink(bin / program)) << program;
+    EXPECT_EQ(fs::canonical(bin / program), fs::canonical(programFolder / program)) << program;
   }
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/deckweld.desktop"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/128x128/apps/deckweld.png"));
@@ -127,7 +134,7 @@ TEST(InstalledProgram, FindsItsFilesAndJoinsItsSamplesAsTheyLook) {
   const auto samples = split(UnscrambleText(events, snapshot, kSampleListKey), '|');
   ASSERT_GE(samples.size(), 4u);
   for (const auto& sample : samples) {
-    EXPECT_EQ(fs::path(sample).parent_path(), bin / "Samples");
+    EXPECT_EQ(fs::path(sample).parent_path(), programFolder / "Samples");
     EXPECT_TRUE(fs::is_regular_file(sample)) << sample;
   }
 
@@ -155,10 +162,12 @@ TEST(InstalledProgram, FindsItsFilesAndJoinsItsSamplesAsTheyLook) {
   ASSERT_EQ(actual.size(), expected.size());
   // The same slides drawn by the same renderer differ only where a gradient
   // of an appended slide became a picture of itself (resampled) and where
-  // anti-aliasing falls differently: a few levels on average. A lost
-  // background, a wrong colour scheme or a slide out of order costs tens.
+  // anti-aliasing falls differently: a few levels on average (up to about 8
+  // for a path gradient, which LibreOffice draws in visible rings and the
+  // picture does not). A lost background, a wrong colour scheme or a slide
+  // out of order costs tens.
   for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_LT(meanDifference(actual[i], expected[i]), 6.0) << "page " << i + 1;
+    EXPECT_LT(meanDifference(actual[i], expected[i]), 10.0) << "page " << i + 1;
   }
   fs::remove_all(root);
 }

@@ -97,7 +97,9 @@ TEST_P(OpenAndSaveLegacy, KeepsItsNameAndIsSavedAsOpenXml) {
   EXPECT_EQ(presentation->fullName(), target);
   app->quit();
   ASSERT_FALSE(isOle2(target));
-  EXPECT_EQ(application()->presentations()->open(target)->slides()->count(), GetParam().slides);
+  auto reopened = application();
+  EXPECT_EQ(reopened->presentations()->open(target)->slides()->count(), GetParam().slides);
+  reopened->quit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Decks, OpenAndSaveLegacy,

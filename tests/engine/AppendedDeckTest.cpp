@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -98,17 +99,6 @@ class AppendedDeckTest : public EngineTest {
     return none;
   }
 
-  static void append(automation::Presentation& source, automation::Presentation& target) {
-    auto slides = source.slides();
-    for (int i = 1; i <= slides->count(); ++i) {
-      auto slide = slides->item(i);
-      slide->copy();
-      auto pasted = target.slides()->paste(automation::kPasteAtEnd);
-      pasted->setDesign(slide->design());
-      pasted->setColorScheme(slide->colorScheme());
-    }
-  }
-
   std::string join(const std::string& targetPath, const std::vector<std::string>& decks) {
     const std::string output = temp_.file("joined.pptx");
     {
@@ -119,7 +109,7 @@ class AppendedDeckTest : public EngineTest {
     for (const std::string& deck : decks) {
       auto source = open(deck);
       auto target = open(output);
-      append(*source, *target);
+      appendWithSourceFormatting(*source, *target);
       target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
       target->close();
       source->close();
@@ -128,17 +118,6 @@ class AppendedDeckTest : public EngineTest {
     inputs.push_back(targetPath);
     expectNoNewProblems(output, inputs);
     return output;
-  }
-
-  static void expectNoNewProblems(const std::string& output, const std::vector<std::string>& inputs) {
-    std::vector<std::vector<std::string>> known;
-    for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));
-    for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
-      ADD_FAILURE() << output << ": " << problem;
-    }
-    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) {
-      ADD_FAILURE() << output << ": schema: " << error;
-    }
   }
 
   std::string plainDeck() {

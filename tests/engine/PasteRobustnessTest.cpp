@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Failure.h"
+#include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/TimeLimit.h"
 #include "tests/support/PackageCheck.h"
@@ -97,18 +98,6 @@ void writeParts(const std::string& path, const std::vector<PackagePart>& parts) 
   std::ofstream(path, std::ios::binary) << deckbuilder::zipParts(parts);
 }
 
-// Every slide of `source` appended to `target` as the join does it.
-void appendAll(automation::Presentation& source, automation::Presentation& target) {
-  auto slides = source.slides();
-  for (int i = 1; i <= slides->count(); ++i) {
-    auto slide = slides->item(i);
-    slide->copy();
-    auto pasted = target.slides()->paste(automation::kPasteAtEnd);
-    pasted->setDesign(slide->design());
-    pasted->setColorScheme(slide->colorScheme());
-  }
-}
-
 class PasteRobustnessTest : public EngineTest {
  protected:
   std::string targetDeck() {
@@ -133,7 +122,7 @@ TEST_F(PasteRobustnessTest, LongChainOfPartsIsAppendedWithoutCrashing) {
   const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
     auto from = open(source);
     auto to = open(target);
-    appendAll(*from, *to);
+    appendWithSourceFormatting(*from, *to);
     to->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
     return "";
   });

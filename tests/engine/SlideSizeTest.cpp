@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -161,17 +162,6 @@ class SlideSizeTest : public EngineTest {
     return path;
   }
 
-  static void append(automation::Presentation& source, automation::Presentation& target) {
-    auto slides = source.slides();
-    for (int i = 1; i <= slides->count(); ++i) {
-      auto slide = slides->item(i);
-      slide->copy();
-      auto pasted = target.slides()->paste(automation::kPasteAtEnd);
-      pasted->setDesign(slide->design());
-      pasted->setColorScheme(slide->colorScheme());
-    }
-  }
-
   // Appends the decks behind `targetPath` as the join does (the output saved
   // and opened again for every input); returns the output.
   std::string join(const std::string& targetPath, const std::vector<std::string>& decks) {
@@ -184,23 +174,12 @@ class SlideSizeTest : public EngineTest {
     for (const std::string& deck : decks) {
       auto source = open(deck);
       auto target = open(output);
-      append(*source, *target);
+      appendWithSourceFormatting(*source, *target);
       target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
       target->close();
       source->close();
     }
     return output;
-  }
-
-  static void expectNoNewProblems(const std::string& output, const std::vector<std::string>& inputs) {
-    std::vector<std::vector<std::string>> known;
-    for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));
-    for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
-      ADD_FAILURE() << output << ": " << problem;
-    }
-    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) {
-      ADD_FAILURE() << output << ": schema: " << error;
-    }
   }
 
   // Every appended slide, its layout and its master against their sources.

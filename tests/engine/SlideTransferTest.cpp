@@ -12,6 +12,7 @@
 #include "platform/Failure.h"
 #include "tests/engine/BuiltDecks.h"
 #include "tests/engine/CaseDecks.h"
+#include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
 #include "tests/support/SchemaCheck.h"
@@ -58,35 +59,12 @@ class TransferTest : public EngineTest {
     return copy;
   }
 
-  // Appends every slide of `source` to `target` as the join does.
-  static void appendWithSourceFormatting(automation::Presentation& source, automation::Presentation& target) {
-    auto slides = source.slides();
-    for (int i = 1; i <= slides->count(); ++i) {
-      auto slide = slides->item(i);
-      slide->copy();
-      auto pasted = target.slides()->paste(automation::kPasteAtEnd);
-      ASSERT_EQ(pasted->count(), 1);
-      pasted->setDesign(slide->design());
-      pasted->setColorScheme(slide->colorScheme());
-    }
-  }
-
   std::string save(automation::Presentation& presentation, const std::string& name) {
     const std::string path = temp_.file(name);
     presentation.saveAs(path, automation::ppSaveAsOpenXMLPresentation);
     return path;
   }
 
-  static void expectNoNewProblems(const std::string& output, const std::vector<std::string>& inputs) {
-    std::vector<std::vector<std::string>> known;
-    for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));
-    for (const auto& problem : testsupport::newProblems(testsupport::checkPackage(output), known)) {
-      ADD_FAILURE() << output << ": " << problem;
-    }
-    for (const auto& error : testsupport::newSchemaErrors(output, inputs)) {
-      ADD_FAILURE() << output << ": schema: " << error;
-    }
-  }
 };
 
 struct DeckPair {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/Failure.h"
+#include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/BuiltDecks.h"
 #include "tests/engine/CaseDecks.h"
-#include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
 #include "tests/support/SchemaCheck.h"
@@ -64,7 +64,6 @@ class TransferTest : public EngineTest {
     presentation.saveAs(path, automation::ppSaveAsOpenXMLPresentation);
     return path;
   }
-
 };
 
 struct DeckPair {

@@ -1,18 +1,12 @@
 #!/usr/bin/env bash
-# Builds the paste fuzz target with clang (libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer over the engine) in build-fuzz and runs it for a
+# Builds the paste fuzz target (scripts/fuzz-build.sh) and runs it for a
 # while, seeded with pairs of corpus decks: each input is two packages, and
 # every slide of the first is pasted into the second with its design and
 # colour scheme. Usage: scripts/fuzz-paste.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDECKWELD_TESTS=OFF -DDECKWELD_BENCHMARKS=OFF \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build-fuzz --target deckweld_paste_fuzzer -j2
+scripts/fuzz-build.sh deckweld_paste_fuzzer
 seeds=build-fuzz/paste-seeds
 findings=build-fuzz/paste-findings
 mkdir -p "$seeds" "$findings"

@@ -98,6 +98,9 @@ void Package::load() {
     }
   }
   if (!contentTypes) fail("the file is not an Open XML package (it has no [Content_Types].xml)");
+  // A package is opened to be copied from: its entries are checked while
+  // this thread reads its parts.
+  zip_->checkAhead();
 
   std::unordered_map<std::string, std::string> overrides;
   try {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/package/EntryChecks.h"
 #include "engine/package/RegularFile.h"
 #include "engine/package/SaveFiles.h"
 
@@ -164,17 +165,22 @@ struct ZipReader::Handle {
   int fd = -1;
   std::string path;
   std::uint64_t fileSize = 0;
-  std::uint64_t dataEnd = 0;               // entries lie before the central directory
-  std::vector<std::uint64_t> dataOffsets;  // 0 until the local header was read
+  std::uint64_t dataEnd = 0;  // entries lie before the central directory
+  // 0 until the local header was read; both checking threads fill it in.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> dataOffsets;
   bool writtenHere = false;
-  std::vector<char> checked;  // per entry: read through and found as the directory says
+  std::unique_ptr<EntryChecks> checks;
   ~Handle() {
+    checks.reset();
     if (fd >= 0) ::close(fd);
   }
 };
 
 ZipReader::ZipReader(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
-ZipReader::~ZipReader() = default;
+ZipReader::~ZipReader() {
+  // The thread checking ahead reads the entries and the file: it stops first.
+  handle_->checks.reset();
+}
 
 void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) const {
   while (length > 0) {
@@ -329,8 +335,10 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
     reader->entries_.push_back(std::move(entry));
     pos += kCentralHeaderSize + nameLength + extraLength + commentLength;
   }
-  h.dataOffsets.assign(reader->entries_.size(), 0);
-  h.checked.assign(reader->entries_.size(), 0);
+  const std::size_t entryCount = reader->entries_.size();
+  h.dataOffsets = std::make_unique<std::atomic<std::uint64_t>[]>(entryCount);
+  for (std::size_t i = 0; i < entryCount; ++i) h.dataOffsets[i].store(0, std::memory_order_relaxed);
+  h.checks = std::make_unique<EntryChecks>(entryCount);
   return reader;
 }
 
@@ -338,25 +346,46 @@ bool ZipReader::writtenHere() const { return handle_->writtenHere; }
 
 const std::string& ZipReader::path() const { return handle_->path; }
 
-bool ZipReader::needsCheck(const ZipEntry& entry) const {
-  return !handle_->writtenHere && handle_->checked[static_cast<std::size_t>(entry.index)] == 0;
+void ZipReader::checkAhead() const {
+  if (handle_->writtenHere) return;
+  EntryChecks& checks = *handle_->checks;
+  handle_->checks->startAhead([this, &checks](std::size_t index) {
+    readThrough(entries_[index], [&checks](const char*, std::size_t) {
+      if (checks.stopping()) throw ZipError("stopped");
+    });
+  });
+}
+
+template <typename Check>
+void ZipReader::checkOnce(const ZipEntry& entry, Check&& check) const {
+  if (handle_->writtenHere) return;
+  const std::size_t index = static_cast<std::size_t>(entry.index);
+  EntryChecks& checks = *handle_->checks;
+  if (!checks.claim(index)) return;
+  try {
+    check();
+  } catch (...) {
+    checks.release(index);
+    throw;
+  }
+  checks.markPassed(index);
 }
 
 void ZipReader::verify(const ZipEntry& entry) const {
-  if (!needsCheck(entry)) return;
-  stream(entry, [](const char*, std::size_t) {});
+  checkOnce(entry, [&] { readThrough(entry, [](const char*, std::size_t) {}); });
 }
 
 void ZipReader::verifyStoredBytes(const ZipEntry& entry, const char* data) const {
-  if (!needsCheck(entry)) return;
-  Inflater inflater(entry);
-  inflater.feed(data, static_cast<std::size_t>(entry.compressedSize), true, [](const char*, std::size_t) {});
-  handle_->checked[static_cast<std::size_t>(entry.index)] = 1;
+  checkOnce(entry, [&] {
+    Inflater inflater(entry);
+    inflater.feed(data, static_cast<std::size_t>(entry.compressedSize), true,
+                  [](const char*, std::size_t) {});
+  });
 }
 
 std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, std::size_t available) const {
-  std::uint64_t& known = handle_->dataOffsets[static_cast<std::size_t>(entry.index)];
-  if (known != 0) return known;
+  std::atomic<std::uint64_t>& known = handle_->dataOffsets[static_cast<std::size_t>(entry.index)];
+  if (const std::uint64_t offset = known.load(std::memory_order_relaxed); offset != 0) return offset;
   char own[kLocalHeaderSize];
   if (!header || available < kLocalHeaderSize) {
     readAt(own, sizeof own, entry.headerOffset);
@@ -369,12 +398,19 @@ std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, s
   if (offset > handle_->dataEnd || handle_->dataEnd - offset < entry.compressedSize) {
     throw ZipError("the entry " + entry.name + " lies outside the archive");
   }
-  known = offset;
+  known.store(offset, std::memory_order_relaxed);
   return offset;
 }
 
 void ZipReader::stream(const ZipEntry& entry,
                        const std::function<void(const char*, std::size_t)>& sink) const {
+  readThrough(entry, sink);
+  // Read whole, it was checked on the way.
+  if (!handle_->writtenHere) handle_->checks->markPassed(static_cast<std::size_t>(entry.index));
+}
+
+void ZipReader::readThrough(const ZipEntry& entry,
+                            const std::function<void(const char*, std::size_t)>& sink) const {
   Inflater inflater(entry);
   // Small entries come with their local header in one read.
   if (entry.compressedSize <= kChunk) {
@@ -386,7 +422,6 @@ void ZipReader::stream(const ZipEntry& entry,
     const std::uint64_t start = dataOffset(entry, bytes.get(), wanted) - entry.headerOffset;
     if (start + entry.compressedSize <= wanted) {
       inflater.feed(bytes.get() + start, static_cast<std::size_t>(entry.compressedSize), true, sink);
-      handle_->checked[static_cast<std::size_t>(entry.index)] = 1;
       return;
     }
   }
@@ -401,7 +436,6 @@ void ZipReader::stream(const ZipEntry& entry,
     left -= now;
     inflater.feed(buffer.data(), now, left == 0, sink);
   } while (left > 0);
-  handle_->checked[static_cast<std::size_t>(entry.index)] = 1;
 }
 
 namespace {

@@ -62,6 +62,9 @@ class ZipReader {
   // bytes. Done once per entry of an open reader (an entry read whole was
   // checked on the way), and never for an archive this process wrote itself.
   void verify(const ZipEntry& entry) const;
+  // Starts checking every entry on a second thread (see EntryChecks.h), for
+  // an archive whose entries are about to be copied.
+  void checkAhead() const;
   // Whether this process wrote the file (as it is now) with a ZipWriter.
   bool writtenHere() const;
   const std::string& path() const;
@@ -76,7 +79,12 @@ class ZipReader {
   // once). `header` may hold the file's bytes from the header on.
   std::uint64_t dataOffset(const ZipEntry& entry, const char* header = nullptr,
                            std::size_t available = 0) const;
-  bool needsCheck(const ZipEntry& entry) const;
+  // Runs `check` unless the entry has passed or this process wrote the file;
+  // waits instead while the other thread checks it.
+  template <typename Check>
+  void checkOnce(const ZipEntry& entry, Check&& check) const;
+  // stream() without marking the entry checked.
+  void readThrough(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
   // Checks the entry from its stored bytes in hand.
   void verifyStoredBytes(const ZipEntry& entry, const char* data) const;
 

@@ -375,6 +375,44 @@ TEST_P(ZipDamageTest, IsRefused) {
         << error.what();
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.path()), {}), 1);
+  // Checked ahead on the second thread, the damage is still the reader's to
+  // find and report.
+  const auto ahead = ZipReader::open(path);
+  ahead->checkAhead();
+  EXPECT_THROW(ahead->verify(ahead->entries().front()), ZipError);
+}
+
+// Many entries, one with a wrong CRC: checking ahead on the second thread
+// while this one checks from the other end finds the same one entry damaged,
+// and a reader dropped while checking ahead stops at once.
+TEST_F(ZipArchiveTest, CheckingAheadFindsWhatCheckingInTurnFinds) {
+  std::vector<PackageEntry> entries;
+  for (int i = 0; i < 400; ++i) {
+    entries.push_back(
+        {"part" + std::to_string(i) + ".xml", std::string(20000, static_cast<char>('a' + i % 26))});
+  }
+  std::string bytes = rawZip(entries, RawLayout());
+  constexpr std::size_t kDamaged = 150;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i <= kDamaged; ++i) at = bytes.find(std::string("PK\x01\x02", 4), at + 1);
+  bytes[at + 16] = static_cast<char>(bytes[at + 16] ^ 0x55);
+  const std::string path = temp_.file("many.zip");
+  writeFile(path, bytes);
+
+  for (int round = 0; round < 3; ++round) {
+    const auto reader = ZipReader::open(path);
+    reader->checkAhead();
+    std::vector<std::size_t> damaged;
+    for (std::size_t i = entries.size(); i-- > 0;) {
+      try {
+        reader->verify(reader->entries()[i]);
+      } catch (const ZipError&) {
+        damaged.push_back(i);
+      }
+    }
+    EXPECT_EQ(damaged, std::vector<std::size_t>{kDamaged});
+  }
+  ZipReader::open(path)->checkAhead();
 }
 
 // Offsets in the one-entry archive above: the local header at 0, its CRC at

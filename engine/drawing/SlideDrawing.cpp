@@ -152,9 +152,8 @@ pugi::xml_node giveOwnBackground(const SlideModel& slide, const pugi::xml_node& 
     failAutomation("FollowMasterBackground: the background could not be copied.");
   pugi::xml_node newBg = fragment.document_element();
   if (prefix != "p") {
-    const std::string p = prefix.empty() ? std::string() : prefix + ":";
-    newBg.set_name((p + "bg").c_str());
-    childNamed(newBg, "bgPr").set_name((p + "bgPr").c_str());
+    newBg.set_name(qualified(prefix, "bg").c_str());
+    childNamed(newBg, "bgPr").set_name(qualified(prefix, "bgPr").c_str());
   }
   declarePrefixes(root);
   pugi::xml_node cSld = commonSlideData(slide.slide());

@@ -294,7 +294,7 @@ std::vector<Part*> PresentationDocument::layoutsOf(Part& master) const {
 pugi::xml_node PresentationDocument::ensureList(const char* local) {
   pugi::xml_node root = presentationElement();
   if (pugi::xml_node found = childInNamespace(root, ns::kPresentation, local)) return found;
-  const std::string name = prefix_.empty() ? std::string(local) : prefix_ + ":" + local;
+  const std::string name = qualified(prefix_, local);
   const int position = orderOf(local);
   pugi::xml_node list;
   for (pugi::xml_node child = root.first_child(); child && !list; child = child.next_sibling()) {
@@ -405,8 +405,7 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
   pugi::xml_node list = sectionListOf(presentationElement());
   if (!list) {
     pugi::xml_node extLst = ensureList("extLst");
-    const std::string prefix = prefix_.empty() ? std::string() : prefix_ + ":";
-    pugi::xml_node ext = extLst.append_child((prefix + "ext").c_str());
+    pugi::xml_node ext = extLst.append_child(qualified(prefix_, "ext").c_str());
     takeBack(ext);
     ext.append_attribute("uri") = kSectionsUri;
     list = ext.append_child("p14:sectionLst");

@@ -105,9 +105,9 @@ std::uint32_t ColorSchemeObject::color(int index) {
   if (index < 1 || index > 12)
     failAutomation("ColorScheme.Colors: there is no scheme colour " + std::to_string(index));
   Part& theme = slide_.package().part(themePart_);
-  pugi::xml_node elements = childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements");
-  pugi::xml_node slot =
-      childNamed(childNamed(elements, ns::kDrawing, "clrScheme"), ns::kDrawing, kSlots[index - 1]);
+  pugi::xml_node elements = childInNamespace(theme.xml().document_element(), ns::kDrawing, "themeElements");
+  pugi::xml_node slot = childInNamespace(childInNamespace(elements, ns::kDrawing, "clrScheme"), ns::kDrawing,
+                                         kSlots[index - 1]);
   for (pugi::xml_node colour = slot.first_child(); colour; colour = colour.next_sibling()) {
     const char* value = nullptr;
     if (localName(colour) == "srgbClr") value = colour.attribute("val").value();
@@ -120,8 +120,9 @@ std::uint32_t ColorSchemeObject::color(int index) {
 // --- Shape range and background ---------------------------------------------
 
 int countShapes(const SlideModel& slide) {
-  pugi::xml_node tree = childNamed(childNamed(slide.slideXml().document_element(), ns::kPresentation, "cSld"),
-                                   ns::kPresentation, "spTree");
+  pugi::xml_node tree =
+      childInNamespace(childInNamespace(slide.slideXml().document_element(), ns::kPresentation, "cSld"),
+                       ns::kPresentation, "spTree");
   int count = 0;
   for (pugi::xml_node child = tree.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;

@@ -11,11 +11,16 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/drawing/DrawingValues.h"
 #include "engine/drawing/Patterns.h"
-#include "engine/drawing/XmlNames.h"
+#include "engine/package/Xml.h"
 #include "platform/Failure.h"
 
 namespace deckweld::drawing {
+
+using engine::attributeNamed;
+using engine::childNamed;
+using engine::localName;
 
 namespace {
 

@@ -5,9 +5,17 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/drawing/XmlNames.h"
+#include "engine/drawing/DrawingValues.h"
+#include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::drawing {
+
+using engine::attributeNamed;
+using engine::childNamed;
+using engine::forEachElement;
+using engine::localName;
+using engine::rootElement;
 
 namespace {
 
@@ -246,9 +254,9 @@ Working baseColor(const pugi::xml_node& e, const ColorContext& context) {
 // Renames an element tree to the "a:" prefix so that it reads the same in any
 // part that declares DrawingML under its usual prefix.
 void usePrefixA(pugi::xml_node node) {
-  if (node.type() != pugi::node_element) return;
-  node.set_name(("a:" + std::string(localName(node))).c_str());
-  for (pugi::xml_node child : node.children()) usePrefixA(child);
+  forEachElement(node, [](pugi::xml_node element) {
+    element.set_name(("a:" + std::string(localName(element))).c_str());
+  });
 }
 
 std::string serialized(const pugi::xml_node& node) {

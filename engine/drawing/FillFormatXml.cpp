@@ -7,12 +7,22 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/drawing/DrawingValues.h"
 #include "engine/drawing/Patterns.h"
 #include "engine/drawing/Textures.h"
-#include "engine/drawing/XmlNames.h"
+#include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 #include "platform/Failure.h"
 
 namespace deckweld::drawing {
+
+using engine::attributeNamed;
+using engine::childNamed;
+using engine::forEachElement;
+using engine::forEachNode;
+using engine::localName;
+using engine::rootElement;
+using engine::Walk;
 
 namespace {
 
@@ -339,18 +349,11 @@ std::string imageExtension(const std::vector<std::uint8_t>& bytes) {
 
 void makeColorsExplicit(pugi::xml_node node, const ColorContext& context) {
   std::vector<pugi::xml_node> colors;
-  std::vector<pugi::xml_node> pending{node};
-  while (!pending.empty()) {
-    const pugi::xml_node current = pending.back();
-    pending.pop_back();
-    for (pugi::xml_node child = current.first_child(); child; child = child.next_sibling()) {
-      if (child.type() != pugi::node_element) continue;
-      if (isColorElement(child))
-        colors.push_back(child);
-      else
-        pending.push_back(child);
-    }
-  }
+  forEachElement(node, [&](pugi::xml_node element) {
+    if (element == node || !isColorElement(element)) return Walk::Continue;
+    colors.push_back(element);
+    return Walk::SkipChildren;
+  });
   for (const pugi::xml_node& color : colors) {
     writeColorChild(color.parent(), explicitColorXml(color, context));
   }
@@ -409,18 +412,22 @@ std::string explicitBackgroundXml(const pugi::xml_node& bg, const pugi::xml_node
   ResolvedBackground resolved = resolveBackground(bg, theme, context);
   makeColorsExplicit(resolved.owner, resolved.context);
   if (!childNamed(resolved.owner, "effectLst")) resolved.owner.append_child("a:effectLst");
-  std::vector<pugi::xml_node> pending{resolved.owner};
-  while (!pending.empty()) {
-    const pugi::xml_node current = pending.back();
-    pending.pop_back();
-    for (pugi::xml_attribute attr = current.first_attribute(); attr; attr = attr.next_attribute()) {
+  // Every relationship reference is handed to `reembed` in the reverse of the
+  // order its element closes in the document (a parent before its children,
+  // the last child's branch before the first's): the order decides the ids
+  // the slide's new relationships get.
+  std::vector<pugi::xml_node> referring;
+  forEachNode(
+      resolved.owner, [](pugi::xml_node) { return Walk::Continue; },
+      [&](pugi::xml_node node) {
+        if (node.type() == pugi::node_element) referring.push_back(node);
+      });
+  for (auto it = referring.rbegin(); it != referring.rend(); ++it) {
+    for (pugi::xml_attribute attr = it->first_attribute(); attr; attr = attr.next_attribute()) {
       const std::string_view name = attr.name();
       const bool relationship = name.size() > 6 && name.substr(0, 6) != "xmlns:" &&
                                 (name.ends_with(":embed") || name.ends_with(":link"));
       if (relationship && reembed) attr.set_value(reembed(attr.value()).c_str());
-    }
-    for (pugi::xml_node child : current.children()) {
-      if (child.type() == pugi::node_element) pending.push_back(child);
     }
   }
   return "<p:bg>" + serialized(resolved.owner) + "</p:bg>";

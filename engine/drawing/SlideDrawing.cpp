@@ -21,9 +21,9 @@
 #include "engine/drawing/FillFormatXml.h"
 #include "engine/drawing/Patterns.h"
 #include "engine/drawing/Textures.h"
-#include "engine/drawing/XmlNames.h"
 #include "engine/model/SlideModel.h"
 #include "engine/package/Part.h"
+#include "engine/package/Xml.h"
 
 namespace deckweld::engine {
 
@@ -31,10 +31,6 @@ namespace {
 
 namespace dr = deckweld::drawing;
 namespace mso = deckweld::automation;
-
-constexpr const char* kDrawingMlNamespace = "http://schemas.openxmlformats.org/drawingml/2006/main";
-constexpr const char* kRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // Runs a member and turns the drawing library's failures (invalid argument,
 // file errors) into the automation error every engine member raises.
@@ -48,15 +44,9 @@ auto asAutomation(const char* member, F&& body) -> decltype(body()) {
   }
 }
 
-pugi::xml_node rootOf(Part& part) { return dr::rootElement(part.xml()); }
-pugi::xml_node commonSlideData(Part& part) { return dr::childNamed(rootOf(part), "cSld"); }
-pugi::xml_node ownBackground(Part& part) { return dr::childNamed(commonSlideData(part), "bg"); }
-
-std::string prefixOf(const pugi::xml_node& element) {
-  const std::string_view name = element.name();
-  const auto colon = name.find(':');
-  return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon));
-}
+pugi::xml_node rootOf(Part& part) { return rootElement(part.xml()); }
+pugi::xml_node commonSlideData(Part& part) { return childNamed(rootOf(part), "cSld"); }
+pugi::xml_node ownBackground(Part& part) { return childNamed(commonSlideData(part), "bg"); }
 
 // What was read from a part, kept under the part's generation: a join reads
 // and writes every own background several times, each time through the
@@ -77,8 +67,8 @@ dr::ColorContext colorContext(const SlideModel& slide) {
   context.theme = keptFor<dr::ThemeColors>(slide.theme(), themes,
                                            [](Part& theme) { return dr::ThemeColors::fromXml(theme.xml()); });
   context.map = keptFor<dr::ColorMap>(slide.master(), maps, [](Part& master) {
-                  return dr::ColorMap::fromXml(dr::childNamed(rootOf(master), "clrMap"));
-                }).withOverride(dr::childNamed(rootOf(slide.slide()), "clrMapOvr"));
+                  return dr::ColorMap::fromXml(childNamed(rootOf(master), "clrMap"));
+                }).withOverride(childNamed(rootOf(slide.slide()), "clrMapOvr"));
   return context;
 }
 
@@ -134,15 +124,15 @@ std::string extensionOf(const std::vector<std::uint8_t>& bytes, const Part& part
 
 // The slide's root declares the prefixes the written background uses.
 void declarePrefixes(pugi::xml_node root) {
-  if (!root.attribute("xmlns:a")) root.append_attribute("xmlns:a").set_value(kDrawingMlNamespace);
-  if (!root.attribute("xmlns:r")) root.append_attribute("xmlns:r").set_value(kRelationshipsNamespace);
+  if (!root.attribute("xmlns:a")) root.append_attribute("xmlns:a").set_value(ns::kDrawing);
+  if (!root.attribute("xmlns:r")) root.append_attribute("xmlns:r").set_value(ns::kRelationships);
 }
 
 // Gives the slide its own explicit copy of `bg` (held by `holder`), replacing
 // any background of its own: colours literal, pictures related to the slide.
 pugi::xml_node giveOwnBackground(const SlideModel& slide, const pugi::xml_node& bg, Part& holder) {
   Part& theme = slide.theme();
-  const bool fromTheme = static_cast<bool>(dr::childNamed(bg, "bgRef"));
+  const bool fromTheme = static_cast<bool>(childNamed(bg, "bgRef"));
   Part& pictureHolder = fromTheme ? theme : holder;
   const bool sameHolder = &pictureHolder == &slide.slide();
   auto reembed = [&](const std::string& relId) {
@@ -156,20 +146,19 @@ pugi::xml_node giveOwnBackground(const SlideModel& slide, const pugi::xml_node& 
                        : std::string("<p:bg><p:bgPr><a:noFill/><a:effectLst/></p:bgPr></p:bg>");
 
   pugi::xml_node root = rootOf(slide.slide());
-  const std::string prefix = prefixOf(root);
+  const std::string prefix(prefixOf(root.name()));
   pugi::xml_document fragment;
   if (!fragment.load_string(xml.c_str()))
     failAutomation("FollowMasterBackground: the background could not be copied.");
   pugi::xml_node newBg = fragment.document_element();
   if (prefix != "p") {
-    const std::string p = prefix.empty() ? std::string() : prefix + ":";
-    newBg.set_name((p + "bg").c_str());
-    dr::childNamed(newBg, "bgPr").set_name((p + "bgPr").c_str());
+    newBg.set_name(qualified(prefix, "bg").c_str());
+    childNamed(newBg, "bgPr").set_name(qualified(prefix, "bgPr").c_str());
   }
   declarePrefixes(root);
   pugi::xml_node cSld = commonSlideData(slide.slide());
   if (!cSld) failAutomation("The slide has no common slide data (p:cSld).");
-  pugi::xml_node old = dr::childNamed(cSld, "bg");
+  pugi::xml_node old = childNamed(cSld, "bg");
   pugi::xml_node added = old ? cSld.insert_copy_before(newBg, old) : cSld.prepend_copy(newBg);
   if (old) cSld.remove_child(old);
   slide.markSlideChanged();
@@ -180,29 +169,29 @@ pugi::xml_node giveOwnBackground(const SlideModel& slide, const pugi::xml_node& 
 // its background is a reference to a theme fill style.
 pugi::xml_node ownBackgroundProperties(const SlideModel& slide) {
   pugi::xml_node bg = ownBackground(slide.slide());
-  if (bg && dr::childNamed(bg, "bgPr")) return dr::childNamed(bg, "bgPr");
-  if (bg) return dr::childNamed(giveOwnBackground(slide, bg, slide.slide()), "bgPr");
+  if (bg && childNamed(bg, "bgPr")) return childNamed(bg, "bgPr");
+  if (bg) return childNamed(giveOwnBackground(slide, bg, slide.slide()), "bgPr");
   const ShownBackground shown = shownBackground(slide);
-  return dr::childNamed(giveOwnBackground(slide, shown.bg, *shown.holder), "bgPr");
+  return childNamed(giveOwnBackground(slide, shown.bg, *shown.holder), "bgPr");
 }
 
 // The top-level shapes of the slide's shape tree and the cNvPr of each: the
 // element that carries a shape's hidden flag. A shape written as alternate
 // content has one in each alternative.
 std::vector<std::vector<pugi::xml_node>> shapeProperties(const SlideModel& slide) {
-  const pugi::xml_node tree = dr::childNamed(commonSlideData(slide.slide()), "spTree");
+  const pugi::xml_node tree = childNamed(commonSlideData(slide.slide()), "spTree");
   std::vector<std::vector<pugi::xml_node>> shapes;
   auto cNvPrOf = [](const pugi::xml_node& shape) {
     for (pugi::xml_node nv = shape.first_child(); nv; nv = nv.next_sibling()) {
       if (nv.type() != pugi::node_element) continue;
-      if (const pugi::xml_node c = dr::childNamed(nv, "cNvPr")) return c;
+      if (const pugi::xml_node c = childNamed(nv, "cNvPr")) return c;
       break;  // the non-visual properties come first
     }
     return pugi::xml_node();
   };
   for (pugi::xml_node child = tree.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
-    const std::string_view local = dr::localName(child);
+    const std::string_view local = localName(child);
     if (local == "nvGrpSpPr" || local == "grpSpPr" || local == "extLst") continue;
     std::vector<pugi::xml_node> properties;
     if (local == "AlternateContent") {
@@ -329,7 +318,7 @@ std::shared_ptr<mso::FillFormat> backgroundFill(const SlideModel& slide) {
 
 int displayMasterShapes(const SlideModel& slide) {
   slide.requireOpen();
-  const pugi::xml_attribute show = dr::attributeNamed(rootOf(slide.slide()), "showMasterSp");
+  const pugi::xml_attribute show = attributeNamed(rootOf(slide.slide()), "showMasterSp");
   return !show || isTrue(show.value()) ? mso::msoTrue : mso::msoFalse;
 }
 

@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "engine/model/DerivedMemo.h"
+#include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideScaling.h"
-#include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::engine {
 
@@ -82,8 +83,8 @@ class Fingerprinter {
     const std::string key = "scheme:" + partKey(theme.name());
     auto& cache = document_.fingerprints();
     if (auto found = cache.find(key); found != cache.end()) return found->second;
-    pugi::xml_node elements = childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements");
-    const std::uint64_t value = element(theme, childNamed(elements, ns::kDrawing, "clrScheme"), false);
+    pugi::xml_node elements = childInNamespace(theme.xml().document_element(), ns::kDrawing, "themeElements");
+    const std::uint64_t value = element(theme, childInNamespace(elements, ns::kDrawing, "clrScheme"), false);
     cache[key] = value;
     return value;
   }
@@ -94,41 +95,35 @@ class Fingerprinter {
   std::uint64_t element(Part& owner, pugi::xml_node root, bool skipScheme) {
     Hasher hasher;
     if (!root) return hasher.value();
-    std::vector<std::pair<pugi::xml_node, bool>> stack{{root, false}};
-    while (!stack.empty()) {
-      auto [node, closing] = stack.back();
-      stack.pop_back();
-      if (closing) {
-        hasher.add(std::string_view("/"));
-        continue;
-      }
-      if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-        hasher.add(std::string_view(node.value()));
-        continue;
-      }
-      if (node.type() != pugi::node_element) continue;
-      const std::string_view local = localName(node);
-      if (skipScheme && local == "clrScheme" && namespaceOf(node) == ns::kDrawing) continue;
-      hasher.add(std::string_view(node.name()));
-      const bool layoutEntry = local == "sldLayoutId";
-      for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-           attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        if (layoutEntry && name == "id") continue;
-        hasher.add(name);
-        const std::string_view prefix = prefixOf(name);
-        if (!prefix.empty() && prefix != "xmlns" && namespaceForPrefix(node, prefix) == ns::kRelationships) {
-          hasher.add(reference(owner, attribute.value()));
-        } else {
-          hasher.add(std::string_view(attribute.value()));
-        }
-      }
-      stack.push_back({node, true});
-      std::vector<pugi::xml_node> children;
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
-        children.push_back(child);
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, false});
-    }
+    forEachNode(
+        root,
+        [&](pugi::xml_node node) {
+          if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            hasher.add(std::string_view(node.value()));
+            return Walk::Continue;
+          }
+          if (node.type() != pugi::node_element) return Walk::SkipChildren;
+          const std::string_view local = localName(node);
+          if (skipScheme && local == "clrScheme" && namespaceOf(node) == ns::kDrawing)
+            return Walk::SkipChildren;
+          hasher.add(std::string_view(node.name()));
+          const bool layoutEntry = local == "sldLayoutId";
+          for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+               attribute = attribute.next_attribute()) {
+            const std::string_view name = attribute.name();
+            if (layoutEntry && name == "id") continue;
+            hasher.add(name);
+            if (isRelationshipReference(node, attribute)) {
+              hasher.add(reference(owner, attribute.value()));
+            } else {
+              hasher.add(std::string_view(attribute.value()));
+            }
+          }
+          return Walk::Continue;
+        },
+        [&](pugi::xml_node node) {
+          if (node.type() == pugi::node_element) hasher.add(std::string_view("/"));
+        });
     return hasher.value();
   }
 
@@ -181,25 +176,15 @@ class Fingerprinter {
   std::vector<Part*> referencedParts(Part& part) {
     std::vector<Part*> list;
     if (!isParsableXml(part.contentType())) return list;
-    std::vector<pugi::xml_node> stack{part.xml().document_element()};
-    while (!stack.empty()) {
-      pugi::xml_node node = stack.back();
-      stack.pop_back();
+    forEachElement(part.xml().document_element(), [&](pugi::xml_node node) {
       for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
            attribute = attribute.next_attribute()) {
-        const std::string_view prefix = prefixOf(attribute.name());
-        if (prefix.empty() || prefix == "xmlns" || namespaceForPrefix(node, prefix) != ns::kRelationships)
-          continue;
+        if (!isRelationshipReference(node, attribute)) continue;
         const Relationship* rel = part.relationships().find(attribute.value());
         if (!rel || rel->external) continue;
         if (Part* target = document_.package().find(rel->targetPart)) list.push_back(target);
       }
-      std::vector<pugi::xml_node> children;
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) children.push_back(child);
-      }
-      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
+    });
     return list;
   }
 

@@ -7,7 +7,8 @@
 
 #include "engine/EngineFailure.h"
 #include "engine/model/DerivedMemo.h"
-#include "engine/model/XmlTools.h"
+#include "engine/model/PartContent.h"
+#include "engine/model/SeededGuid.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
@@ -40,9 +41,10 @@ int orderOf(std::string_view local) {
 long parseLong(const char* text) { return std::strtol(text, nullptr, 10); }
 
 pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
-  for (pugi::xml_node ext : childElements(childNamed(presentation, ns::kPresentation, "extLst"), "ext")) {
+  for (pugi::xml_node ext :
+       childrenNamed(childInNamespace(presentation, ns::kPresentation, "extLst"), "ext")) {
     if (std::string_view(ext.attribute("uri").value()) == kSectionsUri)
-      return childNamed(ext, ns::kP14, "sectionLst");
+      return childInNamespace(ext, ns::kP14, "sectionLst");
   }
   return {};
 }
@@ -51,11 +53,11 @@ pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
 // addition back (the new slide list, or the new entry).
 pugi::xml_node addToSection(pugi::xml_node section, long slideId) {
   const std::string p14 = std::string(prefixOf(section.name()));
-  pugi::xml_node ids = childNamed(section, ns::kP14, "sldIdLst");
+  pugi::xml_node ids = childInNamespace(section, ns::kP14, "sldIdLst");
   pugi::xml_node added;
   if (!ids) {
     // sldIdLst comes before the section's extLst.
-    pugi::xml_node extLst = childNamed(section, ns::kP14, "extLst");
+    pugi::xml_node extLst = childInNamespace(section, ns::kP14, "extLst");
     ids = extLst ? section.insert_child_before(qualified(p14, "sldIdLst").c_str(), extLst)
                  : section.append_child(qualified(p14, "sldIdLst").c_str());
     added = ids;
@@ -67,7 +69,7 @@ pugi::xml_node addToSection(pugi::xml_node section, long slideId) {
 
 pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed) {
   std::unordered_set<std::string> taken;
-  for (pugi::xml_node section : childElements(list, "section")) taken.insert(section.attribute("id").value());
+  for (pugi::xml_node section : childrenNamed(list, "section")) taken.insert(section.attribute("id").value());
   std::string id = guidFromSeed(seed);
   for (int attempt = 1; taken.count(id) != 0; ++attempt)
     id = guidFromSeed(seed + "/" + std::to_string(attempt));
@@ -154,7 +156,7 @@ void PresentationDocument::load() {
 
   std::uint32_t highest = 0;
   for (pugi::xml_node entry :
-       childElements(childNamed(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+       childrenNamed(childInNamespace(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     Part* master = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
     if (!master || master->contentType() != contenttype::kSlideMaster) {
@@ -170,9 +172,9 @@ void PresentationDocument::load() {
     }
     validateMaster(*master);
     std::uint32_t highestLayout = 0;
-    for (pugi::xml_node layout :
-         childElements(childNamed(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
-                       "sldLayoutId")) {
+    for (pugi::xml_node layout : childrenNamed(
+             childInNamespace(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+             "sldLayoutId")) {
       highestLayout =
           std::max(highestLayout,
                    static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
@@ -184,7 +186,7 @@ void PresentationDocument::load() {
 
   long highestSlide = 255;
   std::unordered_set<std::string> seenParts;
-  for (pugi::xml_node entry : childElements(childNamed(root, ns::kPresentation, "sldIdLst"), "sldId")) {
+  for (pugi::xml_node entry : childrenNamed(childInNamespace(root, ns::kPresentation, "sldIdLst"), "sldId")) {
     const std::string relId = relationshipAttribute(entry, "id");
     const Relationship* rel = rels.find(relId);
     Part* slide = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
@@ -204,7 +206,7 @@ void PresentationDocument::load() {
   }
   nextSlideId_ = highestSlide + 1;
 
-  if (pugi::xml_node size = childNamed(root, ns::kPresentation, "sldSz")) {
+  if (pugi::xml_node size = childInNamespace(root, ns::kPresentation, "sldSz")) {
     slideWidth_ = std::strtoll(size.attribute("cx").value(), nullptr, 10);
     slideHeight_ = std::strtoll(size.attribute("cy").value(), nullptr, 10);
   }
@@ -232,8 +234,8 @@ long PresentationDocument::slideIdOf(const std::string& slidePart) const {
 std::vector<Part*> PresentationDocument::masters() const {
   std::vector<Part*> list;
   Relationships& rels = presentation_->relationships();
-  for (pugi::xml_node entry :
-       childElements(childNamed(presentationElement(), ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+  for (pugi::xml_node entry : childrenNamed(
+           childInNamespace(presentationElement(), ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     if (rel && !rel->external) {
       if (Part* master = package_->find(rel->targetPart)) list.push_back(master);
@@ -275,8 +277,9 @@ Part& PresentationDocument::themeOf(Part& master) const {
 std::vector<Part*> PresentationDocument::layoutsOf(Part& master) const {
   std::vector<Part*> list;
   Relationships& rels = master.relationships();
-  for (pugi::xml_node entry : childElements(
-           childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"), "sldLayoutId")) {
+  for (pugi::xml_node entry :
+       childrenNamed(childInNamespace(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+                     "sldLayoutId")) {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     Part* layout = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
     if (!layout || layout->contentType() != contenttype::kSlideLayout) {
@@ -290,8 +293,8 @@ std::vector<Part*> PresentationDocument::layoutsOf(Part& master) const {
 
 pugi::xml_node PresentationDocument::ensureList(const char* local) {
   pugi::xml_node root = presentationElement();
-  if (pugi::xml_node found = childNamed(root, ns::kPresentation, local)) return found;
-  const std::string name = prefix_.empty() ? std::string(local) : prefix_ + ":" + local;
+  if (pugi::xml_node found = childInNamespace(root, ns::kPresentation, local)) return found;
+  const std::string name = qualified(prefix_, local);
   const int position = orderOf(local);
   pugi::xml_node list;
   for (pugi::xml_node child = root.first_child(); child && !list; child = child.next_sibling()) {
@@ -359,7 +362,7 @@ long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionO
     placeInSection(id, *origin);
   } else if (pugi::xml_node sectionList = sectionListOf(presentationElement())) {
     pugi::xml_node last;
-    for (pugi::xml_node section : childElements(sectionList, "section")) last = section;
+    for (pugi::xml_node section : childrenNamed(sectionList, "section")) last = section;
     if (last) {
       pugi::xml_node added = addToSection(last, id);
       onRollBack([added] { added.parent().remove_child(added); });
@@ -379,8 +382,8 @@ std::optional<PresentationDocument::SectionOrigin> PresentationDocument::section
   const pugi::xml_node list = sectionListOf(presentationElement());
   if (!list) return std::nullopt;
   const std::string id = std::to_string(slideIdOf(slidePart));
-  for (pugi::xml_node section : childElements(list, "section")) {
-    for (pugi::xml_node entry : childElements(childNamed(section, ns::kP14, "sldIdLst"), "sldId")) {
+  for (pugi::xml_node section : childrenNamed(list, "section")) {
+    for (pugi::xml_node entry : childrenNamed(childInNamespace(section, ns::kP14, "sldIdLst"), "sldId")) {
       if (id == entry.attribute("id").value()) {
         return SectionOrigin{serial_, section.attribute("id").value(), section.attribute("name").value()};
       }
@@ -402,8 +405,7 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
   pugi::xml_node list = sectionListOf(presentationElement());
   if (!list) {
     pugi::xml_node extLst = ensureList("extLst");
-    const std::string prefix = prefix_.empty() ? std::string() : prefix_ + ":";
-    pugi::xml_node ext = extLst.append_child((prefix + "ext").c_str());
+    pugi::xml_node ext = extLst.append_child(qualified(prefix_, "ext").c_str());
     takeBack(ext);
     ext.append_attribute("uri") = kSectionsUri;
     list = ext.append_child("p14:sectionLst");
@@ -416,7 +418,7 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
     }
   }
   pugi::xml_node last;
-  for (pugi::xml_node section : childElements(list, "section")) last = section;
+  for (pugi::xml_node section : childrenNamed(list, "section")) last = section;
   const bool continues = lastOrigin_ && lastOrigin_->source == origin.source &&
                          lastOrigin_->id == origin.id && last &&
                          lastOriginSection_ == last.attribute("id").value();
@@ -433,8 +435,9 @@ void PresentationDocument::addMaster(Part& master) {
   const std::string relId = presentation_->relationships().add(RelType::SlideMaster, master.name());
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   const std::uint32_t masterId = nextMasterId_++;
-  for (pugi::xml_node layout : childElements(
-           childNamed(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"), "sldLayoutId")) {
+  for (pugi::xml_node layout :
+       childrenNamed(childInNamespace(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+                     "sldLayoutId")) {
     layout.attribute("id").set_value(std::to_string(nextMasterId_++).c_str());
   }
   master.markChanged();
@@ -497,10 +500,10 @@ void PresentationDocument::updateDocumentProperties() {
   Part* app = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
   if (!app || !isParsableXml(app->contentType())) return;
   pugi::xml_node root = app->xml().document_element();
-  if (pugi::xml_node slides = childNamed(root, ns::kExtendedProperties, "Slides")) {
+  if (pugi::xml_node slides = childInNamespace(root, ns::kExtendedProperties, "Slides")) {
     slides.text().set(std::to_string(slides_.size()).c_str());
   }
-  if (pugi::xml_node notes = childNamed(root, ns::kExtendedProperties, "Notes")) {
+  if (pugi::xml_node notes = childInNamespace(root, ns::kExtendedProperties, "Notes")) {
     notes.text().set(std::to_string(std::strtol(notes.text().get(), nullptr, 10) + addedNotes_).c_str());
   }
   app->markChanged();
@@ -551,7 +554,7 @@ void PresentationDocument::writePendingShows() {
     std::unordered_set<std::string> names;
     unsigned long highest = 0;
     bool any = false;
-    for (pugi::xml_node existing : childElements(list, "custShow")) {
+    for (pugi::xml_node existing : childrenNamed(list, "custShow")) {
       names.insert(existing.attribute("name").value());
       highest = std::max(highest, std::strtoul(existing.attribute("id").value(), nullptr, 10));
       any = true;
@@ -571,9 +574,10 @@ void PresentationDocument::writePendingShows() {
 }
 
 bool PresentationDocument::hasEmbeddedFont(const std::string& typeface) const {
-  for (pugi::xml_node font : childElements(
-           childNamed(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
-    if (typeface == childNamed(font, ns::kPresentation, "font").attribute("typeface").value()) return true;
+  for (pugi::xml_node font : childrenNamed(
+           childInNamespace(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
+    if (typeface == childInNamespace(font, ns::kPresentation, "font").attribute("typeface").value())
+      return true;
   }
   return false;
 }
@@ -583,7 +587,8 @@ void PresentationDocument::addEmbeddedFont(
   pugi::xml_node list = ensureList("embeddedFontLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());
   pugi::xml_node font = entry.append_child(qualified(prefix_, "font").c_str());
-  for (pugi::xml_attribute attribute = childNamed(sourceEntry, ns::kPresentation, "font").first_attribute();
+  for (pugi::xml_attribute attribute =
+           childInNamespace(sourceEntry, ns::kPresentation, "font").first_attribute();
        attribute; attribute = attribute.next_attribute()) {
     font.append_attribute(attribute.name()) = attribute.value();
   }

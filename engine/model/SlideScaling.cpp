@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <numeric>
 #include <string_view>
-#include <vector>
 
 #include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::engine {
 
@@ -50,15 +50,8 @@ void scaleOrDefault(const SlideScale& scale, pugi::xml_node node, const char* na
   }
 }
 
-pugi::xml_node childByLocal(pugi::xml_node parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && localName(child) == local) return child;
-  }
-  return {};
-}
-
 void placeFrame(const SlideScale& scale, pugi::xml_node xfrm) {
-  if (pugi::xml_node offset = childByLocal(xfrm, "off")) {
+  if (pugi::xml_node offset = childNamed(xfrm, "off")) {
     if (pugi::xml_attribute x = offset.attribute("x")) {
       x.set_value(
           std::to_string(std::clamp(scale.x(x.as_llong()), kCoordinate.low, kCoordinate.high)).c_str());
@@ -68,7 +61,7 @@ void placeFrame(const SlideScale& scale, pugi::xml_node xfrm) {
           std::to_string(std::clamp(scale.y(y.as_llong()), kCoordinate.low, kCoordinate.high)).c_str());
     }
   }
-  if (pugi::xml_node extent = childByLocal(xfrm, "ext")) {
+  if (pugi::xml_node extent = childNamed(xfrm, "ext")) {
     scaleAttribute(scale, extent, "cx", kPositive);
     scaleAttribute(scale, extent, "cy", kPositive);
   }
@@ -77,32 +70,38 @@ void placeFrame(const SlideScale& scale, pugi::xml_node xfrm) {
 // The frame of a top-level shape: p:xfrm of a graphic frame or content
 // part, else the a:xfrm of its shape properties.
 pugi::xml_node frameOf(pugi::xml_node shape) {
-  if (pugi::xml_node direct = childByLocal(shape, "xfrm")) return direct;
+  if (pugi::xml_node direct = childNamed(shape, "xfrm")) return direct;
   for (const char* properties : {"spPr", "grpSpPr"}) {
-    if (pugi::xml_node found = childByLocal(childByLocal(shape, properties), "xfrm")) return found;
+    if (pugi::xml_node found = childNamed(childNamed(shape, properties), "xfrm")) return found;
   }
   return {};
 }
 
+// Whether `node`, found below `tree` by placeShapes(), stands where a shape
+// does: one level below the tree or below a branch (mc:Choice, mc:Fallback)
+// of an mc:AlternateContent that itself stands there; the levels alternate.
+bool standsAsShape(pugi::xml_node node, const pugi::xml_node& tree) {
+  bool shapeLevel = true;
+  for (pugi::xml_node above = node.parent(); above && above != tree; above = above.parent())
+    shapeLevel = !shapeLevel;
+  return shapeLevel;
+}
+
 void placeShapes(const SlideScale& scale, pugi::xml_node tree) {
-  for (pugi::xml_node child = tree.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string_view local = localName(child);
-    if (local == "AlternateContent") {
-      for (pugi::xml_node branch = child.first_child(); branch; branch = branch.next_sibling()) {
-        if (branch.type() == pugi::node_element) placeShapes(scale, branch);
-      }
-      continue;
-    }
-    if (local == "nvGrpSpPr" || local == "grpSpPr" || local == "extLst") continue;
-    if (pugi::xml_node xfrm = frameOf(child)) placeFrame(scale, xfrm);
-  }
+  forEachElement(tree, [&](pugi::xml_node node) {
+    if (node == tree || !standsAsShape(node, tree)) return Walk::Continue;
+    const std::string_view local = localName(node);
+    if (local == "AlternateContent") return Walk::Continue;
+    if (local == "nvGrpSpPr" || local == "grpSpPr" || local == "extLst") return Walk::SkipChildren;
+    if (pugi::xml_node xfrm = frameOf(node)) placeFrame(scale, xfrm);
+    return Walk::SkipChildren;
+  });
 }
 
 bool isPlaceholder(pugi::xml_node shape) {
   for (pugi::xml_node properties = shape.first_child(); properties; properties = properties.next_sibling()) {
     if (properties.type() == pugi::node_element && localName(properties).rfind("nv", 0) == 0) {
-      return static_cast<bool>(childByLocal(childByLocal(properties, "nvPr"), "ph"));
+      return static_cast<bool>(childNamed(childNamed(properties, "nvPr"), "ph"));
     }
   }
   return false;
@@ -210,16 +209,8 @@ std::string SlideScale::key() const {
 
 void scalePart(pugi::xml_node root, const SlideScale& scale, ScaledPartKind kind) {
   if (scale.identity() || !root) return;
-  placeShapes(scale, childByLocal(childByLocal(root, "cSld"), "spTree"));
-  std::vector<pugi::xml_node> stack{root};
-  while (!stack.empty()) {
-    pugi::xml_node node = stack.back();
-    stack.pop_back();
-    scaleElement(scale, node, kind);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) stack.push_back(child);
-    }
-  }
+  placeShapes(scale, childNamed(childNamed(root, "cSld"), "spTree"));
+  forEachElement(root, [&](pugi::xml_node node) { scaleElement(scale, node, kind); });
 }
 
 }  // namespace deckweld::engine

@@ -9,20 +9,19 @@
 
 #include "engine/EngineFailure.h"
 #include "engine/model/DesignIdentity.h"
+#include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideScaling.h"
 #include "engine/model/TableStyleTransfer.h"
 #include "engine/model/TextDefaults.h"
-#include "engine/model/XmlTools.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::engine {
 
 namespace {
-
-constexpr const char* kModernCommentsNs = "http://schemas.microsoft.com/office/powerpoint/2018/8/main";
 
 // "slide" of "slide12.xml": the name a copy is numbered under.
 std::string stemOf(const std::string& partName) {
@@ -235,8 +234,8 @@ class Copier {
   }
 
   void replaceScheme(Part& theme) {
-    pugi::xml_node elements = childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements");
-    pugi::xml_node old = childNamed(elements, ns::kDrawing, "clrScheme");
+    pugi::xml_node elements = childInNamespace(theme.xml().document_element(), ns::kDrawing, "themeElements");
+    pugi::xml_node old = childInNamespace(elements, ns::kDrawing, "clrScheme");
     if (!old) return;
     elements.insert_copy_before(scheme_->scheme, old);
     elements.remove_child(old);
@@ -254,7 +253,7 @@ class Copier {
     if (const Relationship* rel =
             source_.presentationPart().relationships().firstOf(RelType::CommentAuthors)) {
       if (Part* list = rel->external ? nullptr : source_.package().find(rel->targetPart)) {
-        for (pugi::xml_node author : childElements(list->xml().document_element(), "cmAuthor")) {
+        for (pugi::xml_node author : childrenNamed(list->xml().document_element(), "cmAuthor")) {
           sourceAuthors[author.attribute("id").value()] = {author.attribute("name").value(),
                                                            author.attribute("initials").value()};
         }
@@ -272,13 +271,13 @@ class Copier {
     // Comments and the replies that name them (p15:parentCm) are renumbered
     // together: "author/index" before -> after.
     std::unordered_map<std::string, std::pair<std::string, std::string>> renumbered;
-    for (pugi::xml_node comment : childElements(copied.xml().document_element(), "cm")) {
+    for (pugi::xml_node comment : childrenNamed(copied.xml().document_element(), "cm")) {
       const std::string oldAuthor = comment.attribute("authorId").value();
       const Author& from = sourceAuthors[oldAuthor];
       pugi::xml_node match;
       long highest = -1;
       long colour = -1;
-      for (pugi::xml_node author : childElements(authorList, "cmAuthor")) {
+      for (pugi::xml_node author : childrenNamed(authorList, "cmAuthor")) {
         highest = std::max(highest, std::strtol(author.attribute("id").value(), nullptr, 10));
         colour = std::max(colour, std::strtol(author.attribute("clrIdx").value(), nullptr, 10));
         if (from.name == author.attribute("name").value() &&
@@ -303,22 +302,15 @@ class Copier {
       comment.attribute("authorId").set_value(newAuthor.c_str());
       if (pugi::xml_attribute idx = comment.attribute("idx")) idx.set_value(index.c_str());
     }
-    std::vector<pugi::xml_node> stack{copied.xml().document_element()};
-    while (!stack.empty()) {
-      pugi::xml_node node = stack.back();
-      stack.pop_back();
-      if (localName(node) == "parentCm") {
-        auto found = renumbered.find(std::string(node.attribute("authorId").value()) + "/" +
-                                     node.attribute("idx").value());
-        if (found != renumbered.end()) {
-          node.attribute("authorId").set_value(found->second.first.c_str());
-          node.attribute("idx").set_value(found->second.second.c_str());
-        }
+    forEachElement(copied.xml().document_element(), [&](pugi::xml_node node) {
+      if (localName(node) != "parentCm") return;
+      auto found = renumbered.find(std::string(node.attribute("authorId").value()) + "/" +
+                                   node.attribute("idx").value());
+      if (found != renumbered.end()) {
+        node.attribute("authorId").set_value(found->second.first.c_str());
+        node.attribute("idx").set_value(found->second.second.c_str());
       }
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) stack.push_back(child);
-      }
-    }
+    });
     copied.markChanged();
     authors.markChanged();
     return name;
@@ -327,17 +319,10 @@ class Copier {
   std::string copyModernComments(Part& comments, std::vector<Pending>& pending) {
     const std::string name = copyOne(comments, pending);
     Part& copied = target_.package().part(name);
-    std::vector<pugi::xml_node> stack{copied.xml().document_element()};
-    while (!stack.empty()) {
-      pugi::xml_node node = stack.back();
-      stack.pop_back();
-      if (localName(node) == "sldMk") {
-        if (pugi::xml_attribute id = node.attribute("sldId")) id.set_value(std::to_string(slideId).c_str());
-      }
-      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) stack.push_back(child);
-      }
-    }
+    forEachElement(copied.xml().document_element(), [&](pugi::xml_node node) {
+      if (localName(node) != "sldMk") return;
+      if (pugi::xml_attribute id = node.attribute("sldId")) id.set_value(std::to_string(slideId).c_str());
+    });
     copied.markChanged();
 
     const Relationship* rel = source_.presentationPart().relationships().firstOf(RelType::Authors);
@@ -347,14 +332,14 @@ class Copier {
         target_.presentationLevelPart(RelType::Authors, "/ppt/authors.xml", contenttype::kAuthors);
     if (!authors.stored() && !authors.changed()) {
       authors.setBytes(std::string("<p188:authorLst xmlns:a=\"") + ns::kDrawing + "\" xmlns:r=\"" +
-                       ns::kRelationships + "\" xmlns:p188=\"" + kModernCommentsNs + "\"/>");
+                       ns::kRelationships + "\" xmlns:p188=\"" + ns::kModernComments + "\"/>");
     }
     keepForRollBack(authors);
     pugi::xml_node list = authors.xml().document_element();
     std::unordered_set<std::string> known;
-    for (pugi::xml_node author : childElements(list, "author")) known.insert(author.attribute("id").value());
+    for (pugi::xml_node author : childrenNamed(list, "author")) known.insert(author.attribute("id").value());
     bool added = false;
-    for (pugi::xml_node author : childElements(sourceAuthors->xml().document_element(), "author")) {
+    for (pugi::xml_node author : childrenNamed(sourceAuthors->xml().document_element(), "author")) {
       if (known.insert(author.attribute("id").value()).second) {
         list.append_copy(author);
         added = true;
@@ -382,7 +367,9 @@ std::string layoutType(Part& layout) {
 }
 
 std::string layoutName(Part& layout) {
-  return childNamed(layout.xml().document_element(), ns::kPresentation, "cSld").attribute("name").value();
+  return childInNamespace(layout.xml().document_element(), ns::kPresentation, "cSld")
+      .attribute("name")
+      .value();
 }
 
 // The layout of `master` that fits `wanted` best: same type and name, then
@@ -476,10 +463,10 @@ void noteCustomShows(PresentationDocument& target, PresentationDocument& source)
   if (target.showsNoted(source.serial())) return;
   std::vector<PresentationDocument::PendingShow> shows;
   Relationships& rels = source.presentationPart().relationships();
-  for (pugi::xml_node show : childElements(
-           childNamed(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
+  for (pugi::xml_node show : childrenNamed(
+           childInNamespace(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
     PresentationDocument::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
-    for (pugi::xml_node slide : childElements(childNamed(show, ns::kPresentation, "sldLst"), "sld")) {
+    for (pugi::xml_node slide : childrenNamed(childInNamespace(show, ns::kPresentation, "sldLst"), "sld")) {
       const Relationship* rel = rels.find(relationshipAttribute(slide, "id"));
       if (rel && !rel->external && !rel->targetPart.empty())
         pending.slideKeys.push_back(partKey(rel->targetPart));
@@ -493,20 +480,15 @@ void noteCustomShows(PresentationDocument& target, PresentationDocument& source)
 // (what its placeholders' text is set in unless told otherwise).
 std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& slide) {
   std::unordered_set<std::string> typefaces;
-  std::vector<pugi::xml_node> stack{slide.xml().document_element()};
-  while (!stack.empty()) {
-    pugi::xml_node node = stack.back();
-    stack.pop_back();
+  forEachElement(slide.xml().document_element(), [&](pugi::xml_node node) {
     if (pugi::xml_attribute typeface = node.attribute("typeface")) typefaces.insert(typeface.value());
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) stack.push_back(child);
-    }
-  }
+  });
   Part& theme = source.themeOf(source.masterOf(source.layoutOf(slide)));
-  pugi::xml_node fonts = childNamed(childNamed(theme.xml().document_element(), ns::kDrawing, "themeElements"),
-                                    ns::kDrawing, "fontScheme");
+  pugi::xml_node fonts =
+      childInNamespace(childInNamespace(theme.xml().document_element(), ns::kDrawing, "themeElements"),
+                       ns::kDrawing, "fontScheme");
   for (const char* which : {"majorFont", "minorFont"}) {
-    typefaces.insert(childNamed(childNamed(fonts, ns::kDrawing, which), ns::kDrawing, "latin")
+    typefaces.insert(childInNamespace(childInNamespace(fonts, ns::kDrawing, which), ns::kDrawing, "latin")
                          .attribute("typeface")
                          .value());
   }
@@ -517,13 +499,15 @@ std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& 
 // lacks (by typeface), with their font parts.
 void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide,
                         Copier& copier) {
-  const pugi::xml_node list = childNamed(source.presentationElement(), ns::kPresentation, "embeddedFontLst");
+  const pugi::xml_node list =
+      childInNamespace(source.presentationElement(), ns::kPresentation, "embeddedFontLst");
   if (!list) return;
   std::optional<std::unordered_set<std::string>> used;
   bool brought = false;
   Relationships& rels = source.presentationPart().relationships();
-  for (pugi::xml_node entry : childElements(list, "embeddedFont")) {
-    const std::string typeface = childNamed(entry, ns::kPresentation, "font").attribute("typeface").value();
+  for (pugi::xml_node entry : childrenNamed(list, "embeddedFont")) {
+    const std::string typeface =
+        childInNamespace(entry, ns::kPresentation, "font").attribute("typeface").value();
     if (target.hasEmbeddedFont(typeface)) continue;
     if (!used) used = typefacesOf(source, slide);
     if (used->count(typeface) == 0) continue;
@@ -661,8 +645,9 @@ void recolour(PresentationDocument& target, Part& slide, PresentationDocument& s
   Part& theme = target.themeOf(master);
   const std::uint64_t wanted = schemeFingerprint(source, sourceTheme);
   if (schemeFingerprint(target, theme) == wanted) return;
-  pugi::xml_node elements = childNamed(sourceTheme.xml().document_element(), ns::kDrawing, "themeElements");
-  pugi::xml_node scheme = childNamed(elements, ns::kDrawing, "clrScheme");
+  pugi::xml_node elements =
+      childInNamespace(sourceTheme.xml().document_element(), ns::kDrawing, "themeElements");
+  pugi::xml_node scheme = childInNamespace(elements, ns::kDrawing, "clrScheme");
   if (!scheme) source.package().fail("the theme " + sourceTheme.name() + " has no colour scheme");
   const int position = positionOf(target.layoutsOf(master), layout);
   Part& recoloured = importDesign(target, target, master, SchemeOverride{scheme, wanted});

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/XmlTools.h"
+#include "engine/model/SeededGuid.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::engine {
 
@@ -19,20 +20,14 @@ constexpr const char* kTableStylesType =
 // The default style the application names when a deck defines none of its own.
 constexpr const char* kDefaultStyle = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
 
+// The a:tableStyleId elements below `root`, in document order.
 std::vector<pugi::xml_node> styleIdElements(const pugi::xml_node& root) {
   std::vector<pugi::xml_node> found;
-  std::vector<pugi::xml_node> stack{root};
-  while (!stack.empty()) {
-    pugi::xml_node node = stack.back();
-    stack.pop_back();
-    if (localName(node) == "tableStyleId") {
-      found.push_back(node);
-      continue;
-    }
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) stack.push_back(child);
-    }
-  }
+  forEachElement(root, [&](pugi::xml_node node) {
+    if (localName(node) != "tableStyleId") return Walk::Continue;
+    found.push_back(node);
+    return Walk::SkipChildren;
+  });
   return found;
 }
 
@@ -68,12 +63,16 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
   Part* sourceStyles = tableStylesOf(source);
   if (!sourceStyles) return;
   std::unordered_map<std::string, pugi::xml_node> defined;
-  for (pugi::xml_node style : childElements(sourceStyles->xml().document_element(), "tblStyle")) {
+  for (pugi::xml_node style : childrenNamed(sourceStyles->xml().document_element(), "tblStyle")) {
     defined.emplace(style.attribute("styleId").value(), style);
   }
 
   bool slideChanged = false;
-  for (pugi::xml_node reference : references) {
+  // From the slide's last table to its first: the order decides where each
+  // style lands in the target's list and which of two clashing ids is
+  // renumbered.
+  for (auto it = references.rbegin(); it != references.rend(); ++it) {
+    const pugi::xml_node reference = *it;
     const std::string id = reference.text().get();
     auto found = defined.find(id);
     if (found == defined.end()) continue;  // a built-in style, known to every reader
@@ -89,7 +88,7 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
     std::string sameDefinition;
     bool idTaken = false;
     std::unordered_set<std::string> ids;
-    for (pugi::xml_node style : childElements(list, "tblStyle")) {
+    for (pugi::xml_node style : childrenNamed(list, "tblStyle")) {
       const std::string styleId = style.attribute("styleId").value();
       ids.insert(styleId);
       const bool alike = definitionOf(style) == wanted;

@@ -7,6 +7,7 @@
 #include "engine/model/PresentationDocument.h"
 #include "engine/package/Part.h"
 #include "engine/package/Xml.h"
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::engine {
 
@@ -23,29 +24,24 @@ std::string textOf(const pugi::xml_node& node) {
   return writer.text;
 }
 
-pugi::xml_node childByLocal(const pugi::xml_node& parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && localName(child) == local) return child;
-  }
-  return {};
-}
-
 bool isPlaceholder(const pugi::xml_node& shape) {
-  return static_cast<bool>(childByLocal(childByLocal(childByLocal(shape, "nvSpPr"), "nvPr"), "ph"));
+  return static_cast<bool>(childNamed(childNamed(childNamed(shape, "nvSpPr"), "nvPr"), "ph"));
 }
 
 // The text bodies of shapes that are no placeholders, groups and
 // alternate content included.
 void collectBodies(const pugi::xml_node& tree, std::vector<pugi::xml_node>& bodies) {
-  for (pugi::xml_node shape = tree.first_child(); shape; shape = shape.next_sibling()) {
-    if (shape.type() != pugi::node_element) continue;
+  forEachElement(tree, [&](pugi::xml_node shape) {
+    if (shape == tree) return Walk::Continue;
     const std::string_view local = localName(shape);
     if (local == "grpSp" || local == "AlternateContent" || local == "Choice" || local == "Fallback") {
-      collectBodies(shape, bodies);
-    } else if (local == "sp" && !isPlaceholder(shape)) {
-      if (pugi::xml_node body = childByLocal(shape, "txBody")) bodies.push_back(body);
+      return Walk::Continue;
     }
-  }
+    if (local == "sp" && !isPlaceholder(shape)) {
+      if (pugi::xml_node body = childNamed(shape, "txBody")) bodies.push_back(body);
+    }
+    return Walk::SkipChildren;
+  });
 }
 
 // Position of a list style child in schema order: defPPr, lvl1pPr..lvl9pPr, extLst.
@@ -56,16 +52,16 @@ int orderOf(std::string_view local) {
 }
 
 void addDefaults(pugi::xml_node body, const pugi::xml_node& defaults, const std::string& drawingPrefix) {
-  pugi::xml_node list = childByLocal(body, "lstStyle");
+  pugi::xml_node list = childNamed(body, "lstStyle");
   if (!list) {
     const std::string name = drawingPrefix.empty() ? "lstStyle" : drawingPrefix + ":lstStyle";
-    pugi::xml_node properties = childByLocal(body, "bodyPr");
+    pugi::xml_node properties = childNamed(body, "bodyPr");
     list = properties ? body.insert_child_after(name.c_str(), properties) : body.prepend_child(name.c_str());
   }
   for (pugi::xml_node level = defaults.first_child(); level; level = level.next_sibling()) {
     if (level.type() != pugi::node_element) continue;
     const int order = orderOf(localName(level));
-    if (order > 9 || childByLocal(list, localName(level))) continue;  // the body's own level wins
+    if (order > 9 || childNamed(list, localName(level))) continue;  // the body's own level wins
     pugi::xml_node before;
     for (pugi::xml_node child = list.first_child(); child; child = child.next_sibling()) {
       if (child.type() == pugi::node_element && orderOf(localName(child)) > order) {
@@ -84,13 +80,15 @@ void addDefaults(pugi::xml_node body, const pugi::xml_node& defaults, const std:
 }  // namespace
 
 void keepTextDefaults(PresentationDocument& target, PresentationDocument& source, Part& slide) {
-  const pugi::xml_node from = childNamed(source.presentationElement(), ns::kPresentation, "defaultTextStyle");
+  const pugi::xml_node from =
+      childInNamespace(source.presentationElement(), ns::kPresentation, "defaultTextStyle");
   if (!from) return;
-  const pugi::xml_node to = childNamed(target.presentationElement(), ns::kPresentation, "defaultTextStyle");
+  const pugi::xml_node to =
+      childInNamespace(target.presentationElement(), ns::kPresentation, "defaultTextStyle");
   if (to && textOf(from) == textOf(to)) return;
   pugi::xml_node root = slide.xml().document_element();
   std::vector<pugi::xml_node> bodies;
-  collectBodies(childByLocal(childByLocal(root, "cSld"), "spTree"), bodies);
+  collectBodies(childNamed(childNamed(root, "cSld"), "spTree"), bodies);
   if (bodies.empty()) return;
   // The list-style children are DrawingML; their prefix must be bound in the
   // slide as it is in the source presentation part.
@@ -105,10 +103,10 @@ void keepTextDefaults(PresentationDocument& target, PresentationDocument& source
     const std::string binding = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
     for (pugi::xml_node body : bodies) {
       // Declared on each list style, where the copies land.
-      pugi::xml_node list = childByLocal(body, "lstStyle");
+      pugi::xml_node list = childNamed(body, "lstStyle");
       if (!list) {
         addDefaults(body, pugi::xml_node(), prefix);
-        list = childByLocal(body, "lstStyle");
+        list = childNamed(body, "lstStyle");
       }
       if (!list.attribute(binding.c_str())) list.append_attribute(binding.c_str()) = ns::kDrawing;
     }

@@ -14,8 +14,7 @@ void Relationships::load(const std::string& sourcePart, std::string_view bytes) 
   if (localName(root) != "Relationships") throw std::runtime_error("not a relationships document");
   list_.clear();
   byId_.clear();
-  for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
-    if (node.type() != pugi::node_element || localName(node) != "Relationship") continue;
+  for (const pugi::xml_node node : childrenNamed(root, "Relationship")) {
     Relationship relationship;
     relationship.id = node.attribute("Id").value();
     relationship.type = transitionalUri(node.attribute("Type").value());

@@ -1,8 +1,11 @@
 #include "engine/package/Xml.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "engine/package/XmlWalk.h"
 
 namespace deckweld::engine {
 
@@ -17,28 +20,22 @@ class StringWriter : public pugi::xml_writer {
   std::string& out_;
 };
 
+// How deep the nodes below `root` reach, counted no further than one level
+// past kMaxXmlDepth.
 std::size_t depthOf(const pugi::xml_node& root) {
   std::size_t deepest = 0;
   std::size_t depth = 0;
-  pugi::xml_node node = root.first_child();
-  while (node) {
-    ++depth;
-    if (depth > deepest) deepest = depth;
-    if (depth > kMaxXmlDepth) return depth;
-    if (node.first_child()) {
-      node = node.first_child();
-      continue;
-    }
-    while (node && !node.next_sibling()) {
-      node = node.parent();
-      --depth;
-      if (node == root) return deepest;
-    }
-    if (node) {
-      node = node.next_sibling();
-      --depth;
-    }
-  }
+  forEachNode(
+      root,
+      [&](pugi::xml_node node) {
+        if (node == root) return Walk::Continue;
+        ++depth;
+        if (depth > deepest) deepest = depth;
+        return depth > kMaxXmlDepth ? Walk::Stop : Walk::Continue;
+      },
+      [&](pugi::xml_node node) {
+        if (node != root) --depth;
+      });
   return deepest;
 }
 
@@ -117,6 +114,10 @@ std::string_view localName(const pugi::xml_attribute& attribute) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+std::string qualified(const std::string& prefix, std::string_view local) {
+  return prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
+}
+
 std::string namespaceForPrefix(const pugi::xml_node& element, std::string_view prefix) {
   std::string attributeName = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
   for (pugi::xml_node node = element; node && node.type() == pugi::node_element; node = node.parent()) {
@@ -130,7 +131,22 @@ std::string namespaceOf(const pugi::xml_node& element) {
   return namespaceForPrefix(element, prefixOf(element.name()));
 }
 
-pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view ns, std::string_view local) {
+pugi::xml_node rootElement(const pugi::xml_node& node) {
+  if (node.type() != pugi::node_document) return node;
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element) return child;
+  }
+  return {};
+}
+
+pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view local) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && localName(child) == local) return child;
+  }
+  return {};
+}
+
+pugi::xml_node childInNamespace(const pugi::xml_node& parent, std::string_view ns, std::string_view local) {
   std::string cachedPrefix;
   bool cachedMatch = false;
   bool cached = false;
@@ -145,6 +161,58 @@ pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view ns, std
     if (cachedMatch) return child;
   }
   return {};
+}
+
+std::vector<pugi::xml_node> childrenNamed(const pugi::xml_node& parent, std::string_view local) {
+  std::vector<pugi::xml_node> list;
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && localName(child) == local) list.push_back(child);
+  }
+  return list;
+}
+
+pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view local) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    std::string_view name = attribute.name();
+    const std::size_t colon = name.find(':');
+    if (colon != std::string_view::npos) {
+      if (name.substr(0, colon) == "xmlns") continue;
+      name = name.substr(colon + 1);
+    }
+    if (name == local) return attribute;
+  }
+  return {};
+}
+
+bool isRelationshipReference(const pugi::xml_node& element, const pugi::xml_attribute& attribute) {
+  const std::string_view prefix = prefixOf(attribute.name());
+  return !prefix.empty() && prefix != "xmlns" && namespaceForPrefix(element, prefix) == ns::kRelationships;
+}
+
+std::string relationshipAttribute(const pugi::xml_node& element, std::string_view local) {
+  for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    if (localName(attribute) == local && isRelationshipReference(element, attribute))
+      return attribute.value();
+  }
+  return "";
+}
+
+std::string relationshipPrefix(pugi::xml_node element) {
+  pugi::xml_node root = element.root().first_child();
+  while (root && root.type() != pugi::node_element) root = root.next_sibling();
+  for (pugi::xml_attribute attribute = root.first_attribute(); attribute;
+       attribute = attribute.next_attribute()) {
+    const std::string_view name = attribute.name();
+    if (name.substr(0, 6) == "xmlns:" && std::strcmp(attribute.value(), ns::kRelationships) == 0) {
+      return std::string(name.substr(6));
+    }
+  }
+  std::string prefix = "r";
+  while (root.attribute(("xmlns:" + prefix).c_str())) prefix += "r";
+  root.append_attribute(("xmlns:" + prefix).c_str()) = ns::kRelationships;
+  return prefix;
 }
 
 std::string transitionalUri(std::string_view uri) {
@@ -183,10 +251,7 @@ std::string transitionalUri(std::string_view uri) {
 
 bool translateStrictNamespaces(pugi::xml_document& document) {
   bool changed = false;
-  std::vector<pugi::xml_node> stack{document.document_element()};
-  while (!stack.empty()) {
-    pugi::xml_node node = stack.back();
-    stack.pop_back();
+  forEachElement(document.document_element(), [&](pugi::xml_node node) {
     for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
          attribute = attribute.next_attribute()) {
       const std::string_view name = attribute.name();
@@ -206,10 +271,7 @@ bool translateStrictNamespaces(pugi::xml_document& document) {
       node.remove_attribute("conformance");
       changed = true;
     }
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) stack.push_back(child);
-    }
-  }
+  });
   return changed;
 }
 

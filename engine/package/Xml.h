@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace deckweld::engine {
 
@@ -30,17 +31,53 @@ inline constexpr std::string_view kXmlDeclaration =
 // (relationships, content types).
 void appendXmlAttribute(std::string& out, std::string_view name, std::string_view value);
 
-// The element's namespace URI, resolved through the xmlns declarations in
-// scope; and its local name.
-std::string namespaceOf(const pugi::xml_node& element);
+// --- Names -----------------------------------------------------------------
+// Transitional and Strict packages, and the applications writing them, bind
+// the same vocabularies to different prefixes, so most lookups go by local
+// name; childInNamespace() is for the few places where the namespace itself
+// decides.
+
+// The name without its prefix ("a:solidFill" -> "solidFill").
 std::string_view localName(const pugi::xml_node& element);
 std::string_view localName(const pugi::xml_attribute& attribute);
+// The prefix of a qualified name ("" when it has none).
+std::string_view prefixOf(std::string_view qualifiedName);
+// `prefix:local`, or `local` alone when the prefix is empty.
+std::string qualified(const std::string& prefix, std::string_view local);
+
+// The element's namespace URI, resolved through the xmlns declarations in
+// scope.
+std::string namespaceOf(const pugi::xml_node& element);
 // The namespace URI bound to `prefix` where `element` stands ("" = default).
 std::string namespaceForPrefix(const pugi::xml_node& element, std::string_view prefix);
-std::string_view prefixOf(std::string_view qualifiedName);
 
-// The first child element with the local name and namespace.
-pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view ns, std::string_view local);
+// --- Lookups ---------------------------------------------------------------
+
+// The root element when `node` is a document, otherwise `node` itself.
+pugi::xml_node rootElement(const pugi::xml_node& node);
+// The first child element with the local name, whatever its prefix; or an
+// empty handle.
+pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view local);
+// The first child element with the local name in the namespace `ns`; one of
+// another vocabulary with the same local name is passed over.
+pugi::xml_node childInNamespace(const pugi::xml_node& parent, std::string_view ns, std::string_view local);
+// Every child element with the local name (any prefix), in document order.
+std::vector<pugi::xml_node> childrenNamed(const pugi::xml_node& parent, std::string_view local);
+// The first attribute with the local name ("r:embed" by "embed"); namespace
+// declarations are never matched.
+pugi::xml_attribute attributeNamed(const pugi::xml_node& element, std::string_view local);
+
+// --- Relationship references -----------------------------------------------
+
+// Whether `attribute` of `element` is in the relationships namespace (names
+// a relationship id: r:id, r:embed, r:link, ...).
+bool isRelationshipReference(const pugi::xml_node& element, const pugi::xml_attribute& attribute);
+// The value of the relationship reference `<r>:<local>` ("" when there is
+// none).
+std::string relationshipAttribute(const pugi::xml_node& element, std::string_view local);
+// The prefix bound to the relationships namespace on the root element of the
+// element's document; declared as "r" there when missing.
+std::string relationshipPrefix(pugi::xml_node element);
 
 // Rewrites every namespace URI of the Strict vocabulary (ISO/IEC 29500
 // Strict, http://purl.oclc.org/ooxml/...) to its transitional twin; true when
@@ -50,6 +87,7 @@ bool translateStrictNamespaces(pugi::xml_document& document);
 // text unchanged when it is not Strict).
 std::string transitionalUri(std::string_view uri);
 
+// The namespace URIs the engine names, held here only.
 namespace ns {
 inline constexpr const char* kPresentation = "http://schemas.openxmlformats.org/presentationml/2006/main";
 inline constexpr const char* kDrawing = "http://schemas.openxmlformats.org/drawingml/2006/main";

@@ -1,44 +1,14 @@
-#include "engine/drawing/XmlNames.h"
+#include "engine/drawing/DrawingValues.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/package/Xml.h"
+
 namespace deckweld::drawing {
 
-std::string_view localName(const pugi::xml_node& node) {
-  std::string_view name = node.name();
-  const auto colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node rootElement(const pugi::xml_node& node) {
-  if (node.type() != pugi::node_document) return node;
-  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element) return child;
-  }
-  return {};
-}
-
-pugi::xml_node childNamed(const pugi::xml_node& parent, std::string_view local) {
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && localName(child) == local) return child;
-  }
-  return {};
-}
-
-pugi::xml_attribute attributeNamed(const pugi::xml_node& node, std::string_view local) {
-  for (pugi::xml_attribute attr = node.first_attribute(); attr; attr = attr.next_attribute()) {
-    std::string_view name = attr.name();
-    const auto colon = name.find(':');
-    if (colon != std::string_view::npos) {
-      if (name.substr(0, colon) == "xmlns") continue;
-      name = name.substr(colon + 1);
-    }
-    if (name == local) return attr;
-  }
-  return {};
-}
+using engine::attributeNamed;
 
 std::optional<double> parsePercentage(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

@@ -4,7 +4,8 @@
 // (LibreOffice kept off the PATH) several times; the table shows the median
 // wall time, slides per second, peak resident memory and output size, and the
 // floor: the time to write, by plain copying, the bytes of every save the join
-// makes (the output is saved once per input file, growing each time).
+// makes (the output is saved once per input file, growing each time), and the
+// same copies each flushed to the disk with its folder as the join's saves are.
 //
 // The decks are made in a child process: a process started from the benchmark
 // inherits the benchmark's peak memory as the start of its own, so the
@@ -125,8 +126,10 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Time to copy each file to a fresh name with plain reads and writes.
-double copySeconds(const std::vector<std::string>& files, const fs::path& scratch) {
+// Time to copy each file to a fresh name with plain reads and writes; with
+// `flushed`, each copy is also flushed to the disk with its folder, as every
+// save of the join is.
+double copySeconds(const std::vector<std::string>& files, const fs::path& scratch, bool flushed) {
   std::vector<char> buffer(1 << 20);
   const auto start = Clock::now();
   for (const auto& file : files) {
@@ -136,7 +139,18 @@ double copySeconds(const std::vector<std::string>& files, const fs::path& scratc
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
     std::fclose(in);
+    if (flushed) {
+      std::fflush(out);
+      fsync(fileno(out));
+    }
     std::fclose(out);
+    if (flushed) {
+      const int folder = open(scratch.c_str(), O_RDONLY | O_DIRECTORY);
+      if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+      }
+    }
   }
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -153,16 +167,18 @@ struct Row {
   long peakKilobytes = 0;
   std::uintmax_t outputBytes = 0;
   double floorSeconds = 0;
+  double flushedFloorSeconds = 0;
 };
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-8s %7s %8s %10s %10s %10s %10s %10s %8s\n", "workload", "slides", "input", "median",
-              "slides/s", "peak RSS", "output", "floor", "x floor");
+  std::printf("\n%-8s %7s %8s %10s %10s %10s %10s %10s %8s %10s %8s\n", "workload", "slides", "input",
+              "median", "slides/s", "peak RSS", "output", "floor", "x floor", "flushed", "x flushed");
   for (const auto& r : rows) {
-    std::printf("%-8s %7d %6.1fMB %9.3fs %10.0f %8.1fMB %8.1fMB %9.3fs %8.1f\n", r.name.c_str(), r.slides,
-                r.megabytesIn, r.medianSeconds, r.slides / r.medianSeconds, r.peakKilobytes / 1024.0,
-                static_cast<double>(r.outputBytes) / (1 << 20), r.floorSeconds,
-                r.floorSeconds > 0 ? r.medianSeconds / r.floorSeconds : 0.0);
+    std::printf("%-8s %7d %6.1fMB %9.3fs %10.0f %8.1fMB %8.1fMB %9.3fs %8.1f %9.3fs %8.1f\n", r.name.c_str(),
+                r.slides, r.megabytesIn, r.medianSeconds, r.slides / r.medianSeconds,
+                r.peakKilobytes / 1024.0, static_cast<double>(r.outputBytes) / (1 << 20), r.floorSeconds,
+                r.floorSeconds > 0 ? r.medianSeconds / r.floorSeconds : 0.0, r.flushedFloorSeconds,
+                r.flushedFloorSeconds > 0 ? r.medianSeconds / r.flushedFloorSeconds : 0.0);
   }
 }
 
@@ -226,8 +242,13 @@ int main(int argc, char** argv) {
       saves.push_back(save.string());
     }
     std::vector<double> floors;
-    for (int r = 0; r < runs; ++r) floors.push_back(copySeconds(saves, root));
+    std::vector<double> flushedFloors;
+    for (int r = 0; r < runs; ++r) {
+      floors.push_back(copySeconds(saves, root, false));
+      flushedFloors.push_back(copySeconds(saves, root, true));
+    }
     row.floorSeconds = median(floors);
+    row.flushedFloorSeconds = median(flushedFloors);
 
     std::vector<double> times;
     std::vector<std::string> arguments = {join, "--out", out.string()};

@@ -18,6 +18,7 @@
 #include "engine/package/EntryChecks.h"
 #include "engine/package/RegularFile.h"
 #include "engine/package/SaveFiles.h"
+#include "engine/package/WholeEntryCheck.h"
 
 namespace deckweld::engine {
 
@@ -350,9 +351,21 @@ void ZipReader::checkAhead() const {
   if (handle_->writtenHere) return;
   EntryChecks& checks = *handle_->checks;
   handle_->checks->startAhead([this, &checks](std::size_t index) {
-    readThrough(entries_[index], [&checks](const char*, std::size_t) {
-      if (checks.stopping()) throw ZipError("stopped");
-    });
+    checkEntry(entries_[index], [&checks] { return checks.stopping(); });
+  });
+}
+
+template <typename Stopping>
+void ZipReader::checkEntry(const ZipEntry& entry, Stopping&& stopping) const {
+  if (checkableWhole(entry)) {
+    const std::uint64_t offset = dataOffset(entry);
+    char* data = wholeCheckInput(static_cast<std::size_t>(entry.compressedSize));
+    readAt(data, static_cast<std::size_t>(entry.compressedSize), offset);
+    checkWhole(entry, data);
+    return;
+  }
+  readThrough(entry, [&stopping](const char*, std::size_t) {
+    if (stopping()) throw ZipError("stopped");
   });
 }
 
@@ -372,11 +385,15 @@ void ZipReader::checkOnce(const ZipEntry& entry, Check&& check) const {
 }
 
 void ZipReader::verify(const ZipEntry& entry) const {
-  checkOnce(entry, [&] { readThrough(entry, [](const char*, std::size_t) {}); });
+  checkOnce(entry, [&] { checkEntry(entry, [] { return false; }); });
 }
 
 void ZipReader::verifyStoredBytes(const ZipEntry& entry, const char* data) const {
   checkOnce(entry, [&] {
+    if (checkableWhole(entry)) {
+      checkWhole(entry, data);
+      return;
+    }
     Inflater inflater(entry);
     inflater.feed(data, static_cast<std::size_t>(entry.compressedSize), true,
                   [](const char*, std::size_t) {});

@@ -83,6 +83,10 @@ class ZipReader {
   // waits instead while the other thread checks it.
   template <typename Check>
   void checkOnce(const ZipEntry& entry, Check&& check) const;
+  // Reads the entry through and checks it; `stopping` is asked between
+  // chunks of a long one.
+  template <typename Stopping>
+  void checkEntry(const ZipEntry& entry, Stopping&& stopping) const;
   // stream() without marking the entry checked.
   void readThrough(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
   // Checks the entry from its stored bytes in hand.

@@ -343,7 +343,8 @@ struct DamageCase {
   const char* name;
   // Turns a sound archive into a damaged one.
   std::string (*damage)(std::string);
-  bool refusedAtOpen;  // else only reading the entry fails
+  bool refusedAtOpen;   // else only reading the entry fails
+  bool stored = false;  // the entry kept without compression
 };
 
 class ZipDamageTest : public ::testing::TestWithParam<DamageCase> {
@@ -351,10 +352,16 @@ class ZipDamageTest : public ::testing::TestWithParam<DamageCase> {
   TempDir temp_;
 };
 
+RawLayout layoutOf(const DamageCase& damage) {
+  RawLayout layout;
+  layout.stored = damage.stored;
+  return layout;
+}
+
 TEST_P(ZipDamageTest, IsRefused) {
   const std::string path = temp_.file("damaged.zip");
-  writeFile(path,
-            GetParam().damage(rawZip({{"a.xml", "<a>some text to deflate, some text</a>"}}, RawLayout())));
+  writeFile(path, GetParam().damage(
+                      rawZip({{"a.xml", "<a>some text to deflate, some text</a>"}}, layoutOf(GetParam()))));
   if (GetParam().refusedAtOpen) {
     EXPECT_THROW(ZipReader::open(path), ZipError);
     return;
@@ -429,6 +436,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    return z;
                                  },
                                  false},
+                      DamageCase{"StoredWithWrongCrc",
+                                 [](std::string z) {
+                                   const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 16;
+                                   z[at] = static_cast<char>(z[at] ^ 0x55);
+                                   return z;
+                                 },
+                                 false, true},
                       DamageCase{"LongerThanItsDirectorySays",
                                  [](std::string z) {
                                    const std::size_t at = z.find(std::string("PK\x01\x02", 4)) + 24;

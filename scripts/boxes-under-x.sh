@@ -32,6 +32,14 @@ printf 'just some words, not a presentation\n' >"$work/decks/x.pptx"
 good=$( (find "$samples" -name '*.pptx' 2>/dev/null || true) | sort | head -n1)
 if [ -n "$good" ]; then cp "$good" "$work/decks/good.pptx"; else cp "$work/decks/x.pptx" "$work/decks/good.pptx"; fi
 cp "$work/decks/x.pptx" "$work/decks/gone.pptx"
+cp "$work/decks/x.pptx" "$work/decks/notes.ppt"
+# A good 97-2003 deck first: LibreOffice reads it for seconds, in which keys
+# and clicks queue up before the first box opens.
+if command -v soffice >/dev/null; then
+  soffice -env:UserInstallation="file://$work/office" --headless --convert-to ppt \
+    --outdir "$work/decks" "$work/decks/good.pptx" >/dev/null 2>&1 || true
+fi
+if [ -f "$work/decks/good.ppt" ]; then mv "$work/decks/good.ppt" "$work/decks/slow.ppt"; fi
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
@@ -207,7 +215,10 @@ time.sleep(1.0)
 xdo('type', '--delay', '20', work + '/decks/')
 xdo('key', 'Return')
 time.sleep(1.0)
-xdo('type', '--delay', '20', ' '.join('"%s"' % f for f in ('good.pptx', 'x.pptx', 'empty.pptx', 'gone.pptx')))
+decks = ['good.pptx', 'notes.ppt', 'x.pptx', 'empty.pptx', 'gone.pptx']
+if os.path.exists(work + '/decks/slow.ppt'):
+    decks.insert(0, 'slow.ppt')
+xdo('type', '--delay', '20', ' '.join('"%s"' % f for f in decks))
 xdo('key', 'Return')
 if not wait_gone(dialog):
     print('the file dialog did not close')
@@ -223,37 +234,57 @@ xdo('type', work + '/out')
 
 results = []
 
-def join(label, how, before=None, during=None):
+def join(label, how, during=None, quiet=8.0):
     opened_before = set(seen)
-    if before:
-        before()
     click(START)
     if during:
         during()
-    shown = answer_all(how, label)
+    answer_all(how, label, quiet=quiet)
     with lock:
         new = [w for w in seen if w not in opened_before]
     results.append((label, new))
 
-def type_fast():
-    # Keys and a click that reach the window while the join pumps its events.
-    xdo('key', '--delay', '30', 'Return', 'space', 'Return', 'space')
-    click(HELP)
-    click(START)
-
-def help_thrice():
-    for _ in range(3):
-        click(HELP)
+# What a user does while the join is busy (before its first box opens).
+def busy(action):
+    def during():
         time.sleep(0.1)
+        action()
+    return during
 
-join('1 Return', by_return)
-join('2 Return, keys typed during the join', by_return, during=type_fast)
-join('3 Space', by_space)
-join('4 mouse', by_click)
-join('5 Return held', by_held_return)
-join('6 Return', by_return)
-help_thrice()
-results.append(('7 Help x3', [w for w in answer_all(by_return, '7 Help x3')]))
+def return_once():
+    xdo('key', 'Return')
+
+def space_once():
+    xdo('key', 'space')
+
+def clicks_on_window():
+    click(START)
+    click(HELP)
+
+def keys_fast():
+    xdo('key', '--delay', '30', 'Return', 'space', 'Return', 'space')
+
+def by_double_click(box):
+    out = run('xdotool', 'getwindowgeometry', box)
+    w, h = map(int, re.search(r'Geometry: (\d+)x(\d+)', out).groups())
+    xdo('mousemove', '--window', box, w - 45, h - 20)
+    xdo('click', '--repeat', '2', '--delay', '120', '1')
+
+# The first join starts LibreOffice, which takes a while.
+join('1 Return', by_return, quiet=30.0)
+join('2 Return pressed once while busy', by_return, during=busy(return_once))
+join('3 Space pressed once while busy', by_return, during=busy(space_once))
+join('4 Start, Help clicked while busy', by_return, during=busy(clicks_on_window))
+join('5 keys typed fast while busy', by_return, during=busy(keys_fast))
+join('6 Space', by_space)
+join('7 mouse', by_click)
+join('8 mouse double-click', by_double_click)
+join('9 Return held', by_held_return)
+join('10 Return', by_return)
+for _ in range(3):
+    click(HELP)
+    time.sleep(0.1)
+results.append(('11 Help x3', answer_all(by_return, '11 Help x3')))
 stop = True
 time.sleep(0.1)
 

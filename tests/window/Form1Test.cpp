@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -74,6 +75,8 @@ class Form1Test : public QObject {
   void browseButtonFillsTheOutputFolder();
   void startJoiningRefusesAnEmptyList();
   void aSecondClickDuringAJoinDoesNothing();
+  void aHeldKeyPressesStartJoiningOnce_data();
+  void aHeldKeyPressesStartJoiningOnce();
   void progressTextIsShownExactly();
   void closingTheWindowDuringAJoinEndsTheProgram();
 
@@ -323,6 +326,30 @@ void Form1Test::aSecondClickDuringAJoinDoesNothing() {
   QCOMPARE(steps.calls, (QStringList{"create /decks/a.pptx", "append /decks/b.pptx"}));
   QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"Done."});
   QVERIFY(!form_->joinDriver().joinRunning());
+}
+
+void Form1Test::aHeldKeyPressesStartJoiningOnce_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("Enter") << int(Qt::Key_Enter);
+  QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// The key that answered the last box of a join, still held, reaches Start
+// Joining (it keeps the focus after a join) only as repeats.
+void Form1Test::aHeldKeyPressesStartJoiningOnce() {
+  QFETCH(int, key);
+  auto* start = control<QPushButton>("PushButton2");
+  start->setFocus();
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(start, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(start, &release);
+  }
+  QVERIFY2(dialogs_.messageTexts().empty(), "a repeat of a held key started a join");
+  QTest::keyClick(start, Qt::Key(key));
+  QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"No files added."});
 }
 
 void Form1Test::progressTextIsShownExactly() {

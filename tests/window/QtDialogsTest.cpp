@@ -1,6 +1,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -47,6 +48,8 @@ class QtDialogsTest : public QObject {
   void lineBreaks();
   void messageBox_data();
   void messageBox();
+  void heldKeyDoesNotAnswerABox_data();
+  void heldKeyDoesNotAnswerABox();
   void filterMatchesAsTheWindowsDialog_data();
   void filterMatchesAsTheWindowsDialog();
   void bufferLength_data();
@@ -132,6 +135,34 @@ void QtDialogsTest::messageBox() {
   QCOMPARE(shownIcon, icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
   QCOMPARE(offered, buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                                      : QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void QtDialogsTest::heldKeyDoesNotAnswerABox_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("Enter") << int(Qt::Key_Enter);
+  QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// A key held down since before the box opened sends it only repeats; they go
+// past it, and the next real press answers it.
+void QtDialogsTest::heldKeyDoesNotAnswerABox() {
+  QFETCH(int, key);
+  bool openAfterRepeats = false;
+  test::whenModalOpens([&](QWidget* modal) {
+    QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
+    for (int i = 0; i < 3; ++i) {
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(focused, &release);
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+      QApplication::sendEvent(focused, &press);
+    }
+    openAfterRepeats = modal->isVisible();
+    QTest::keyClick(focused, Qt::Key(key));
+  });
+  QtDialogs dialogs;
+  QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);
+  QVERIFY2(openAfterRepeats, "the repeats of a held key answered the box");
 }
 
 void QtDialogsTest::filterMatchesAsTheWindowsDialog_data() {

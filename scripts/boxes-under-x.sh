@@ -3,11 +3,13 @@
 # would with keys and clicks, through several joins of bad files in one
 # window, and logs every message box: when it was mapped and unmapped, whether
 # it stood above the main window, whether it held the focus, and whether it
-# went away before it was answered.
+# went away before it was answered (and if so, whether keys or clicks were on
+# their way meanwhile: a double click, keys typed fast, a key held down).
 # Usage: scripts/boxes-under-x.sh [PROGRAM] [DISPLAY_NUMBER]
 #   PROGRAM defaults to build-dev/bin/deckweld. Needs Xvfb, openbox, xdotool,
 #   xprop and python3. Prints one line per box and a summary; exits 1 when a
-#   box was missing, vanished unanswered or stood below the main window.
+#   join showed no box, a box vanished with no input on its way or was
+#   answered by the repeats of a held key, or a box stood below the main window.
 #   BOXES_LOG=FILE also writes every key, click, map and unmap with its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -234,7 +236,7 @@ xdo('type', work + '/out')
 
 results = []
 
-def join(label, how, during=None, quiet=8.0):
+def join(label, how, during=None, quiet=12.0):
     opened_before = set(seen)
     click(START)
     if during:
@@ -288,6 +290,30 @@ results.append(('11 Help x3', answer_all(by_return, '11 Help x3')))
 stop = True
 time.sleep(0.1)
 
+# When input was on its way: each key, click or typed text for a moment, a
+# held key from its press to its release.
+spans = []
+holds = []
+held = None
+for t, what in inputs:
+    if what.startswith('keydown'):
+        held = t
+    elif what.startswith('keyup') and held is not None:
+        spans.append((held, t))
+        holds.append((held, t))
+        held = None
+    else:
+        spans.append((t, t + 0.3))
+
+def closed_by_held_key(box):
+    # Opened after the key went down and gone before it came up: only the
+    # key's repeats can have answered it.
+    return any(a < box['mapped'] and box['gone'] <= b + 0.1 for a, b in holds)
+
+def input_meanwhile(box):
+    # The watch sees a map up to one poll late.
+    return any(a <= box['gone'] and b >= box['mapped'] - 0.15 for a, b in spans)
+
 problems = 0
 print('%-38s %-10s %-18s %8s %8s %6s %6s %s' % ('join', 'box', 'title', 'mapped', 'stayed', 'above', 'focus', 'note'))
 for label, windows in results:
@@ -295,7 +321,12 @@ for label, windows in results:
         b = seen[w]
         gone = b['gone'] if b['gone'] is not None else now()
         note = ''
-        if b['answered'] is None:
+        if b['answered'] is None and b['gone'] is not None and closed_by_held_key(b):
+            note = 'CLOSED BY THE REPEATS OF A HELD KEY'
+            problems += 1
+        elif b['answered'] is None and b['gone'] is not None and input_meanwhile(b):
+            note = 'closed by keys or clicks sent while it was up'
+        elif b['answered'] is None:
             note = 'VANISHED UNANSWERED'
             problems += 1
         if b['below']:

@@ -19,7 +19,23 @@ class HeldKeyFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-// True for a key event the keyboard made by itself while the key stayed down.
-bool isHeldKeyRepeat(const QEvent& event);
+// The longest time, in milliseconds of the events' own clock, from a key's
+// release to its next press for the two to be one repeat of a held key. The
+// window system sends a repeat as a release and a press at the same moment; a
+// finger takes tens of milliseconds to press a key again.
+inline constexpr unsigned long long kRepeatGapMilliseconds = 5;
+
+// Tells the repeats of a held key from presses: the window system marks most
+// of them, but one that reaches the program while the press that follows its
+// release is still on the way goes unmarked, and is told by its timing.
+class KeyRepeatDetector {
+ public:
+  // Whether `event` is a repeat; a release is noted for the press after it.
+  bool isRepeat(const QEvent& event);
+
+ private:
+  int releasedKey_ = 0;
+  unsigned long long releasedAt_ = 0;
+};
 
 }  // namespace deckweld

@@ -139,26 +139,34 @@ void QtDialogsTest::messageBox() {
 
 void QtDialogsTest::heldKeyDoesNotAnswerABox_data() {
   QTest::addColumn<int>("key");
-  QTest::newRow("Return") << int(Qt::Key_Return);
-  QTest::newRow("Enter") << int(Qt::Key_Enter);
-  QTest::newRow("Escape") << int(Qt::Key_Escape);
+  QTest::addColumn<bool>("marked");
+  QTest::newRow("Return, repeats marked") << int(Qt::Key_Return) << true;
+  QTest::newRow("Return, repeats unmarked") << int(Qt::Key_Return) << false;
+  QTest::newRow("Enter, repeats marked") << int(Qt::Key_Enter) << true;
+  QTest::newRow("Escape, repeats unmarked") << int(Qt::Key_Escape) << false;
 }
 
-// A key held down since before the box opened sends it only repeats; they go
-// past it, and the next real press answers it.
+// A key held down since before the box opened sends it only repeats: a
+// release and a press at the same moment, most of them marked as repeats by
+// the window system. They go past the box; the next real press answers it.
 void QtDialogsTest::heldKeyDoesNotAnswerABox() {
   QFETCH(int, key);
+  QFETCH(bool, marked);
   bool openAfterRepeats = false;
   test::whenModalOpens([&](QWidget* modal) {
     QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
-    for (int i = 0; i < 3; ++i) {
-      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
-      QApplication::sendEvent(focused, &release);
-      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
-      QApplication::sendEvent(focused, &press);
+    const auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
+      QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+      event.setTimestamp(at);
+      QApplication::sendEvent(focused, &event);
+    };
+    for (quint64 at = 70000; at < 70200; at += 40) {
+      send(QEvent::KeyRelease, marked, at);
+      send(QEvent::KeyPress, marked, at);
     }
     openAfterRepeats = modal->isVisible();
-    QTest::keyClick(focused, Qt::Key(key));
+    send(QEvent::KeyRelease, false, 70200);
+    send(QEvent::KeyPress, false, 70450);
   });
   QtDialogs dialogs;
   QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);

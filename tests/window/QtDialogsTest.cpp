@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleHints>
 
 #include "ModalDriver.h"
 #include "TempHome.h"
@@ -50,6 +52,7 @@ class QtDialogsTest : public QObject {
   void messageBox();
   void heldKeyDoesNotAnswerABox_data();
   void heldKeyDoesNotAnswerABox();
+  void secondClickOfADoubleClickDoesNotAnswerTheNextBox();
   void filterMatchesAsTheWindowsDialog_data();
   void filterMatchesAsTheWindowsDialog();
   void bufferLength_data();
@@ -171,6 +174,38 @@ void QtDialogsTest::heldKeyDoesNotAnswerABox() {
   QtDialogs dialogs;
   QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);
   QVERIFY2(openAfterRepeats, "the repeats of a held key answered the box");
+}
+
+// The first click of a double click answers a box, the next box opens under
+// the pointer, and the second click finds it there: it goes past. A click
+// after the double-click time answers the box.
+void QtDialogsTest::secondClickOfADoubleClickDoesNotAnswerTheNextBox() {
+  const auto click = [](QWidget* modal, quint64 at) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QAbstractButton* ok = box ? box->button(QMessageBox::Ok) : nullptr;
+    if (!ok) return;
+    const QPointF inside = QRectF(ok->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, inside, ok->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(at);
+    QApplication::sendEvent(ok, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, ok->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    release.setTimestamp(at + 60);
+    QApplication::sendEvent(ok, &release);
+  };
+  QtDialogs dialogs;
+  test::whenModalOpens([&](QWidget* modal) { click(modal, 50000); });
+  dialogs.messageBox("First report", MessageButtons::Ok, MessageIcon::Warning, "Application Error");
+  const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  bool openAfterSecondClick = false;
+  test::whenModalOpens([&](QWidget* modal) {
+    click(modal, 50000 + 60 + interval / 2);
+    openAfterSecondClick = modal->isVisible();
+    click(modal, 50000 + 60 + interval * 2);
+  });
+  dialogs.messageBox("Second report", MessageButtons::Ok, MessageIcon::Warning, "Application Error");
+  QVERIFY2(openAfterSecondClick, "the second click of a double click answered the next box");
 }
 
 void QtDialogsTest::filterMatchesAsTheWindowsDialog_data() {

@@ -12,7 +12,7 @@
 #include <QSpacerItem>
 
 #include "platform/Failure.h"
-#include "platform/qt/CarriedClickFilter.h"
+#include "platform/qt/FirstMomentFilter.h"
 #include "platform/qt/HeldKeyFilter.h"
 
 namespace deckweld {
@@ -130,15 +130,16 @@ MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons butt
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
   box.setWindowModality(Qt::ApplicationModal);
-  // Only a key pressed or a click begun while the box is up answers it (the
-  // key goes to the focused button, or to the box when the button lets it pass).
+  // Only a key pressed or a click begun once the box is up and readable
+  // answers it (a key goes to the focused button, or to the box when the
+  // button lets it pass).
   HeldKeyFilter heldKeys;
-  CarriedClickFilter carriedClicks;
-  box.installEventFilter(&heldKeys);
-  box.installEventFilter(&carriedClicks);
-  for (QAbstractButton* button : box.buttons()) {
-    button->installEventFilter(&heldKeys);
-    button->installEventFilter(&carriedClicks);
+  FirstMomentFilter firstMoment(box);
+  QList<QObject*> targets{&box};
+  for (QAbstractButton* button : box.buttons()) targets << button;
+  for (QObject* target : targets) {
+    target->installEventFilter(&heldKeys);
+    target->installEventFilter(&firstMoment);
   }
   box.show();
   // Above the main window and holding the keyboard, also when the window

@@ -13,6 +13,7 @@
 #include "ModalDriver.h"
 #include "TempHome.h"
 #include "platform/Failure.h"
+#include "platform/qt/FirstMomentFilter.h"
 #include "platform/qt/QtDialogs.h"
 
 using namespace deckweld;
@@ -53,6 +54,7 @@ class QtDialogsTest : public QObject {
   void heldKeyDoesNotAnswerABox_data();
   void heldKeyDoesNotAnswerABox();
   void secondClickOfADoubleClickDoesNotAnswerTheNextBox();
+  void keyInTheFirstMomentOfABoxGoesPastIt();
   void filterMatchesAsTheWindowsDialog_data();
   void filterMatchesAsTheWindowsDialog();
   void bufferLength_data();
@@ -157,6 +159,8 @@ void QtDialogsTest::heldKeyDoesNotAnswerABox() {
   QFETCH(bool, marked);
   bool openAfterRepeats = false;
   test::whenModalOpens([&](QWidget* modal) {
+    // Past the box's first moment, in which it takes no key at all.
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
     QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
     const auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
       QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
@@ -178,7 +182,7 @@ void QtDialogsTest::heldKeyDoesNotAnswerABox() {
 
 // The first click of a double click answers a box, the next box opens under
 // the pointer, and the second click finds it there: it goes past. A click
-// after the double-click time answers the box.
+// after the box's first moment answers it.
 void QtDialogsTest::secondClickOfADoubleClickDoesNotAnswerTheNextBox() {
   const auto click = [](QWidget* modal, quint64 at) {
     auto* box = qobject_cast<QMessageBox*>(modal);
@@ -195,17 +199,42 @@ void QtDialogsTest::secondClickOfADoubleClickDoesNotAnswerTheNextBox() {
     QApplication::sendEvent(ok, &release);
   };
   QtDialogs dialogs;
-  test::whenModalOpens([&](QWidget* modal) { click(modal, 50000); });
+  test::whenModalOpens([&](QWidget* modal) {
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
+    click(modal, 50000);
+  });
   dialogs.messageBox("First report", MessageButtons::Ok, MessageIcon::Warning, "Application Error");
   const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
   bool openAfterSecondClick = false;
   test::whenModalOpens([&](QWidget* modal) {
     click(modal, 50000 + 60 + interval / 2);
     openAfterSecondClick = modal->isVisible();
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
     click(modal, 50000 + 60 + interval * 2);
   });
   dialogs.messageBox("Second report", MessageButtons::Ok, MessageIcon::Warning, "Application Error");
   QVERIFY2(openAfterSecondClick, "the second click of a double click answered the next box");
+}
+
+// A key from the window system that reaches a box as it opens was pressed
+// before it could be read; one pressed after that moment answers it.
+void QtDialogsTest::keyInTheFirstMomentOfABoxGoesPastIt() {
+  bool openAfterEarlyKey = false;
+  test::whenModalOpens([&](QWidget* modal) {
+    QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
+    const auto press = [&](quint64 at) {
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      event.setTimestamp(at);
+      QApplication::sendEvent(focused, &event);
+    };
+    press(30000);
+    openAfterEarlyKey = modal->isVisible();
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
+    press(30000 + kFirstMomentMilliseconds + 60);
+  });
+  QtDialogs dialogs;
+  QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);
+  QVERIFY2(openAfterEarlyKey, "a key that came as the box opened answered it");
 }
 
 void QtDialogsTest::filterMatchesAsTheWindowsDialog_data() {

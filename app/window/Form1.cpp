@@ -22,6 +22,7 @@
 #include "join/Ppt97Output.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/qt/HeldKeyFilter.h"
 #include "samples/HelpButton.h"
 #include "samples/SampleFiles.h"
 #include "scan/AddAll.h"
@@ -160,6 +161,9 @@ void Form1::wire() {
     w->setMouseTracking(true);
     w->installEventFilter(this);
   }
+  // A held key presses a button once, not again with each of its repeats.
+  auto* heldKeys = new HeldKeyFilter(this);
+  for (QPushButton* button : findChildren<QPushButton*>()) button->installEventFilter(heldKeys);
 }
 
 QPushButton& Form1::pushButton(int number) {

@@ -1,5 +1,6 @@
 #include "platform/qt/QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -11,6 +12,8 @@
 #include <QSpacerItem>
 
 #include "platform/Failure.h"
+#include "platform/qt/FirstMomentFilter.h"
+#include "platform/qt/HeldKeyFilter.h"
 
 namespace deckweld {
 
@@ -127,6 +130,17 @@ MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons butt
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
   box.setWindowModality(Qt::ApplicationModal);
+  // Only a key pressed or a click begun once the box is up and readable
+  // answers it (a key goes to the focused button, or to the box when the
+  // button lets it pass).
+  HeldKeyFilter heldKeys;
+  FirstMomentFilter firstMoment(box);
+  QList<QObject*> targets{&box};
+  for (QAbstractButton* button : box.buttons()) targets << button;
+  for (QObject* target : targets) {
+    target->installEventFilter(&heldKeys);
+    target->installEventFilter(&firstMoment);
+  }
   box.show();
   // Above the main window and holding the keyboard, also when the window
   // manager would put a new window behind the one in use.

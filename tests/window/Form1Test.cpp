@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -74,6 +75,8 @@ class Form1Test : public QObject {
   void browseButtonFillsTheOutputFolder();
   void startJoiningRefusesAnEmptyList();
   void aSecondClickDuringAJoinDoesNothing();
+  void aHeldKeyPressesStartJoiningOnce_data();
+  void aHeldKeyPressesStartJoiningOnce();
   void progressTextIsShownExactly();
   void closingTheWindowDuringAJoinEndsTheProgram();
 
@@ -323,6 +326,38 @@ void Form1Test::aSecondClickDuringAJoinDoesNothing() {
   QCOMPARE(steps.calls, (QStringList{"create /decks/a.pptx", "append /decks/b.pptx"}));
   QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"Done."});
   QVERIFY(!form_->joinDriver().joinRunning());
+}
+
+void Form1Test::aHeldKeyPressesStartJoiningOnce_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("marked");
+  QTest::newRow("Return, repeats marked") << int(Qt::Key_Return) << true;
+  QTest::newRow("Return, repeats unmarked") << int(Qt::Key_Return) << false;
+  QTest::newRow("Enter, repeats marked") << int(Qt::Key_Enter) << true;
+  QTest::newRow("Space, repeats marked") << int(Qt::Key_Space) << true;
+}
+
+// The key that answered the last box of a join, still held, reaches Start
+// Joining (it keeps the focus after a join) only as repeats.
+void Form1Test::aHeldKeyPressesStartJoiningOnce() {
+  QFETCH(int, key);
+  QFETCH(bool, marked);
+  auto* start = control<QPushButton>("PushButton2");
+  start->setFocus();
+  const auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+    event.setTimestamp(at);
+    QApplication::sendEvent(start, &event);
+  };
+  for (quint64 at = 90000; at < 90200; at += 40) {
+    send(QEvent::KeyRelease, marked, at);
+    send(QEvent::KeyPress, marked, at);
+  }
+  send(QEvent::KeyRelease, false, 90200);
+  QVERIFY2(dialogs_.messageTexts().empty(), "a repeat of a held key started a join");
+  send(QEvent::KeyPress, false, 90450);
+  send(QEvent::KeyRelease, false, 90520);
+  QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"No files added."});
 }
 
 void Form1Test::progressTextIsShownExactly() {

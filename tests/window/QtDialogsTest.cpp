@@ -1,15 +1,19 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyleHints>
 
 #include "ModalDriver.h"
 #include "TempHome.h"
 #include "platform/Failure.h"
+#include "platform/qt/FirstMomentFilter.h"
 #include "platform/qt/QtDialogs.h"
 
 using namespace deckweld;
@@ -47,6 +51,10 @@ class QtDialogsTest : public QObject {
   void lineBreaks();
   void messageBox_data();
   void messageBox();
+  void heldKeyDoesNotAnswerABox_data();
+  void heldKeyDoesNotAnswerABox();
+  void secondClickOfADoubleClickDoesNotAnswerTheNextBox();
+  void keyInTheFirstMomentOfABoxGoesPastIt();
   void filterMatchesAsTheWindowsDialog_data();
   void filterMatchesAsTheWindowsDialog();
   void bufferLength_data();
@@ -132,6 +140,101 @@ void QtDialogsTest::messageBox() {
   QCOMPARE(shownIcon, icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
   QCOMPARE(offered, buttons == MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
                                                      : QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void QtDialogsTest::heldKeyDoesNotAnswerABox_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("marked");
+  QTest::newRow("Return, repeats marked") << int(Qt::Key_Return) << true;
+  QTest::newRow("Return, repeats unmarked") << int(Qt::Key_Return) << false;
+  QTest::newRow("Enter, repeats marked") << int(Qt::Key_Enter) << true;
+  QTest::newRow("Escape, repeats unmarked") << int(Qt::Key_Escape) << false;
+}
+
+// A key held down since before the box opened sends it only repeats: a
+// release and a press at the same moment, most of them marked as repeats by
+// the window system. They go past the box; the next real press answers it.
+void QtDialogsTest::heldKeyDoesNotAnswerABox() {
+  QFETCH(int, key);
+  QFETCH(bool, marked);
+  bool openAfterRepeats = false;
+  test::whenModalOpens([&](QWidget* modal) {
+    // Past the box's first moment, in which it takes no key at all.
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
+    QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
+    const auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
+      QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
+      event.setTimestamp(at);
+      QApplication::sendEvent(focused, &event);
+    };
+    for (quint64 at = 70000; at < 70200; at += 40) {
+      send(QEvent::KeyRelease, marked, at);
+      send(QEvent::KeyPress, marked, at);
+    }
+    openAfterRepeats = modal->isVisible();
+    send(QEvent::KeyRelease, false, 70200);
+    send(QEvent::KeyPress, false, 70450);
+  });
+  QtDialogs dialogs;
+  QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);
+  QVERIFY2(openAfterRepeats, "the repeats of a held key answered the box");
+}
+
+// The first click of a double click answers a box, the next box opens under
+// the pointer, and the second click finds it there: it goes past. A click
+// after the box's first moment answers it.
+void QtDialogsTest::secondClickOfADoubleClickDoesNotAnswerTheNextBox() {
+  const auto click = [](QWidget* modal, quint64 at) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    QAbstractButton* ok = box ? box->button(QMessageBox::Ok) : nullptr;
+    if (!ok) return;
+    const QPointF inside = QRectF(ok->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, inside, ok->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(at);
+    QApplication::sendEvent(ok, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, ok->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    release.setTimestamp(at + 60);
+    QApplication::sendEvent(ok, &release);
+  };
+  QtDialogs dialogs;
+  test::whenModalOpens([&](QWidget* modal) {
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
+    click(modal, 50000);
+  });
+  dialogs.messageBox("First report", MessageButtons::Ok, MessageIcon::Warning, "Application Error");
+  const quint64 interval = quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  bool openAfterSecondClick = false;
+  test::whenModalOpens([&](QWidget* modal) {
+    click(modal, 50000 + 60 + interval / 2);
+    openAfterSecondClick = modal->isVisible();
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
+    click(modal, 50000 + 60 + interval * 2);
+  });
+  dialogs.messageBox("Second report", MessageButtons::Ok, MessageIcon::Warning, "Application Error");
+  QVERIFY2(openAfterSecondClick, "the second click of a double click answered the next box");
+}
+
+// A key from the window system that reaches a box as it opens was pressed
+// before it could be read; one pressed after that moment answers it.
+void QtDialogsTest::keyInTheFirstMomentOfABoxGoesPastIt() {
+  bool openAfterEarlyKey = false;
+  test::whenModalOpens([&](QWidget* modal) {
+    QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
+    const auto press = [&](quint64 at) {
+      QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+      event.setTimestamp(at);
+      QApplication::sendEvent(focused, &event);
+    };
+    press(30000);
+    openAfterEarlyKey = modal->isVisible();
+    QTest::qWait(int(kFirstMomentMilliseconds) + 50);
+    press(30000 + kFirstMomentMilliseconds + 60);
+  });
+  QtDialogs dialogs;
+  QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);
+  QVERIFY2(openAfterEarlyKey, "a key that came as the box opened answered it");
 }
 
 void QtDialogsTest::filterMatchesAsTheWindowsDialog_data() {

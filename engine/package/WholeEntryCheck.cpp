@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -48,16 +49,17 @@ bool checkableWhole(const ZipEntry& entry) {
   return entry.size > 0 && entry.size <= kWholeCheckLimit && entry.compressedSize <= kWholeCheckLimit;
 }
 
-void checkWhole(const ZipEntry& entry, const char* data) {
+void checkWhole(const ZipEntry& entry, const char* data, char* into) {
   const std::size_t size = static_cast<std::size_t>(entry.size);
   std::uint32_t crc = 0;
   if (entry.stored) {
     if (entry.compressedSize > entry.size) longer(entry);
     if (entry.compressedSize < entry.size) shorter(entry);
     crc = libdeflate_crc32(0, data, size);
+    if (into) std::memcpy(into, data, size);
   } else {
     if (!tools.decompressor) throw ZipError("cannot start inflating " + entry.name);
-    char* out = tools.output.reserve(size);
+    char* out = into ? into : tools.output.reserve(size);
     std::size_t produced = 0;
     switch (libdeflate_deflate_decompress(tools.decompressor.get(), data,
                                           static_cast<std::size_t>(entry.compressedSize), out, size,

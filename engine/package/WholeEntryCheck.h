@@ -19,8 +19,9 @@ inline constexpr std::uint64_t kWholeCheckLimit = 16ull << 20;
 bool checkableWhole(const ZipEntry& entry);
 
 // Throws ZipError, as the streaming check would, when `data` (the entry's
-// compressedSize bytes) does not inflate to what the directory says.
-void checkWhole(const ZipEntry& entry, const char* data);
+// compressedSize bytes) does not inflate to what the directory says. With
+// `into` (room for the entry's size), the inflated bytes are left there.
+void checkWhole(const ZipEntry& entry, const char* data, char* into = nullptr);
 
 // A buffer of at least `size` bytes for reading an entry's compressed bytes
 // in, kept per thread.

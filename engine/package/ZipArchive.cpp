@@ -355,13 +355,25 @@ void ZipReader::checkAhead() const {
   });
 }
 
+const char* ZipReader::readCompressed(const ZipEntry& entry) const {
+  const std::size_t compressed = static_cast<std::size_t>(entry.compressedSize);
+  // With its local header in the same read while where the data begins is
+  // not known yet.
+  const std::size_t wanted = static_cast<std::size_t>(
+      std::min<std::uint64_t>(handle_->dataEnd - entry.headerOffset,
+                              kLocalHeaderSize + entry.name.size() + kExtraAllowance + compressed));
+  char* bytes = wholeCheckInput(std::max(wanted, compressed));
+  readAt(bytes, wanted, entry.headerOffset);
+  const std::uint64_t start = dataOffset(entry, bytes, wanted) - entry.headerOffset;
+  if (start + compressed <= wanted) return bytes + start;
+  readAt(bytes, compressed, entry.headerOffset + start);
+  return bytes;
+}
+
 template <typename Stopping>
 void ZipReader::checkEntry(const ZipEntry& entry, Stopping&& stopping) const {
   if (checkableWhole(entry)) {
-    const std::uint64_t offset = dataOffset(entry);
-    char* data = wholeCheckInput(static_cast<std::size_t>(entry.compressedSize));
-    readAt(data, static_cast<std::size_t>(entry.compressedSize), offset);
-    checkWhole(entry, data);
+    checkWhole(entry, readCompressed(entry));
     return;
   }
   readThrough(entry, [&stopping](const char*, std::size_t) {
@@ -527,6 +539,12 @@ std::string ZipReader::read(const ZipEntry& entry, std::uint64_t limit) const {
     throw ZipError("the entry " + entry.name + " is too large (" + std::to_string(entry.size) + " bytes)");
   }
   std::string data;
+  if (checkableWhole(entry)) {
+    data.resize(static_cast<std::size_t>(entry.size));
+    checkWhole(entry, readCompressed(entry), data.data());
+    if (!handle_->writtenHere) handle_->checks->markPassed(static_cast<std::size_t>(entry.index));
+    return data;
+  }
   data.reserve(static_cast<std::size_t>(entry.size));
   stream(entry, [&data](const char* bytes, std::size_t length) { data.append(bytes, length); });
   return data;

@@ -87,6 +87,9 @@ class ZipReader {
   // chunks of a long one.
   template <typename Stopping>
   void checkEntry(const ZipEntry& entry, Stopping&& stopping) const;
+  // The entry's compressed bytes, read into a buffer kept per thread (valid
+  // until the thread's next read of this kind).
+  const char* readCompressed(const ZipEntry& entry) const;
   // stream() without marking the entry checked.
   void readThrough(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
   // Checks the entry from its stored bytes in hand.

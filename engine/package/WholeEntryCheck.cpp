@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/package/GrowingBuffer.h"
+
 namespace deckweld::engine {
 
 namespace {
@@ -16,22 +18,10 @@ struct FreeDecompressor {
 
 // One decompressor and one output buffer per thread: both checking threads
 // use them at once.
-struct Scratch {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-  char* reserve(std::size_t size) {
-    if (size > capacity) {
-      bytes = std::make_unique_for_overwrite<char[]>(size);
-      capacity = size;
-    }
-    return bytes.get();
-  }
-};
-
 struct CheckTools {
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor{libdeflate_alloc_decompressor()};
-  Scratch input;
-  Scratch output;
+  GrowingBuffer input;
+  GrowingBuffer output;
 };
 
 thread_local CheckTools tools;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "engine/package/EntryChecks.h"
+#include "engine/package/GrowingBuffer.h"
 #include "engine/package/RegularFile.h"
 #include "engine/package/SaveFiles.h"
 #include "engine/package/WholeEntryCheck.h"
@@ -611,17 +612,7 @@ constexpr std::size_t kSmallData = 8 * 1024;
 // Large buffers outlive a writer and serve the next one on the thread: the
 // join saves once per input, and fresh buffers every time would have the
 // kernel map and clear new pages for each save.
-struct Buffer {
-  std::unique_ptr<char[]> bytes;
-  std::size_t capacity = 0;
-  char* reserve(std::size_t size) {
-    if (size > capacity) {
-      bytes = std::make_unique_for_overwrite<char[]>(size);
-      capacity = size;
-    }
-    return bytes.get();
-  }
-};
+using Buffer = GrowingBuffer;
 
 struct KeptBuffers {
   Buffer output, span, deflated;

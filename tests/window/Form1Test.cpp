@@ -11,6 +11,7 @@
 
 #include "FakeAutomation.h"
 #include "FakeDialogs.h"
+#include "HeldKey.h"
 #include "TempHome.h"
 #include "TestPlatform.h"
 #include "app/listview/FileListView.h"
@@ -344,19 +345,10 @@ void Form1Test::aHeldKeyPressesStartJoiningOnce() {
   QFETCH(bool, marked);
   auto* start = control<QPushButton>("PushButton2");
   start->setFocus();
-  const auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
-    event.setTimestamp(at);
-    QApplication::sendEvent(start, &event);
-  };
-  for (quint64 at = 90000; at < 90200; at += 40) {
-    send(QEvent::KeyRelease, marked, at);
-    send(QEvent::KeyPress, marked, at);
-  }
-  send(QEvent::KeyRelease, false, 90200);
+  test::sendHeldKey(start, key, marked, 90000, 90200);
   QVERIFY2(dialogs_.messageTexts().empty(), "a repeat of a held key started a join");
-  send(QEvent::KeyPress, false, 90450);
-  send(QEvent::KeyRelease, false, 90520);
+  test::sendKeyEvent(start, QEvent::KeyPress, key, false, 90450);
+  test::sendKeyEvent(start, QEvent::KeyRelease, key, false, 90520);
   QCOMPARE(dialogs_.messageTexts(), std::vector<std::string>{"No files added."});
 }
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStyleHints>
 
+#include "HeldKey.h"
 #include "ModalDriver.h"
 #include "TempHome.h"
 #include "platform/Failure.h"
@@ -162,18 +163,9 @@ void QtDialogsTest::heldKeyDoesNotAnswerABox() {
     // Past the box's first moment, in which it takes no key at all.
     QTest::qWait(int(kFirstMomentMilliseconds) + 50);
     QWidget* focused = modal->focusWidget() ? modal->focusWidget() : modal;
-    const auto send = [&](QEvent::Type type, bool repeat, quint64 at) {
-      QKeyEvent event(type, key, Qt::NoModifier, QString(), repeat);
-      event.setTimestamp(at);
-      QApplication::sendEvent(focused, &event);
-    };
-    for (quint64 at = 70000; at < 70200; at += 40) {
-      send(QEvent::KeyRelease, marked, at);
-      send(QEvent::KeyPress, marked, at);
-    }
+    test::sendHeldKey(focused, key, marked, 70000, 70200);
     openAfterRepeats = modal->isVisible();
-    send(QEvent::KeyRelease, false, 70200);
-    send(QEvent::KeyPress, false, 70450);
+    test::sendKeyEvent(focused, QEvent::KeyPress, key, false, 70450);
   });
   QtDialogs dialogs;
   QCOMPARE(dialogs.messageBox("Done.", MessageButtons::Ok, MessageIcon::None, "Deckweld"), MessageResult::Ok);

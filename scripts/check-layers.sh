@@ -5,7 +5,7 @@
 #   platform/qt|posix      their implementations;  engine/  the presentation engine
 #   core/                  what every command shares
 #   scan/                  folder picker, walk and listing, Add All
-#   filelist/ join/ samples/   the other commands
+#   filelist/ join/ samples/ help/   the other commands
 #   app/                   start-up and the output folder
 #   app/listview/ console/ the list view; the console front end
 #   app/window/            the main window
@@ -39,8 +39,8 @@ library_of() {
     scan/*) echo "scan 3 0" ;;
     filelist/*) echo "filelist 4 0" ;;
     join/*) echo "join 4 0" ;;
-    samples/generator/*|samples/resources/*) echo "tools 9 0" ;;
     samples/*) echo "samples 4 0" ;;
+    help/*) echo "help 4 0" ;;
     app/listview/*) echo "app/listview 6 0" ;;
     app/window/*) echo "app/window 7 0" ;;
     app/*) echo "app 5 0" ;;

@@ -71,7 +71,7 @@ JoinOutcome JoinDriver::join() {
 
   trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   std::string output;
-  trap.step(112, [&] { output = p.outputFolder.text() + kSeparator + kOutputFileName; });
+  trap.step(112, [&] { output = outputFileIn(p.outputFolder.text()); });
   trap.step(114, [&] { output = CollapseBackslashes(output); });
   // 116: the old output is set aside, not deleted: it is removed only once
   // this join has written a new one, and put back otherwise.

@@ -164,7 +164,7 @@ void ZipWriter::flushCopies() {
   // Where the bytes an entry needs (header, name, some extra field, data) end.
   auto extentOf = [](const ZipReader& reader, const ZipEntry& entry) {
     return std::min(reader.dataEnd(), entry.headerOffset + kLocalHeaderSize + entry.name.size() +
-                                                 kExtraAllowance + entry.compressedSize);
+                                          kExtraAllowance + entry.compressedSize);
   };
   // Damage of an input is reported as such, not as a fault of the save.
   auto check = [](const ZipReader& reader, auto&& verify) {

@@ -28,6 +28,28 @@ inline void appendWithSourceFormatting(automation::Presentation& source, automat
   }
 }
 
+// Appends every slide of each of `decks` behind the slides of the deck at
+// `targetPath` as the join does: the target is saved as `output` first, then
+// for every deck the output is opened again, the deck appended and the output
+// saved and closed. Returns `output`.
+inline std::string appendDecksAsTheJoin(automation::Application& app, const std::string& targetPath,
+                                        const std::vector<std::string>& decks, const std::string& output) {
+  {
+    auto target = app.presentations()->open(targetPath);
+    target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    target->close();
+  }
+  for (const std::string& deck : decks) {
+    auto source = app.presentations()->open(deck);
+    auto target = app.presentations()->open(output);
+    appendWithSourceFormatting(*source, *target);
+    target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    target->close();
+    source->close();
+  }
+  return output;
+}
+
 inline void expectNoNewProblems(const std::string& output, const std::vector<std::string>& inputs) {
   std::vector<std::vector<std::string>> known;
   for (const auto& input : inputs) known.push_back(testsupport::checkPackage(input));

@@ -42,18 +42,19 @@ JoinSteps& JoinDriver::steps() const {
 }
 
 JoinOutcome JoinDriver::startJoining() {
-  // 100: a join already runs (this click came through its event pumping).
+  // A join already runs (this click came through its event pumping).
   if (joinRunning_) return JoinOutcome::AlreadyRunning;
-  joinRunning_ = true;  // 102
+  joinRunning_ = true;
   summary_ = JoinSummary{};
   const unsigned long reportsBefore = errorReportsShown();
   const JoinOutcome outcome = join();
   summary_.errorReports = errorReportsShown() - reportsBefore;
-  joinRunning_ = false;  // 156
+  joinRunning_ = false;
   return outcome;
 }
 
-// Steps 104 to 154. Every refusal ends here and the click resets the flag.
+// The checks, the join of every entry and the outcome, under the trap of
+// Start Joining. Every refusal ends here and the click resets the flag.
 JoinOutcome JoinDriver::join() {
   Platform& p = platform_;
   Trap trap(p.dialogs, location::StartJoining);

@@ -200,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, CommandLineJoinOfItsOwnOutput, testing::Bool
 TEST_F(CommandLineJoin, AFolderGivenLeavesTheOutputItHoldsOut) {
   earlierOutput();
   deck("Gamma", 1, "out/Gamma.pptx");
+  // What an interrupted join leaves: the folder's lock file and a set-aside copy.
+  std::ofstream(folder / "out" / ".joined.ppt.lock") << ".joined.ppt.previous-0123456789\n";
+  std::ofstream(folder / "out" / ".joined.ppt.previous-0123456789") << "an old output";
   const JoinRun run = runJoin({"--out", out(), out()}, noOffice());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "100% Processing: Gamma.pptx\nDone.\n");
@@ -716,7 +719,11 @@ TEST_F(CommandLineJoin, AJoinKilledMidwayLeavesTheFolderFreeAndTheOldOutputFound
   ASSERT_GT(parent, 1);
   ::kill(parent, SIGKILL);
   join.join();
-  ::kill(office, SIGKILL);
+  // The stand-in of LibreOffice the killed join started ends with the test.
+  struct EndOffice {
+    pid_t pid;
+    ~EndOffice() { ::kill(pid, SIGKILL); }
+  } endOffice{office};
   ASSERT_FALSE(fs::exists(output())) << "the old output was not set aside";
 
   // The next join makes nothing: the old output is back as it was.

@@ -2,11 +2,14 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"
+#include "core/JoinMessages.h"
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
+#include "join/OutputFolderLock.h"
 #include "join/OutputSetAside.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Dialogs.h"
@@ -66,6 +69,17 @@ JoinOutcome JoinDriver::join() {
     trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
     return JoinOutcome::Refused;
   }
+  // 107: one join per output folder, whichever window or script starts it; a
+  // second one is refused before it touches anything. The lock is held to the
+  // end of this join and dropped however it ends.
+  std::optional<OutputFolderLock> lock;
+  if (!trap.test(107, [&] {
+        lock.emplace(p.files, CollapseBackslashes(p.outputFolder.text() + kSeparator + kOutputFileName));
+        return !lock->heldElsewhere();
+      })) {
+    trap.step(107, [&] { tell(p.dialogs, kOutputFolderBusyMessage); });
+    return JoinOutcome::Refused;
+  }
   if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); }))
     return JoinOutcome::Refused;
 
@@ -75,11 +89,20 @@ JoinOutcome JoinDriver::join() {
   trap.step(114, [&] { output = CollapseBackslashes(output); });
   // 116: the old output is set aside, not deleted: it is removed only once
   // this join has written a new one, and put back otherwise.
+  // The entries are resolved to their files first, so that each is read as
+  // the file it named before anything moved.
   std::optional<OutputSetAside> previous;
   trap.step(116, [&] {
     p.events.pumpEvents();
-    previous.emplace(p.files, output);
-    previous->setAside();
+    std::vector<std::string> entries;
+    try {
+      for (int i = 1; i <= p.list.count(); ++i) entries.push_back(p.list.text(i));
+    } catch (...) {
+      // A list that cannot be read now fails, and is reported, at its step.
+      entries.clear();
+    }
+    previous.emplace(p.files, output, lock && lock->held() ? &*lock : nullptr);
+    previous->setAside(entries);
   });
 
   int n = 0;

@@ -1,16 +1,25 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "FakeAutomation.h"
 #include "TestPlatform.h"
 #include "core/ErrorReport.h"
+#include "core/JoinMessages.h"
 #include "join/JoinDriver.h"
+#include "join/OutputFolderLock.h"
+#include "join/OutputSetAside.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Failure.h"
 
@@ -113,10 +122,31 @@ class StartJoining : public ::testing::Test {
     for (const auto& name : names) rig.list.addItem("/decks/" + name);
   }
   std::string output() const { return (folder / "joined.ppt").string(); }
-  std::string setAside() const { return (folder / ".previous.joined.ppt").string(); }
+  std::string lockFile() const { return (folder / kLockFileName).string(); }
   static std::string readAll(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Every name in the folder and what it holds ("" for a folder).
+  std::map<std::string, std::string> folderContents() const {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::directory_iterator(folder))
+      result[entry.path().filename().string()] =
+          entry.is_regular_file() ? readAll(entry.path().string()) : "";
+    return result;
+  }
+  std::set<std::string> names() const {
+    std::set<std::string> result;
+    for (const auto& [name, content] : folderContents()) result.insert(name);
+    return result;
+  }
+  // The set-aside copies of old outputs in the folder.
+  std::vector<std::string> copies() const {
+    std::vector<std::string> result;
+    for (const auto& name : names()) {
+      if (name.rfind(kSetAsidePrefix, 0) == 0) result.push_back((folder / name).string());
+    }
+    return result;
   }
 
   fs::path folder;
@@ -197,7 +227,7 @@ TEST_F(StartJoining, AnOldReadOnlyOutputIsSetAsideDuringTheJoinAndPutBackWhenNon
   EXPECT_FALSE(steps.calls[0].targetExisted);
   EXPECT_EQ(outcome, JoinOutcome::Failed);
   EXPECT_EQ(readAll(output()), "old");
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
 }
 
@@ -205,21 +235,12 @@ TEST_F(StartJoining, AnOldOutputIsRemovedOnlyOnceTheJoinHasWrittenANewOne) {
   std::ofstream(output()) << "old";
   addEntries({"a.pptx", "b.pptx"});
   bool keptDuringTheJoin = false;
-  steps.onAppend = [&] { keptDuringTheJoin = readAll(setAside()) == "old"; };
+  steps.onAppend = [&] { keptDuringTheJoin = copies().size() == 1 && readAll(copies()[0]) == "old"; };
   EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
   EXPECT_TRUE(keptDuringTheJoin);
   EXPECT_EQ(readAll(output()), "deck");
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
-}
-
-TEST_F(StartJoining, ASetAsideCopyLeftByAnInterruptedJoinIsPutBackWhenNoneIsWritten) {
-  std::ofstream(setAside()) << "old";
-  addEntries({"a.pptx"});
-  steps.createWrites = false;
-  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
-  EXPECT_EQ(readAll(output()), "old");
-  EXPECT_FALSE(fs::exists(setAside()));
 }
 
 TEST_F(StartJoining, AnOutputThatCannotBeSetAsideIsLeftAndTheJoinIsNotDone) {
@@ -251,7 +272,7 @@ TEST_F(StartJoining, AFolderNamedLikeTheOutputIsNotDone) {
   steps.createWrites = false;
   EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
   EXPECT_TRUE(fs::is_directory(folder / "joined.ppt" / "inside"));
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
   EXPECT_FALSE(driver.lastJoin().outputWritten);
 }
@@ -303,13 +324,14 @@ TEST_P(StartJoiningWithTheOutputListed, FirstOrSecondItIsReadAsItWasBeforeTheJoi
     EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
     ASSERT_EQ(steps.calls.size(), 2u);
     const auto& call = steps.calls[first ? 0 : 1];
-    EXPECT_EQ(call.source, setAside());
+    EXPECT_EQ(fs::path(call.source).parent_path(), folder);
+    EXPECT_EQ(fs::path(call.source).filename().string().rfind(kSetAsidePrefix, 0), 0u) << call.source;
     EXPECT_EQ(contents[first ? 0 : 1], "old");
     // The progress still names the entry as listed.
     EXPECT_EQ(call.progressText, "Processing: " + fs::path(named).filename().string());
     EXPECT_EQ(steps.calls[first ? 1 : 0].source, first ? "/decks/b.pptx" : "/decks/a.pptx");
     EXPECT_EQ(readAll(output()), "deck");
-    EXPECT_FALSE(fs::exists(setAside()));
+    EXPECT_TRUE(copies().empty());
     for (const auto& name : {"link.pptx", "hard.pptx"}) fs::remove(folder / name);
     for (const auto& link : links) fs::remove(link);
     links.clear();
@@ -423,6 +445,277 @@ TEST_F(StartJoining, AFailedEntryCountGoesOnWithTheFolderTest) {
   EXPECT_NE(texts[0].find("at line 104"), std::string::npos);
   EXPECT_EQ(texts[1], "Done.");
   EXPECT_EQ(steps.kinds(), std::vector<std::string>{"Create a.pptx"});
+}
+
+// --- One join per output folder ----------------------------------------------
+
+// The folder's lock held from outside the driver, as another process (a
+// second window, or deckweld-join) holds it while its join runs.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    taken_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  int fd_;
+  bool taken_ = false;
+};
+
+// The spellings of the output folder a second window or script may use.
+class StartJoiningIntoAFolderBeingJoinedInto : public StartJoining,
+                                               public ::testing::WithParamInterface<std::string> {
+ protected:
+  void TearDown() override {
+    fs::remove(folder.string() + "-link");
+    StartJoining::TearDown();
+  }
+  std::string folderText() {
+    if (GetParam() == "doubled separators") return "/" + folder.string() + "//";
+    if (GetParam() == "folder link") {
+      fs::create_directory_symlink(folder, folder.string() + "-link");
+      return folder.string() + "-link";
+    }
+    return folder.string();
+  }
+};
+
+TEST_P(StartJoiningIntoAFolderBeingJoinedInto, IsRefusedAtOnceAndTouchesNothing) {
+  std::ofstream(output()) << "old";
+  std::ofstream(folder / ".previous.joined.ppt") << "mine";
+  rig.text1.setText(folderText());
+  addEntries({"a.pptx", "b.pptx"});
+  const auto before = folderContents();
+  {
+    HeldLock other(lockFile());
+    ASSERT_TRUE(other.taken());
+    const auto held = folderContents();
+    EXPECT_EQ(driver.startJoining(), JoinOutcome::Refused);
+    ASSERT_EQ(rig.dialogs.messages.size(), 1u);
+    EXPECT_EQ(rig.dialogs.messages[0].text, kOutputFolderBusyMessage);
+    EXPECT_EQ(rig.dialogs.messages[0].caption, "Deckweld");
+    EXPECT_TRUE(steps.calls.empty());
+    EXPECT_TRUE(rig.window.pointerHistory.empty());
+    EXPECT_TRUE(rig.window.progressHistory.empty());
+    EXPECT_FALSE(driver.joinRunning());
+    EXPECT_EQ(folderContents(), held);
+  }
+  // Once the other join has ended, the same press joins.
+  fs::remove(lockFile());
+  EXPECT_EQ(folderContents(), before);
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, StartJoiningIntoAFolderBeingJoinedInto,
+                         ::testing::Values("as chosen", "doubled separators", "folder link"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (auto& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
+
+struct EndingCase {
+  const char* name;
+  bool createWrites;
+  bool createFails;
+  JoinOutcome outcome;
+};
+
+class StartJoiningEndings : public StartJoining, public ::testing::WithParamInterface<EndingCase> {};
+
+// While a join runs, a second window's press into the same folder is refused;
+// however the join ends, the lock is dropped and its file removed.
+TEST_P(StartJoiningEndings, HoldTheFolderUntilTheEndAndThenLeaveItFree) {
+  std::ofstream(output()) << "old";
+  addEntries({"a.pptx", "b.pptx"});
+  steps.createWrites = GetParam().createWrites;
+  steps.createFails = GetParam().createFails;
+  RecordingSteps secondSteps{rig};
+  JoinDriver secondWindow{rig.platform, &secondSteps};
+  JoinOutcome secondOutcome = JoinOutcome::Done;
+  bool heldDuringTheJoin = false;
+  steps.onCreate = [&] {
+    heldDuringTheJoin = !HeldLock(lockFile()).taken();
+    secondOutcome = secondWindow.startJoining();
+  };
+  EXPECT_EQ(driver.startJoining(), GetParam().outcome);
+  EXPECT_TRUE(heldDuringTheJoin);
+  EXPECT_EQ(secondOutcome, JoinOutcome::Refused);
+  EXPECT_TRUE(secondSteps.calls.empty());
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], kOutputFolderBusyMessage);
+
+  EXPECT_FALSE(fs::exists(lockFile()));
+  EXPECT_TRUE(copies().empty());
+  EXPECT_TRUE(HeldLock(lockFile()).taken());
+  fs::remove(lockFile());
+  steps.onCreate = nullptr;
+  steps.createWrites = true;
+  steps.createFails = false;
+  EXPECT_EQ(secondWindow.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StartJoiningEndings,
+                         ::testing::Values(EndingCase{"Done", true, false, JoinOutcome::Done},
+                                           EndingCase{"NothingWritten", false, false, JoinOutcome::Failed},
+                                           EndingCase{"FirstStepFails", true, true, JoinOutcome::Failed}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StartJoining, ARefusalByTheRunningServerGuardLeavesTheFolderFree) {
+  test::FakeAutomationServer server;
+  server.registerIn(rig.registry);
+  rig.registry.createObject("PowerPoint.Application");
+  rig.dialogs.messageAnswers = {MessageResult::No};
+  addEntries({"a.pptx"});
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Refused);
+  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(HeldLock(lockFile()).taken());
+}
+
+// --- The set-aside copy takes no name of the user's ---------------------------
+
+struct UsersFileCase {
+  const char* name;
+  bool oldOutput;
+  bool joinWrites;
+};
+
+class StartJoiningBesideTheUsersFiles : public StartJoining,
+                                        public ::testing::WithParamInterface<UsersFileCase> {};
+
+TEST_P(StartJoiningBesideTheUsersFiles, NeverMovesChangesOrRemovesThem) {
+  const std::string mine("mine\0\xff\n", 7);
+  std::ofstream(folder / ".previous.joined.ppt", std::ios::binary) << mine;
+  std::ofstream(folder / ".joined.ppt.bak") << "also mine";
+  if (GetParam().oldOutput) std::ofstream(output()) << "old";
+  addEntries({"a.pptx", "b.pptx"});
+  steps.createWrites = GetParam().joinWrites;
+  std::map<std::string, std::string> during;
+  steps.onAppend = [&] { during = folderContents(); };
+  driver.startJoining();
+
+  EXPECT_EQ(during[".previous.joined.ppt"], mine);
+  EXPECT_EQ(during[".joined.ppt.bak"], "also mine");
+  std::map<std::string, std::string> expected{{".previous.joined.ppt", mine},
+                                              {".joined.ppt.bak", "also mine"}};
+  if (GetParam().joinWrites) {
+    expected["joined.ppt"] = "deck";
+  } else if (GetParam().oldOutput) {
+    expected["joined.ppt"] = "old";
+  }
+  EXPECT_EQ(folderContents(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartJoiningBesideTheUsersFiles,
+                         ::testing::Values(UsersFileCase{"OldOutputJoinWrites", true, true},
+                                           UsersFileCase{"OldOutputJoinWritesNothing", true, false},
+                                           UsersFileCase{"NoOldOutputJoinWrites", false, true},
+                                           UsersFileCase{"NoOldOutputJoinWritesNothing", false, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Each entry is read as the file it named when the join began: the user's
+// .previous.joined.ppt as itself, joined.ppt as the old output.
+TEST_F(StartJoining, ListedFilesBesideTheOutputAreReadAsThemselves) {
+  const std::string previous = (folder / ".previous.joined.ppt").string();
+  std::ofstream(previous) << "mine";
+  std::ofstream(output()) << "old";
+  for (const auto& entry : {previous, output(), previous}) rig.list.addItem(entry);
+  std::vector<std::string> read;
+  steps.onCreate = [&] { read.push_back(readAll(steps.calls.back().source)); };
+  steps.onAppend = steps.onCreate;
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(read, (std::vector<std::string>{"mine", "old", "mine"}));
+  EXPECT_EQ(steps.calls[0].source, previous);
+  EXPECT_EQ(readAll(previous), "mine");
+}
+
+// --- A join that is killed --------------------------------------------------
+
+class StartJoiningAfterAKilledJoin : public StartJoining, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Runs a join in a child process that is killed while it makes the output,
+  // the old output set aside and the folder's lock held.
+  void killedJoin() {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      steps.onCreate = [] { ::raise(SIGKILL); };
+      driver.startJoining();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the join was not killed midway";
+  }
+};
+
+TEST_P(StartJoiningAfterAKilledJoin, TheNextJoinRunsAndRecoversTheOldOutput) {
+  std::ofstream(output()) << "old";
+  std::ofstream(folder / ".previous.joined.ppt") << "mine";
+  // A name of the copies' form that no join recorded is the user's.
+  const std::string stray = (folder / (std::string(kSetAsidePrefix) + "stray")).string();
+  std::ofstream(stray) << "stray";
+  addEntries({"a.pptx", "b.pptx"});
+  killedJoin();
+  ASSERT_FALSE(fs::exists(output()));
+  std::vector<std::string> left;
+  for (const auto& copy : copies()) {
+    if (copy != stray) left.push_back(copy);
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(readAll(left[0]), "old");
+
+  // joined.ppt listed reads the old output from the copy taken over.
+  rig.list.addItem(output());
+  std::string readForOutput;
+  steps.onAppend = [&] {
+    if (steps.calls.back().progressText == "Processing: joined.ppt")
+      readForOutput = readAll(steps.calls.back().source);
+  };
+  steps.createWrites = GetParam();
+  EXPECT_EQ(driver.startJoining(), GetParam() ? JoinOutcome::Done : JoinOutcome::Failed);
+  EXPECT_EQ(readForOutput, "old");
+  EXPECT_EQ(readAll(output()), GetParam() ? "deck" : "old");
+  EXPECT_EQ(folderContents(),
+            (std::map<std::string, std::string>{{".previous.joined.ppt", "mine"},
+                                                {fs::path(stray).filename().string(), "stray"},
+                                                {"joined.ppt", GetParam() ? "deck" : "old"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(NextJoin, StartJoiningAfterAKilledJoin, ::testing::Bool(), [](const auto& param) {
+  return std::string(param.param ? "Writes" : "WritesNothing");
+});
+
+// A join killed after it wrote an output: the next join keeps that output as
+// the old one and removes the copy the killed join left.
+TEST_F(StartJoining, ACopyLeftBesideAWrittenOutputIsRemovedByTheNextJoin) {
+  std::ofstream(output()) << "old";
+  addEntries({"a.pptx", "b.pptx"});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    steps.onAppend = [] { ::raise(SIGKILL); };
+    driver.startJoining();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(readAll(output()), "deck");
+  ASSERT_EQ(copies().size(), 1u);
+
+  steps.createWrites = false;
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
+  EXPECT_EQ(folderContents(), (std::map<std::string, std::string>{{"joined.ppt", "deck"}}));
 }
 
 class StartJoiningWithServerRunning : public StartJoining {

@@ -2,14 +2,18 @@
 // from standard error, its exit status and its joined.ppt checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -37,7 +41,10 @@ struct ChildLimits {
 
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
                 const std::vector<std::string>& extraEnvironment = {}) {
-  const fs::path errors = fs::temp_directory_path() / ("deckweld-join-stderr-" + std::to_string(getpid()));
+  // One file per run: runs may go on side by side.
+  static std::atomic<int> runs{0};
+  const fs::path errors = fs::temp_directory_path() /
+                          ("deckweld-join-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
   std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -111,7 +118,14 @@ class CommandLineJoin : public testing::Test {
   }
   std::string out() const { return (folder / "out").string(); }
   std::string output() const { return (folder / "out" / "joined.ppt").string(); }
-  std::string setAside() const { return (folder / "out" / ".previous.joined.ppt").string(); }
+  // A file of the user's own that has the name the old output was once kept under.
+  std::string usersPrevious() const { return (folder / "out" / ".previous.joined.ppt").string(); }
+  std::set<std::string> outNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "out"))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
   static std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -177,7 +191,7 @@ TEST_P(CommandLineJoinOfItsOwnOutput, JoinsTheOldOutput) {
   EXPECT_TRUE(endsWith(run.errors, "Done.\n")) << run.errors;
   EXPECT_EQ(slideCount(output()), 6);
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, CommandLineJoinOfItsOwnOutput, testing::Bool(),
@@ -186,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, CommandLineJoinOfItsOwnOutput, testing::Bool
 TEST_F(CommandLineJoin, AFolderGivenLeavesTheOutputItHoldsOut) {
   earlierOutput();
   deck("Gamma", 1, "out/Gamma.pptx");
+  // What an interrupted join leaves: the folder's lock file and a set-aside copy.
+  std::ofstream(folder / "out" / ".joined.ppt.lock") << ".joined.ppt.previous-0123456789\n";
+  std::ofstream(folder / "out" / ".joined.ppt.previous-0123456789") << "an old output";
   const JoinRun run = runJoin({"--out", out(), out()}, noOffice());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "100% Processing: Gamma.pptx\nDone.\n");
@@ -227,7 +244,7 @@ TEST_P(CommandLineJoinMakingNothing, KeepsTheOldOutputAndSaysTheJoinFailed) {
   EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
   EXPECT_EQ(run.errors.find("Done."), std::string::npos);
   EXPECT_EQ(readAll(output()), before);
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinMakingNothing,
@@ -282,7 +299,7 @@ TEST_F(CommandLineJoin, AFullFileSystemIsNeverCalledASuccess) {
   EXPECT_EQ(run.errors.find("Done."), std::string::npos);
   EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
   EXPECT_EQ(readAll(output()), "old");
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 
   // Room for the first file only: what was joined is a whole package, and the
   // exit status and last line say that not everything is in it.
@@ -291,7 +308,7 @@ TEST_F(CommandLineJoin, AFullFileSystemIsNeverCalledASuccess) {
   EXPECT_TRUE(endsWith(run.errors, "1 of 2 files joined\n")) << run.errors;
   EXPECT_EQ(slideCount(output()), 2);
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
 
 struct RefusalCase {
@@ -552,6 +569,175 @@ TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
     EXPECT_FALSE(alive(office)) << "LibreOffice outlived the join (signal " << signal << ")";
     EXPECT_TRUE(fs::is_empty(temporary)) << "signal " << signal;
   }
+}
+
+// --- One join per output folder ----------------------------------------------
+
+const std::string kFolderBusy =
+    "Another join is writing to this folder. Please wait until it has finished, or select another folder.\n";
+
+// The deck each slide of a joined file came from, by the titles the deck
+// builder gives ("<deck> slide <n>"); "?" for a slide of none of them.
+std::vector<std::string> slideDecks(const std::string& path, const std::vector<std::string>& decks) {
+  std::vector<std::string> result;
+  const testsupport::PackageView view(path);
+  for (const auto& slide : view.slides()) {
+    std::string found = "?";
+    for (const auto& deck : decks) {
+      if (view.content(slide).find(deck + " slide ") != std::string::npos) found = deck;
+    }
+    result.push_back(found);
+  }
+  return result;
+}
+
+// Every file of a folder and what it holds.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+  std::map<std::string, std::string> result;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    result[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return result;
+}
+
+// The lock of the output folder taken by the test process itself, exactly as
+// a running join holds it: the overlap of two joins, made certain.
+TEST_F(CommandLineJoin, AJoinIntoAFolderAnotherJoinHoldsIsRefusedAndTouchesNothing) {
+  earlierOutput();
+  deck("Mine", 1, "out/.previous.joined.ppt");
+  const int held = ::open((folder / "out" / ".joined.ppt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto before = folderContents(folder / "out");
+  const JoinRun refused = runJoin({"--out", out(), deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(refused.status, 1) << refused.errors;
+  EXPECT_EQ(refused.errors, kFolderBusy);
+  EXPECT_EQ(folderContents(folder / "out"), before);
+  ::close(held);
+
+  const JoinRun after = runJoin({"--out", out(), deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(after.status, 0) << after.errors;
+  EXPECT_EQ(slideDecks(output(), {"Gamma"}), std::vector<std::string>{"Gamma"});
+}
+
+// Two scripts started together into one folder: each is refused or runs
+// whole, one after the other; joined.ppt holds the slides of exactly one.
+TEST_F(CommandLineJoin, TwoJoinsStartedTogetherIntoOneFolderNeverMix) {
+  const std::vector<std::string> first = {deck("Alpha", 6), deck("Beta", 5)};
+  const std::vector<std::string> second = {deck("Gamma", 4), deck("Delta", 7)};
+  const std::vector<std::string> firstSlides = [] {
+    std::vector<std::string> slides(6, "Alpha");
+    slides.insert(slides.end(), 5, "Beta");
+    return slides;
+  }();
+  const std::vector<std::string> secondSlides = [] {
+    std::vector<std::string> slides(4, "Gamma");
+    slides.insert(slides.end(), 7, "Delta");
+    return slides;
+  }();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(output());
+    JoinRun runs[2];
+    std::thread other([&] { runs[1] = runJoin({"--out", out(), second[0], second[1]}, noOffice()); });
+    runs[0] = runJoin({"--out", out(), first[0], first[1]}, noOffice());
+    other.join();
+    for (const auto& run : runs) {
+      EXPECT_TRUE(run.status == 0 || (run.status == 1 && run.errors == kFolderBusy)) << run.errors;
+    }
+    ASSERT_TRUE(runs[0].status == 0 || runs[1].status == 0);
+    const auto slides = slideDecks(output(), {"Alpha", "Beta", "Gamma", "Delta"});
+    if (runs[1].status != 0) {
+      EXPECT_EQ(slides, firstSlides);
+    } else if (runs[0].status != 0) {
+      EXPECT_EQ(slides, secondSlides);
+    } else {
+      EXPECT_TRUE(slides == firstSlides || slides == secondSlides) << testing::PrintToString(slides);
+    }
+    EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+  }
+}
+
+// --- Files of the user's beside the output -----------------------------------
+
+class CommandLineJoinBesideTheUsersPreviousFile : public CommandLineJoin,
+                                                  public testing::WithParamInterface<bool> {};
+
+// A file named .previous.joined.ppt is the user's: listed, it joins as
+// itself; whether or not an old joined.ppt is there, it stays as it was.
+TEST_P(CommandLineJoinBesideTheUsersPreviousFile, ReadsItAsItselfAndLeavesItAsItWas) {
+  if (GetParam()) earlierOutput();
+  deck("Mine", 3, "out/.previous.joined.ppt");
+  const std::string mine = readAll(usersPrevious());
+  JoinRun run = runJoin({"--out", out(), usersPrevious(), deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(slideDecks(output(), {"Mine", "Gamma", "Alpha", "Beta"}),
+            (std::vector<std::string>{"Mine", "Mine", "Mine", "Gamma"}));
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+
+  // Not listed, with the output of the run before in place.
+  run = runJoin({"--out", out(), deck("Delta", 2)}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldOutput, CommandLineJoinBesideTheUsersPreviousFile, testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "There" : "Absent"); });
+
+// A join killed (SIGKILL, no clean-up of its own) while it makes the first
+// file: the next join is not refused, and finds the old output it had set
+// aside.
+TEST_F(CommandLineJoin, AJoinKilledMidwayLeavesTheFolderFreeAndTheOldOutputFound) {
+  earlierOutput();
+  const std::string old = readAll(output());
+  deck("Mine", 1, "out/.previous.joined.ppt");
+  const std::string mine = readAll(usersPrevious());
+  const std::string path = fakeOffice(folder, kHangs);
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  const std::string legacy = legacyStandIn(folder / "first.ppt");
+  std::thread join([&] {
+    runJoin({"--out", out(), legacy, deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+  });
+  for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_t office = 0;
+  for (int i = 0; i < 100 && office == 0; ++i) {
+    std::ifstream pids(folder / "office-pids");
+    if (!(pids >> office)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(office, 0) << "LibreOffice was not started";
+  // The join is the fake's parent process (read while the fake lives).
+  std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
+  std::string pidText, name, state;
+  pid_t parent = 0;
+  stat >> pidText >> name >> state >> parent;
+  ASSERT_GT(parent, 1);
+  ::kill(parent, SIGKILL);
+  join.join();
+  // The stand-in of LibreOffice the killed join started ends with the test.
+  struct EndOffice {
+    pid_t pid;
+    ~EndOffice() { ::kill(pid, SIGKILL); }
+  } endOffice{office};
+  ASSERT_FALSE(fs::exists(output())) << "the old output was not set aside";
+
+  // The next join makes nothing: the old output is back as it was.
+  JoinRun run = runJoin({"--out", out(), (folder / "missing.pptx").string()}, noOffice());
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.errors.find(kFolderBusy), std::string::npos) << run.errors;
+  EXPECT_EQ(readAll(output()), old);
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+
+  run = runJoin({"--out", out(), deck("Delta", 2)}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
 }
 
 }  // namespace

@@ -27,12 +27,27 @@ void tell(Dialogs& dialogs, const std::string& text) {
   dialogs.messageBox(text, MessageButtons::Ok, MessageIcon::None, kApplicationTitle);
 }
 
+// A reason on one line, so that each file of the end report keeps its own.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const bool lineEnd = c == '\r' || c == '\n';
+    if (!lineEnd) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
 // Why an entry is not wholly in the output: what its operation found (a save
 // refused without a report, a source passed over), else the first error
 // report shown while it ran, else the shortfall itself.
 std::string reasonOf(const EntryAccount& entry) {
   const EntryResult& result = entry.result;
-  std::string why = !result.reason.empty() ? result.reason : entry.firstReport;
+  const std::string why = oneLine(!result.reason.empty() ? result.reason : entry.firstReport);
   if (result.saved && result.sourceSlides > 0 && result.slidesSaved >= 0 &&
       result.slidesSaved < result.sourceSlides) {
     const std::string part = "only " + std::to_string(result.slidesSaved) + " of its " +
@@ -167,6 +182,10 @@ JoinOutcome JoinDriver::join() {
     entries.push_back(std::move(entry));
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   }
+  // 138: the output in its final form (a 97-2003 file when that is chosen).
+  trap.step(138, [&] {
+    if (steps_ != nullptr) steps_->FinishTarget(output);
+  });
   trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
   trap.step(142, [&] { p.progress.setValue(0); });
   trap.step(144, [&] { p.progress.setText(kProgressIdleText); });

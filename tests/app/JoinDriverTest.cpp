@@ -441,7 +441,8 @@ TEST_F(StartJoining, TheEndReportGivesEachReasonAndTheConvertersReasonOnce) {
 TEST_F(StartJoining, AFirstEntryThatMakesNoOutputLeavesTheTargetToTheNext) {
   addEntries({"a.pptx", "b.pptx", "c.pptx", "d.pptx"});
   steps.results["a.pptx"] = EntryResult{-1, 0, false, false, {}};
-  steps.results["b.pptx"] = EntryResult{2, 0, false, false, "Disk full"};
+  // A reason of several lines is given on one, the file's own.
+  steps.results["b.pptx"] = EntryResult{2, 0, false, false, "The disk is full.\r\nNo room\nleft.\n"};
   steps.reportFor = {"a.pptx"};
   EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
   EXPECT_EQ(steps.kinds(),
@@ -450,8 +451,8 @@ TEST_F(StartJoining, AFirstEntryThatMakesNoOutputLeavesTheTargetToTheNext) {
   const auto texts = rig.dialogs.messageTexts();
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(
-      texts[1].rfind(std::string(kNotJoinedHeading) +
-                         "\n /decks/a.pptx: Failure while joining a.pptx\n /decks/b.pptx: Disk full\r\n",
+      texts[1].rfind(std::string(kNotJoinedHeading) + "\n /decks/a.pptx: Failure while joining a.pptx"
+                                                      "\n /decks/b.pptx: The disk is full. No room left.\r\n",
                      0),
       0u)
       << texts[1];

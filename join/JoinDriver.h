@@ -1,7 +1,8 @@
 // Start Joining (PushButton2): checks that there is something to join and a
 // folder to put it in, asks the guard, sets the old output aside and hands the
-// file list to the join one entry at a time, showing progress, then says
-// whether this join wrote an output file.
+// file list to the join one entry at a time, showing progress, then names
+// every file that is not wholly in the output and says whether this join
+// wrote one.
 #pragma once
 
 #include <string>

@@ -35,9 +35,11 @@ inline constexpr const char* kJoinUsage =
     "--ppt97 is given. 97-2003 and OpenDocument inputs are read through LibreOffice.\n"
     "\n"
     "Exit status:\n"
-    "  0  joined.ppt was written and every FILE was joined whole\n"
-    "  3  joined.ppt was written, but at least one error report was shown (a file\n"
-    "     or some of its slides left out); \"N of M files joined\" is printed last\n"
+    "  0  joined.ppt was written and holds every slide of every FILE\n"
+    "  3  joined.ppt was written, but a FILE is not wholly in it or an error report\n"
+    "     was shown; the last report names each FILE not wholly in joined.ppt with\n"
+    "     its reason, and \"N of M files joined\" is printed last (N counts the\n"
+    "     files all of whose slides are in joined.ppt)\n"
     "  1  no joined.ppt was written (an old one is left as it was)\n"
     "  2  the command line is wrong; nothing was tried\n";
 

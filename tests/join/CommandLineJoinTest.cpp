@@ -177,6 +177,28 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The last lines of a join that wrote joined.ppt without every file in it.
+std::string joinedInPartEnd(int joined, int files) {
+  const std::string count = std::to_string(joined) + " of " + std::to_string(files);
+  return "Done.\nOnly " + count +
+         " files are wholly in joined.ppt. The error report before this message names the others.\n" + count +
+         " files joined\n";
+}
+
+const std::string kNotJoinedReport = "Application Error: These files are not (wholly) in joined.ppt:\n";
+
+// The lines of the end report that name the files not in joined.ppt, up to
+// its location line.
+std::vector<std::string> notJoinedLines(const std::string& errors) {
+  std::vector<std::string> lines;
+  const auto at = errors.find(kNotJoinedReport);
+  if (at == std::string::npos) return lines;
+  std::istringstream report(errors.substr(at + kNotJoinedReport.size()));
+  for (std::string line; std::getline(report, line) && line.rfind("in Tarnvale", 0) != 0;)
+    lines.push_back(line);
+  return lines;
+}
+
 // The output named as an input, first or second: it joins as it was before
 // the run, never as the half-made new output.
 class CommandLineJoinOfItsOwnOutput : public CommandLineJoin, public testing::WithParamInterface<bool> {};
@@ -226,30 +248,19 @@ TEST_F(CommandLineJoin, AFolderJoinsInNameOrderWhateverOrderTheFilesWereMadeIn) 
                                              "b.pptx"}));
 }
 
-struct KeptCase {
-  const char* name;
-  bool firstIsGarbage;  // otherwise the first path is misspelt
-};
-
 // A join that makes nothing leaves the old joined.ppt exactly as it was.
-class CommandLineJoinMakingNothing : public CommandLineJoin, public testing::WithParamInterface<KeptCase> {};
-
-TEST_P(CommandLineJoinMakingNothing, KeepsTheOldOutputAndSaysTheJoinFailed) {
+TEST_F(CommandLineJoin, NoFileThatCanBeReadKeepsTheOldOutputAndSaysTheJoinFailed) {
   earlierOutput();
   const std::string before = readAll(output());
-  std::string first = (folder / "first.pptx").string();
-  if (GetParam().firstIsGarbage) std::ofstream(first) << "not a presentation";
-  const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1)}, noOffice());
+  const std::string garbage = (folder / "garbage.pptx").string();
+  std::ofstream(garbage) << "not a presentation";
+  const JoinRun run = runJoin({"--out", out(), garbage, (folder / "misspelt.pptx").string()}, noOffice());
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
-  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  EXPECT_EQ(run.errors.find("Done"), std::string::npos);
   EXPECT_EQ(readAll(output()), before);
   EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
-
-INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinMakingNothing,
-                         testing::Values(KeptCase{"Garbage", true}, KeptCase{"Misspelt", false}),
-                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CommandLineJoin, AnOutputThatIsAFolderIsNotDone) {
   fs::create_directories(folder / "out" / "joined.ppt" / "inside");
@@ -265,7 +276,10 @@ TEST_F(CommandLineJoin, ASkippedFileExitsWithThreeAndSaysHowManyJoined) {
   const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2), missing, deck("Beta", 3)}, noOffice());
   EXPECT_EQ(run.status, 3) << run.errors;
   EXPECT_NE(run.errors.find("Application Error: "), std::string::npos);
-  EXPECT_TRUE(endsWith(run.errors, "Done.\n2 of 3 files joined\n")) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + missing + ": ", 0), 0u) << run.errors;
   EXPECT_EQ(slideCount(output()), 5);
 }
 
@@ -305,7 +319,10 @@ TEST_F(CommandLineJoin, AFullFileSystemIsNeverCalledASuccess) {
   // exit status and last line say that not everything is in it.
   run = runJoin({"--out", out(), alpha, big}, noOffice(), ChildLimits{alphaSize + 1024, false});
   EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_TRUE(endsWith(run.errors, "1 of 2 files joined\n")) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(1, 2))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + big + ": ", 0), 0u) << run.errors;
   EXPECT_EQ(slideCount(output()), 2);
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
   EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
@@ -482,16 +499,28 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
 
   // joined.ppt is written, after one error report: joined in part.
   EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_EQ(occurrences(run.errors, GetParam().words), 1u) << run.errors;
+  // Told once before the end report, which gives it again as a file's reason.
+  const std::string told = run.errors.substr(0, run.errors.find(kNotJoinedReport));
+  EXPECT_EQ(occurrences(told, GetParam().words), 1u) << run.errors;
   std::ifstream calls(folder / "office-calls");
   std::string call;
   int starts = 0;
   while (std::getline(calls, call)) starts += call == "start";
   EXPECT_EQ(starts, GetParam().starts) << "LibreOffice was asked again after it failed";
-  // "Done." comes last but for the count of files joined whole.
-  const std::size_t done = run.errors.rfind("Done.\n");
-  ASSERT_NE(done, std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find(" files joined\n", done), std::string::npos) << run.errors;
+  // The count names the decks whose slides are in joined.ppt, never a legacy
+  // file that was not converted.
+  const int files = static_cast<int>(arguments.size()) - (GetParam().ppt97 ? 3 : 2);
+  const int joined = GetParam().ppt97 ? 2 : 1;
+  const std::string count = std::to_string(joined) + " of " + std::to_string(files) + " files joined\n";
+  EXPECT_TRUE(
+      endsWith(run.errors, GetParam().legacyInputs ? joinedInPartEnd(joined, files) : "Done.\n" + count))
+      << run.errors;
+  if (GetParam().legacyInputs) {
+    const auto lines = notJoinedLines(run.errors);
+    for (const char* name : {"first.ppt", "second.pps"})
+      EXPECT_NE(occurrences(run.errors.substr(run.errors.find(kNotJoinedReport)), name), 0u) << run.errors;
+    EXPECT_GE(lines.size(), 3u) << run.errors;
+  }
   const std::string output = (folder / "out" / "joined.ppt").string();
   EXPECT_TRUE(startsWith(output, "PK\x03\x04")) << "the Open XML output stays";
   EXPECT_EQ(slideCount(output), GetParam().ppt97 ? 3 : 2);
@@ -509,6 +538,72 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"FailsOnAnInputNotAskedAtTheEnd", kFails, true, true,
                               "Error: source file could not be loaded", 2}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A first file that cannot be read leaves joined.ppt to the next that can;
+// the first is named as not joined.
+struct FirstFileCase {
+  const char* name;
+  const char* kind;  // "garbage", "misspelt" or "legacy" (LibreOffice cannot convert it)
+};
+
+class CommandLineJoinWithABadFirstFile : public CommandLineJoin,
+                                         public testing::WithParamInterface<FirstFileCase> {};
+
+TEST_P(CommandLineJoinWithABadFirstFile, MakesTheOutputFromTheNextFile) {
+  earlierOutput();
+  const std::string kind = GetParam().kind;
+  std::string path = noOffice();
+  std::string first = (folder / "first.pptx").string();
+  if (kind == "garbage") std::ofstream(first) << "not a presentation";
+  if (kind == "legacy") {
+    path = fakeOffice(folder, kFails);
+    first = legacyStandIn(folder / "first.ppt");
+  }
+  const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1), deck("Delta", 2)}, path);
+  EXPECT_EQ(run.status, 3) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + first + ": ", 0), 0u) << run.errors;
+  EXPECT_EQ(slideCount(output()), 3);
+  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  EXPECT_FALSE(fs::exists(setAside()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinWithABadFirstFile,
+                         testing::Values(FirstFileCase{"Garbage", "garbage"},
+                                         FirstFileCase{"Misspelt", "misspelt"},
+                                         FirstFileCase{"LegacyThatCannotBeConverted", "legacy"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// LibreOffice hangs on the first file: it is waited for once, the next deck
+// makes joined.ppt, and no later legacy file is asked for or counted.
+TEST_F(CommandLineJoin, AHungLibreOfficeIsWaitedForOnceAndNoLaterLegacyFileCounts) {
+  const std::string path = fakeOffice(folder, kHangs);
+  const std::string first = legacyStandIn(folder / "first.ppt");
+  const std::string second = legacyStandIn(folder / "second.pps");
+  const std::string third = legacyStandIn(folder / "third.ppt");
+  const JoinRun run = runJoin({"--out", out(), first, deck("Alpha", 2), second, deck("Beta", 1), third}, path,
+                              {"DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
+  EXPECT_EQ(run.status, 3) << run.errors;
+  std::ifstream calls(folder / "office-calls");
+  int starts = 0;
+  for (std::string call; std::getline(calls, call);) starts += call == "start";
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(slideCount(output()), 3);
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 5))) << run.errors;
+  // The file LibreOffice hung on with its own reason, the others under the
+  // reason it was given up for, once.
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_GE(lines.size(), 4u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + first + ": ", 0), 0u) << run.errors;
+  EXPECT_EQ(lines[1].rfind(" Passed over: ", 0), 0u) << run.errors;
+  std::vector<std::string> passedOver;
+  for (std::size_t k = 2; k < lines.size(); ++k) {
+    if (lines[k].rfind(" Passed over: ", 0) != 0) passedOver.push_back(lines[k]);
+  }
+  EXPECT_EQ(passedOver, (std::vector<std::string>{"  " + second, "  " + third})) << run.errors;
+}
 
 // A LibreOffice stand-in that converts: the one instance stays (it takes the
 // lock of its placeholder) and each conversion is answered with a deck.

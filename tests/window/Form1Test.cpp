@@ -32,12 +32,16 @@ namespace {
 // click Start Joining again through the event queue.
 class QueueingSteps : public JoinSteps {
  public:
-  void CreateTarget(const std::string& source, const std::string& target) override {
+  EntryResult CreateTarget(const std::string& source, const std::string& target) override {
     record("create " + source);
     QFile out(QString::fromStdString(target));
-    if (out.open(QIODevice::WriteOnly)) out.write("deck");
+    const bool written = out.open(QIODevice::WriteOnly) && out.write("deck") == 4;
+    return EntryResult{1, 1, written, false, {}};
   }
-  void AppendTarget(const std::string& source, const std::string&) override { record("append " + source); }
+  EntryResult AppendTarget(const std::string& source, const std::string&) override {
+    record("append " + source);
+    return EntryResult{1, 1, true, false, {}};
+  }
   void record(const std::string& call) {
     calls << QString::fromStdString(call);
     if (clickAgain)

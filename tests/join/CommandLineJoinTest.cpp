@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -520,6 +522,38 @@ TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
   EXPECT_TRUE(fs::is_empty(temporary));
 }
 
+// The processes the fake LibreOffice noted in office-pids, once at least
+// `count` are noted (none when they are not, within a generous bound).
+std::vector<pid_t> notedOffices(const fs::path& folder, std::size_t count) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 3000 && pids.size() < count; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pids.clear();
+    std::ifstream file(folder / "office-pids");
+    for (pid_t pid = 0; file >> pid;) pids.push_back(pid);
+  }
+  return pids.size() >= count ? pids : std::vector<pid_t>();
+}
+
+// The parent of a process (0 when it has ended).
+pid_t parentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  pid_t parent = 0;
+  stat >> pidText >> name >> state >> parent;
+  return parent;
+}
+
+bool noneAlive(const std::vector<pid_t>& pids) {
+  for (int i = 0; i < 600; ++i) {
+    bool any = false;
+    for (pid_t pid : pids) any = any || alive(pid);
+    if (!any) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // A deckweld-join ended by a signal while LibreOffice works takes LibreOffice
 // and its private folders with it.
 TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
@@ -533,25 +567,45 @@ TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
       runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), legacyStandIn(folder / "old.ppt")}, path,
               {"TMPDIR=" + temporary.string()});
     });
-    for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::ifstream pids(folder / "office-pids");
-    pid_t office = 0;
-    ASSERT_TRUE(pids >> office) << "LibreOffice was not started";
+    const std::vector<pid_t> offices = notedOffices(folder, 1);
     // The join is the fake's parent process.
-    std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
-    std::string pidText, name, state;
-    pid_t parent = 0;
-    stat >> pidText >> name >> state >> parent;
-    ASSERT_GT(parent, 1);
-    kill(parent, signal);
+    const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+    if (parent > 1) kill(parent, signal);
     join.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(alive(office)) << "LibreOffice outlived the join (signal " << signal << ")";
+    ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
+    ASSERT_GT(parent, 1);
+    EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join (signal " << signal << ")";
     EXPECT_TRUE(fs::is_empty(temporary)) << "signal " << signal;
   }
+}
+
+// A deckweld-join killed outright while LibreOffice writes the 97-2003 output
+// takes LibreOffice with it, including what LibreOffice started itself; the
+// private folder it had no chance to remove (a copy of the slides) goes at
+// the next run.
+TEST_F(CommandLineJoin, KilledDuringThe97ConversionLeavesNoLibreOfficeAndTheNextRunNoFolder) {
+  const std::string path =
+      fakeOffice(folder, "sleep 600 &\necho $! >> '" + (folder / "office-pids").string() + "'\nwait");
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  std::thread join([&] {
+    runJoin({"--ppt97", "--out", out(), deck("Alpha", 1), deck("Beta", 2)}, path,
+            {"TMPDIR=" + temporary.string()});
+  });
+  // The fake itself and the process it started.
+  const std::vector<pid_t> offices = notedOffices(folder, 2);
+  const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+  if (parent > 1) kill(parent, SIGKILL);
+  join.join();
+  ASSERT_EQ(offices.size(), 2u) << "LibreOffice was not started";
+  ASSERT_GT(parent, 1);
+  EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the killed join";
+  EXPECT_FALSE(fs::is_empty(temporary)) << "a killed join removes nothing itself";
+
+  const JoinRun next = runJoin({"--out", out(), deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+  EXPECT_EQ(next.status, 0) << next.errors;
+  EXPECT_TRUE(fs::is_empty(temporary))
+      << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ std::atomic<pid_t> liveGroups[kGroupSlots];
 // Held while a child starts, so that killAllGroups() finds every child either
 // registered or not started at all.
 std::mutex startMutex;
-bool startsClosed = false;  // under startMutex
 // This program's end of the watchdog's socket (-1 until the first start).
 std::atomic<int> watchdogSocket{-1};
 
@@ -214,7 +213,8 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 }
 
 ChildProcess ChildProcess::start(const std::string& program, const std::vector<std::string>& args,
-                                 const std::string& outputFile, const std::string& temporaryFolder) {
+                                 const std::string& outputFile, const std::string& temporaryFolder,
+                                 const std::atomic<bool>* refused) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -233,7 +233,7 @@ ChildProcess ChildProcess::start(const std::string& program, const std::vector<s
   environment.push_back(nullptr);
 
   std::lock_guard lock(startMutex);
-  if (startsClosed) throw std::system_error(ECANCELED, std::generic_category(), program);
+  if (refused && refused->load()) throw std::system_error(ECANCELED, std::generic_category(), program);
   startWatchdog();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), program);
@@ -314,7 +314,6 @@ void ChildProcess::endGroup(std::chrono::milliseconds grace) {
 
 void ChildProcess::killAllGroups() noexcept {
   std::lock_guard lock(startMutex);
-  startsClosed = true;
   for (auto& slot : liveGroups) {
     const pid_t group = slot.load();
     if (group > 0) kill(-group, SIGKILL);

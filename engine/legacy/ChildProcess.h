@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -29,11 +30,13 @@ class ChildProcess {
   // Starts program with args (args[0] is the program's name for itself);
   // standard input reads nothing, standard output and error go to outputFile.
   // Returns once the program runs. Throws std::system_error when it cannot be
-  // started, or when killAllGroups() has been called. A temporaryFolder given
-  // becomes the program's TMPDIR, so what it leaves there goes with that
-  // folder.
+  // started, or when refused is set: set before killAllGroups() is called, it
+  // keeps every program from starting after the groups were killed. A
+  // temporaryFolder given becomes the program's TMPDIR, so what it leaves
+  // there goes with that folder.
   static ChildProcess start(const std::string& program, const std::vector<std::string>& args,
-                            const std::string& outputFile, const std::string& temporaryFolder = {});
+                            const std::string& outputFile, const std::string& temporaryFolder = {},
+                            const std::atomic<bool>* refused = nullptr);
 
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
@@ -49,8 +52,7 @@ class ChildProcess {
   void endGroup(std::chrono::milliseconds grace);
 
   // For a program that ends now: kills (SIGKILL) the group of every child
-  // process still running, without waiting for any, and starts no child
-  // afterwards.
+  // process still running, without waiting for any.
   static void killAllGroups() noexcept;
 
  private:

@@ -345,9 +345,9 @@ void LibreOfficeConverter::abandon() noexcept {
   // No LibreOffice starts after this, and none of its folders is made anew:
   // the conversion under way goes on in another thread until the program
   // ends, and finds them gone.
+  abandoned_ = true;
   ChildProcess::killAllGroups();
   std::lock_guard lock(rootMutex_);
-  abandoned_ = true;
   if (liveRoot_.empty()) return;
   // Renamed first: whatever that conversion makes by path from now on fails.
   std::string folder = liveRoot_;
@@ -606,7 +606,7 @@ ChildProcess LibreOfficeConverter::startOrGiveUp(const std::string& program,
     const std::string temporary = std::filesystem::path(log).parent_path().string() + "/tmp";
     std::error_code ec;
     std::filesystem::create_directory(temporary, ec);
-    return ChildProcess::start(program, args, log, ec ? std::string() : temporary);
+    return ChildProcess::start(program, args, log, ec ? std::string() : temporary, &abandoned_);
   } catch (const std::system_error& error) {
     giveUp("it could not be started: " + error.code().message(),
            "LibreOffice could not be started for " + what + ": " + error.code().message() + ".");
@@ -647,7 +647,8 @@ std::string LibreOfficeConverter::runShared(const Run& run) {
     fs::remove_all(folder, ec);
     fs::create_directory(folder, ec);
     try {
-      shared_ = std::make_unique<SharedOffice>(run.program, commonArgs(run.program, profile), folder);
+      shared_ =
+          std::make_unique<SharedOffice>(run.program, commonArgs(run.program, profile), folder, &abandoned_);
     } catch (const std::system_error& error) {
       giveUp("it could not be started: " + error.code().message(),
              "LibreOffice could not be started for " + run.what + ": " + error.code().message() + ".");

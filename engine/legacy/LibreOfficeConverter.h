@@ -10,6 +10,7 @@
 // the next converter made removes it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -123,7 +124,7 @@ class LibreOfficeConverter : public LegacyConverter {
   // private folder is made again.
   std::mutex rootMutex_;
   std::string liveRoot_;
-  bool abandoned_ = false;
+  std::atomic<bool> abandoned_{false};
   int lockFd_ = -1;  // the private folder's lock file, locked while in use
 };
 

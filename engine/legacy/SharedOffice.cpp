@@ -95,7 +95,7 @@ std::vector<std::string> groupPipes(pid_t group) {
 }  // namespace
 
 SharedOffice::SharedOffice(const std::string& program, std::vector<std::string> commonArgs,
-                           std::string folder)
+                           std::string folder, const std::atomic<bool>* refused)
     : folder_(std::move(folder)),
       log_(folder_ + "/office.log"),
       lockFile_(folder_ + "/.~lock." + kPlaceholderName + "#") {
@@ -111,7 +111,7 @@ SharedOffice::SharedOffice(const std::string& program, std::vector<std::string> 
   const std::string temporary = folder_ + "/tmp";
   std::error_code ec;
   std::filesystem::create_directory(temporary, ec);
-  process_ = ChildProcess::start(program, args, log_, ec ? std::string() : temporary);
+  process_ = ChildProcess::start(program, args, log_, ec ? std::string() : temporary, refused);
 }
 
 SharedOffice::~SharedOffice() { end(); }

@@ -43,7 +43,9 @@ void writeAll(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-bool startsWith(const std::string& path, const std::string& magic) { return readAll(path).rfind(magic, 0) == 0; }
+bool startsWith(const std::string& path, const std::string& magic) {
+  return readAll(path).rfind(magic, 0) == 0;
+}
 
 int lineCount(const std::string& path, const std::string& line) {
   std::istringstream lines(readAll(path));
@@ -59,7 +61,8 @@ bool processGone(int pid) {
   return state == "Z" || state == "X";
 }
 
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(30)) {
+bool eventually(const std::function<bool()>& condition,
+                std::chrono::seconds limit = std::chrono::seconds(30)) {
   const auto deadline = Clock::now() + limit;
   while (Clock::now() < deadline) {
     if (condition()) return true;
@@ -97,7 +100,9 @@ class FakeOffice {
     setBehaviour("good");
     const std::string script =
         "#!/bin/sh\n"
-        "dir='" + folder.root() + "'\n"
+        "dir='" +
+        folder.root() +
+        "'\n"
         "out=''; to=''; previous=''; last=''\n"
         "for a in \"$@\"; do\n"
         "  [ \"$previous\" = --outdir ] && out=\"$a\"\n"
@@ -187,13 +192,12 @@ TEST_P(FileLibreOfficeCannotRead, FailsAloneAndTheNextFilesAreConverted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileLibreOfficeCannotRead,
-    ::testing::Values(
-        UnreadableCase{"WritesNothing", "unreadable", true, "could not be loaded", 1},
-        UnreadableCase{"WritesNothingAlone", "unreadable", false, "could not be loaded", 0},
-        UnreadableCase{"WritesNoPackage", "garbage", true, "not an Open XML package", 1},
-        UnreadableCase{"WritesNoPackageAlone", "garbage", false, "not an Open XML package", 0},
-        // The shared instance died with the file: the next file starts it anew.
-        UnreadableCase{"EndsTheSharedInstance", "dies", true, "failed converting", 2}),
+    ::testing::Values(UnreadableCase{"WritesNothing", "unreadable", true, "could not be loaded", 1},
+                      UnreadableCase{"WritesNothingAlone", "unreadable", false, "could not be loaded", 0},
+                      UnreadableCase{"WritesNoPackage", "garbage", true, "not an Open XML package", 1},
+                      UnreadableCase{"WritesNoPackageAlone", "garbage", false, "not an Open XML package", 0},
+                      // The shared instance died with the file: the next file starts it anew.
+                      UnreadableCase{"EndsTheSharedInstance", "dies", true, "failed converting", 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // --- a LibreOffice that hangs or cannot be started is not asked again ----------
@@ -325,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Directions, HugeOutput, ::testing::Values(false, true),
 
 TEST(OutputLimit, GrowsWithTheInput) {
   EXPECT_EQ(LibreOfficeConverter::outputLimit(0), std::uintmax_t{100} << 20);
-  EXPECT_EQ(LibreOfficeConverter::outputLimit(std::uintmax_t{1} << 30), (std::uintmax_t{20} << 30) + (100 << 20));
+  EXPECT_EQ(LibreOfficeConverter::outputLimit(std::uintmax_t{1} << 30),
+            (std::uintmax_t{20} << 30) + (100 << 20));
 }
 
 // --- the real LibreOffice and a password-protected deck -------------------------
@@ -363,7 +368,8 @@ TEST(RealLibreOffice, ConvertsTheGoodFilesAroundAProtectedOne) {
   const std::string second = converter.toOpenXml(good[1]);
   EXPECT_TRUE(isPackage(second));
   bool hasPresentation = false;
-  for (const auto& part : deckbuilder::readZip(second)) hasPresentation |= part.name == "ppt/presentation.xml";
+  for (const auto& part : deckbuilder::readZip(second))
+    hasPresentation |= part.name == "ppt/presentation.xml";
   EXPECT_TRUE(hasPresentation);
   converter.endJoin();
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -473,13 +475,14 @@ struct FaultCase {
   const char* behaviour;
   bool legacyInputs;  // 97-2003 inputs (stand-ins), one of them listed twice
   bool ppt97;         // --ppt97: a conversion at the end
-  const char* words;  // what the one report quotes
+  const char* words;  // what the reports quote
+  int told;           // reports quoting it before the end report
   int starts;         // LibreOffice starts in the whole join
 };
 
 class CommandLineOfficeFaults : public CommandLineJoin, public testing::WithParamInterface<FaultCase> {};
 
-TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
+TEST_P(CommandLineOfficeFaults, AreToldAndLeaveNoTemporaryFolder) {
   const std::string path = fakeOffice(folder, GetParam().behaviour);
   std::vector<std::string> arguments = {"--out", (folder / "out").string(), deck("Alpha", 2)};
   if (GetParam().ppt97) {
@@ -497,16 +500,18 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
   const JoinRun run =
       runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
 
-  // joined.ppt is written, after one error report: joined in part.
+  // joined.ppt is written, after error reports: joined in part.
   EXPECT_EQ(run.status, 3) << run.errors;
-  // Told once before the end report, which gives it again as a file's reason.
+  // A LibreOffice that hangs is told once and not asked again; a file it
+  // cannot read is told for that file, and the next file is asked as usual.
+  // The end report gives each again as a file's reason.
   const std::string told = run.errors.substr(0, run.errors.find(kNotJoinedReport));
-  EXPECT_EQ(occurrences(told, GetParam().words), 1u) << run.errors;
+  EXPECT_EQ(occurrences(told, GetParam().words), static_cast<std::size_t>(GetParam().told)) << run.errors;
   std::ifstream calls(folder / "office-calls");
   std::string call;
   int starts = 0;
   while (std::getline(calls, call)) starts += call == "start";
-  EXPECT_EQ(starts, GetParam().starts) << "LibreOffice was asked again after it failed";
+  EXPECT_EQ(starts, GetParam().starts);
   // The count names the decks whose slides are in joined.ppt, never a legacy
   // file that was not converted.
   const int files = static_cast<int>(arguments.size()) - (GetParam().ppt97 ? 3 : 2);
@@ -530,13 +535,13 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineOfficeFaults,
-    testing::Values(FaultCase{"Hangs", kHangs, true, false, "did not finish converting", 1},
-                    FaultCase{"Fails", kFails, true, false, "Error: source file could not be loaded", 2},
+    testing::Values(FaultCase{"Hangs", kHangs, true, false, "did not finish converting", 1, 1},
+                    FaultCase{"Fails", kFails, true, false, "Error: source file could not be loaded", 3, 4},
                     FaultCase{"FailsAtTheEnd", kFails, false, true, "Error: source file could not be loaded",
-                              2},
-                    FaultCase{"HangsAtTheEnd", kHangs, false, true, "did not finish saving", 1},
-                    FaultCase{"FailsOnAnInputNotAskedAtTheEnd", kFails, true, true,
-                              "Error: source file could not be loaded", 2}),
+                              1, 2},
+                    FaultCase{"HangsAtTheEnd", kHangs, false, true, "did not finish saving", 1, 1},
+                    FaultCase{"FailsOnEveryInputAndAtTheEnd", kFails, true, true,
+                              "Error: source file could not be loaded", 4, 5}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A first file that cannot be read leaves joined.ppt to the next that can;
@@ -567,7 +572,7 @@ TEST_P(CommandLineJoinWithABadFirstFile, MakesTheOutputFromTheNextFile) {
   EXPECT_EQ(lines[0].rfind(" " + first + ": ", 0), 0u) << run.errors;
   EXPECT_EQ(slideCount(output()), 3);
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinWithABadFirstFile,
@@ -632,6 +637,38 @@ TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
   EXPECT_TRUE(fs::is_empty(temporary));
 }
 
+// The processes the fake LibreOffice noted in office-pids, once at least
+// `count` are noted (none when they are not, within a generous bound).
+std::vector<pid_t> notedOffices(const fs::path& folder, std::size_t count) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 3000 && pids.size() < count; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pids.clear();
+    std::ifstream file(folder / "office-pids");
+    for (pid_t pid = 0; file >> pid;) pids.push_back(pid);
+  }
+  return pids.size() >= count ? pids : std::vector<pid_t>();
+}
+
+// The parent of a process (0 when it has ended).
+pid_t parentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  pid_t parent = 0;
+  stat >> pidText >> name >> state >> parent;
+  return parent;
+}
+
+bool noneAlive(const std::vector<pid_t>& pids) {
+  for (int i = 0; i < 600; ++i) {
+    bool any = false;
+    for (pid_t pid : pids) any = any || alive(pid);
+    if (!any) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // A deckweld-join ended by a signal while LibreOffice works takes LibreOffice
 // and its private folders with it.
 TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
@@ -645,23 +682,14 @@ TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
       runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), legacyStandIn(folder / "old.ppt")}, path,
               {"TMPDIR=" + temporary.string()});
     });
-    for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::ifstream pids(folder / "office-pids");
-    pid_t office = 0;
-    ASSERT_TRUE(pids >> office) << "LibreOffice was not started";
+    const std::vector<pid_t> offices = notedOffices(folder, 1);
     // The join is the fake's parent process.
-    std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
-    std::string pidText, name, state;
-    pid_t parent = 0;
-    stat >> pidText >> name >> state >> parent;
-    ASSERT_GT(parent, 1);
-    kill(parent, signal);
+    const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+    if (parent > 1) kill(parent, signal);
     join.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(alive(office)) << "LibreOffice outlived the join (signal " << signal << ")";
+    ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
+    ASSERT_GT(parent, 1);
+    EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join (signal " << signal << ")";
     EXPECT_TRUE(fs::is_empty(temporary)) << "signal " << signal;
   }
 }
@@ -833,6 +861,35 @@ TEST_F(CommandLineJoin, AJoinKilledMidwayLeavesTheFolderFreeAndTheOldOutputFound
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(readAll(usersPrevious()), mine);
   EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+}
+
+// A deckweld-join killed outright while LibreOffice writes the 97-2003 output
+// takes LibreOffice with it, including what LibreOffice started itself; the
+// private folder it had no chance to remove (a copy of the slides) goes at
+// the next run.
+TEST_F(CommandLineJoin, KilledDuringThe97ConversionLeavesNoLibreOfficeAndTheNextRunNoFolder) {
+  const std::string path =
+      fakeOffice(folder, "sleep 600 &\necho $! >> '" + (folder / "office-pids").string() + "'\nwait");
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  std::thread join([&] {
+    runJoin({"--ppt97", "--out", out(), deck("Alpha", 1), deck("Beta", 2)}, path,
+            {"TMPDIR=" + temporary.string()});
+  });
+  // The fake itself and the process it started.
+  const std::vector<pid_t> offices = notedOffices(folder, 2);
+  const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+  if (parent > 1) kill(parent, SIGKILL);
+  join.join();
+  ASSERT_EQ(offices.size(), 2u) << "LibreOffice was not started";
+  ASSERT_GT(parent, 1);
+  EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the killed join";
+  EXPECT_FALSE(fs::is_empty(temporary)) << "a killed join removes nothing itself";
+
+  const JoinRun next = runJoin({"--out", out(), deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+  EXPECT_EQ(next.status, 0) << next.errors;
+  EXPECT_TRUE(fs::is_empty(temporary))
+      << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
 }
 
 }  // namespace

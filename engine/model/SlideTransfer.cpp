@@ -631,6 +631,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       Copier& copier = *copiers[&source];
       Part& from = source.package().part(slides[current].slidePart);
       Part& to = target.package().part(names[current]);
+      const bool fromParsed = from.xmlLoaded();
       checkSlide(source, from);
       Part& sourceLayout = source.layoutOf(from);
       const SlideScale scale = fitOf(source, target);
@@ -661,6 +662,8 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
         scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
         to.markChanged();
       }
+      if (!fromParsed && from.xmlIsLarge()) from.releaseXml();
+      if (to.xmlIsLarge()) to.releaseXml();
     }
     change.keep();
     return names;

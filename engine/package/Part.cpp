@@ -63,6 +63,8 @@ void Part::releaseXml() {
   xmlCost_ = 0;
 }
 
+bool Part::xmlIsLarge() const { return xml_ && xmlCost_ > package_.limits().maxParsedXml / 16; }
+
 Relationships& Part::relationships() {
   if (rels_) return *rels_;
   auto rels = std::make_unique<Relationships>();

@@ -44,6 +44,11 @@ class Part {
   // gives its share of the package's XML budget back; the next xml() parses
   // again. No node of the document may be used afterwards.
   void releaseXml();
+  // Whether the parsed XML takes a large share of the package's XML budget
+  // (a sixteenth): such a document is let go by code that read it for a
+  // moment, so that a presentation of many large slides is read one slide at
+  // a time rather than refused for all of them together.
+  bool xmlIsLarge() const;
   // The XML was changed by the caller and is written anew at save.
   void markChanged() {
     xmlChanged_ = true;

@@ -106,8 +106,8 @@ std::set<std::string> slideTitles(const std::string& path) {
 // <deck>").
 std::set<int> slidesNamed(const std::vector<std::string>& failures, const std::string& deck) {
   std::set<int> slides;
-  const std::regex named("slide ([0-9]+) of " + std::regex_replace(deck, std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                                                                    R"(\$&)"));
+  const std::regex named("slide ([0-9]+) of " +
+                         std::regex_replace(deck, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"));
   for (const std::string& failure : failures) {
     for (auto it = std::sregex_iterator(failure.begin(), failure.end(), named); it != std::sregex_iterator();
          ++it)
@@ -116,7 +116,7 @@ std::set<int> slidesNamed(const std::vector<std::string>& failures, const std::s
   return slides;
 }
 
-class FirstFileTest : public EngineTest, public ::testing::WithParamInterface<FirstFileDamage> {
+class FirstFileJoin : public EngineTest {
  protected:
   std::string goodDeck(const std::string& name) {
     deckbuilder::DeckBuilder deck(name);
@@ -124,15 +124,6 @@ class FirstFileTest : public EngineTest, public ::testing::WithParamInterface<Fi
     deck.addSlide(deckbuilder::SlideSpec().withLayout(1));
     const std::string path = temp_.file(name + ".pptx");
     deck.save(path);
-    return path;
-  }
-
-  std::string damagedDeck() {
-    deckbuilder::DeckBuilder deck("Damaged");
-    for (int i = 0; i < 3; ++i) deck.addSlide(deckbuilder::SlideSpec());
-    auto parts = deckbuilder::readZipBytes(deck.bytes());
-    const std::string path = temp_.file("Damaged.pptx");
-    std::ofstream(path, std::ios::binary) << GetParam().apply(parts);
     return path;
   }
 
@@ -154,6 +145,18 @@ class FirstFileTest : public EngineTest, public ::testing::WithParamInterface<Fi
     }
     if (std::filesystem::exists(output)) result.titles = slideTitles(output);
     return result;
+  }
+};
+
+class FirstFileTest : public FirstFileJoin, public ::testing::WithParamInterface<FirstFileDamage> {
+ protected:
+  std::string damagedDeck() {
+    deckbuilder::DeckBuilder deck("Damaged");
+    for (int i = 0; i < 3; ++i) deck.addSlide(deckbuilder::SlideSpec());
+    auto parts = deckbuilder::readZipBytes(deck.bytes());
+    const std::string path = temp_.file("Damaged.pptx");
+    std::ofstream(path, std::ios::binary) << GetParam().apply(parts);
+    return path;
   }
 };
 
@@ -231,6 +234,45 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstFileDamage{"NotAPackage", notAPackage, {}, {}, true},
                       FirstFileDamage{"TruncatedPackage", truncatedPackage, {}, {}, true}),
     [](const ::testing::TestParamInfo<FirstFileDamage>& param) { return std::string(param.param.name); });
+
+// Eight valid slides of nearly 16 MB of text runs each: one slide's XML takes
+// over half of a package's XML budget once parsed, so two of them cannot be
+// held at once, but each is read on its own. The whole deck joins, first or
+// second.
+TEST_F(FirstFileJoin, DeckOfLargeSlidesJoinsWholeFirstOrSecond) {
+  constexpr int kSlides = 8;
+  constexpr std::size_t kSlideBytes = (16u << 20) - (64u << 10);
+  const std::string large = temp_.file("Large.pptx");
+  {
+    deckbuilder::DeckBuilder deck("Large");
+    for (int i = 0; i < kSlides; ++i) deck.addSlide(deckbuilder::SlideSpec());
+    auto parts = deckbuilder::readZipBytes(deck.bytes());
+    const std::string run = "<a:r><a:rPr lang=\"en-US\"/><a:t>word </a:t></a:r>";
+    for (int i = 1; i <= kSlides; ++i) {
+      std::string& slide = partNamed(parts, "ppt/slides/slide" + std::to_string(i) + ".xml").bytes;
+      std::string runs;
+      runs.reserve(kSlideBytes);
+      while (slide.size() + runs.size() + run.size() < kSlideBytes) runs += run;
+      const std::size_t end = slide.find("</a:r>");
+      ASSERT_NE(end, std::string::npos);
+      slide.insert(end + 6, runs);
+    }
+    std::ofstream(large, std::ios::binary) << deckbuilder::zipParts(parts);
+  }
+  const std::string north = goodDeck("North");
+  const std::string first = temp_.file("first/joined.pptx");
+  const std::string second = temp_.file("second/joined.pptx");
+  std::filesystem::create_directories(std::filesystem::path(first).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(second).parent_path());
+  const JoinResult inFirst = join({large, north}, first);
+  const JoinResult inSecond = join({north, large}, second);
+  std::set<std::string> expected{"North slide 1", "North slide 2"};
+  for (int i = 1; i <= kSlides; ++i) expected.insert("Large slide " + std::to_string(i));
+  EXPECT_EQ(inFirst.titles, expected);
+  EXPECT_EQ(inSecond.titles, expected);
+  for (const std::string& failure : inFirst.failures) ADD_FAILURE() << "first: " << failure;
+  for (const std::string& failure : inSecond.failures) ADD_FAILURE() << "second: " << failure;
+}
 
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -8,15 +8,16 @@
 namespace deckweld {
 
 namespace ExitStatus {
-constexpr int JoinedWhole = 0;       // joined.ppt written, every file joined, no error report
+constexpr int JoinedWhole = 0;       // joined.ppt written with every file whole in it, no error report
 constexpr int NoOutput = 1;          // no joined.ppt written by this run (any old one is as it was)
 constexpr int WrongCommandLine = 2;  // nothing tried
-constexpr int JoinedInPart = 3;      // joined.ppt written, at least one error report shown
+constexpr int JoinedInPart = 3;      // joined.ppt written, a file not wholly in it or a report shown
 }  // namespace ExitStatus
 
 int exitStatusOf(JoinOutcome outcome, const JoinSummary& summary);
 
-// "N of M files joined": the line printed when the join was only in part.
+// "N of M files joined": the line printed when the join was only in part; N
+// counts the files all of whose slides are in joined.ppt.
 std::string joinedCountLine(const JoinSummary& summary);
 
 }  // namespace deckweld

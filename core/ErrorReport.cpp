@@ -7,7 +7,12 @@ namespace deckweld {
 
 namespace {
 std::atomic<unsigned long> reportsShown{0};
+thread_local ReportedFailures* innermostWatch = nullptr;
 }  // namespace
+
+ReportedFailures::ReportedFailures() : outer_(innermostWatch) { innermostWatch = this; }
+
+ReportedFailures::~ReportedFailures() { innermostWatch = outer_; }
 
 unsigned long errorReportsShown() { return reportsShown.load(); }
 
@@ -20,6 +25,8 @@ std::string errorReportText(const std::string& description, const std::string& l
 
 void ReportError(Dialogs& dialogs, const std::string& location, int step, const std::string& description) {
   ++reportsShown;
+  for (ReportedFailures* watch = innermostWatch; watch != nullptr; watch = watch->outer_)
+    watch->descriptions_.push_back(description);
   dialogs.messageBox(errorReportText(description, location, step), MessageButtons::Ok, MessageIcon::Warning,
                      "Application Error");
 }

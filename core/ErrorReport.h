@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -21,9 +22,27 @@ std::string errorReportText(const std::string& description, const std::string& l
 // Shows the report: warning icon, OK, caption "Application Error".
 void ReportError(Dialogs& dialogs, const std::string& location, int step, const std::string& description);
 
-// How many error reports this process has shown so far. The join tells a file
-// joined whole from one that was not by whether its step showed one.
+// How many error reports this process has shown so far.
 unsigned long errorReportsShown();
+
+// The descriptions of the error reports shown on this thread while an object
+// of this class exists, in order. Watches may nest; each sees every report
+// shown in its lifetime. The join uses them to give the reason why a file is
+// not in its output.
+class ReportedFailures {
+ public:
+  ReportedFailures();
+  ~ReportedFailures();
+  ReportedFailures(const ReportedFailures&) = delete;
+  ReportedFailures& operator=(const ReportedFailures&) = delete;
+
+  const std::vector<std::string>& descriptions() const { return descriptions_; }
+
+ private:
+  friend void ReportError(Dialogs&, const std::string&, int, const std::string&);
+  ReportedFailures* outer_;
+  std::vector<std::string> descriptions_;
+};
 
 // The description of the failure being handled (call inside a catch block).
 std::string currentFailureDescription();

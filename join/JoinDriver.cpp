@@ -1,12 +1,17 @@
 #include "join/JoinDriver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"
+#include "core/JoinMessages.h"
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
+#include "join/OutputFolderLock.h"
 #include "join/OutputSetAside.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Dialogs.h"
@@ -24,7 +29,71 @@ void tell(Dialogs& dialogs, const std::string& text) {
   dialogs.messageBox(text, MessageButtons::Ok, MessageIcon::None, kApplicationTitle);
 }
 
+// A reason on one line, so that each file of the end report keeps its own.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const bool lineEnd = c == '\r' || c == '\n';
+    if (!lineEnd) {
+      line += c;
+    } else if (!line.empty() && line.back() != ' ') {
+      line += ' ';
+    }
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// Why an entry is not wholly in the output: what its operation found (a save
+// refused without a report, a source passed over), else the first error
+// report shown while it ran, else the shortfall itself.
+std::string reasonOf(const EntryAccount& entry) {
+  const EntryResult& result = entry.result;
+  const std::string why = oneLine(!result.reason.empty() ? result.reason : entry.firstReport);
+  if (result.saved && result.sourceSlides > 0 && result.slidesSaved >= 0 &&
+      result.slidesSaved < result.sourceSlides) {
+    const std::string part = "only " + std::to_string(result.slidesSaved) + " of its " +
+                             std::to_string(result.sourceSlides) + " slides were joined";
+    return why.empty() ? part : part + ": " + why;
+  }
+  if (!why.empty()) return why;
+  if (!result.saved) return "joined.ppt was not saved with its slides";
+  return "its slides could not be counted in joined.ppt";
+}
+
 }  // namespace
+
+std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing) {
+  std::string text = kNotJoinedHeading;
+  // Files passed over for one reason (the converter had given up) are listed
+  // under that reason, given once, after the files with reasons of their own.
+  std::vector<std::string> groupReasons;
+  std::vector<std::vector<std::string>> groups;
+  for (const EntryAccount* entry : missing) {
+    if (!entry->result.passedOver) {
+      text += "\n " + entry->source + ": " + reasonOf(*entry);
+      continue;
+    }
+    const std::string why = reasonOf(*entry);
+    const auto found = std::find(groupReasons.begin(), groupReasons.end(), why);
+    if (found == groupReasons.end()) {
+      groupReasons.push_back(why);
+      groups.push_back({entry->source});
+    } else {
+      groups[static_cast<std::size_t>(found - groupReasons.begin())].push_back(entry->source);
+    }
+  }
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    text += "\n Passed over: " + groupReasons[g];
+    for (const auto& source : groups[g]) text += "\n  " + source;
+  }
+  return text;
+}
+
+std::string joinedInPartMessage(int joined, int files) {
+  return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +
+         " files are wholly in joined.ppt. The error report before this message names the others.";
+}
 
 std::string joinFailedMessage() {
   return "Join failed. Please email " + supportAddress() +
@@ -67,6 +136,17 @@ JoinOutcome JoinDriver::join() {
     trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
     return JoinOutcome::Refused;
   }
+  // 107: one join per output folder, whichever window or script starts it; a
+  // second one is refused before it touches anything. The lock is held to the
+  // end of this join and dropped however it ends.
+  std::optional<OutputFolderLock> lock;
+  if (!trap.test(107, [&] {
+        lock.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text())));
+        return !lock->heldElsewhere();
+      })) {
+    trap.step(107, [&] { tell(p.dialogs, kOutputFolderBusyMessage); });
+    return JoinOutcome::Refused;
+  }
   if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); }))
     return JoinOutcome::Refused;
 
@@ -76,16 +156,29 @@ JoinOutcome JoinDriver::join() {
   trap.step(114, [&] { output = CollapseBackslashes(output); });
   // 116: the old output is set aside, not deleted: it is removed only once
   // this join has written a new one, and put back otherwise.
+  // The entries are resolved to their files first, so that each is read as
+  // the file it named before anything moved.
   std::optional<OutputSetAside> previous;
   trap.step(116, [&] {
     p.events.pumpEvents();
-    previous.emplace(p.files, output);
-    previous->setAside();
+    std::vector<std::string> entries;
+    try {
+      for (int i = 1; i <= p.list.count(); ++i) entries.push_back(p.list.text(i));
+    } catch (...) {
+      // A list that cannot be read now fails, and is reported, at its step.
+      entries.clear();
+    }
+    previous.emplace(p.files, output, lock && lock->held() ? &*lock : nullptr);
+    previous->setAside(entries);
   });
 
   int n = 0;
   trap.step(118, [&] { n = p.list.count(); });
   summary_.files = n;
+  std::vector<EntryAccount> entries;
+  // The first entry that makes the output is its target; until one has, each
+  // entry is tried as the target in turn.
+  bool targetMade = false;
   for (int i = 1; i <= n; ++i) {
     std::string source;
     std::string readFrom;
@@ -98,20 +191,24 @@ JoinOutcome JoinDriver::join() {
     trap.step(124, [&] { p.progress.setText(kProcessingPrefix + GetFileName(source)); });
     trap.step(126, [&] { p.events.pumpEvents(); });
     trap.step(128, [&] { p.pointer.setPointer(Pointer::Hourglass); });
-    const unsigned long reportsBefore = errorReportsShown();
-    if (trap.test(130, [&] { return i == 1; })) {
-      trap.step(132, [&] { steps().CreateTarget(readFrom, output); });
-    } else {
-      trap.step(134, [&] { steps().AppendTarget(readFrom, output); });
+    EntryAccount entry{source.empty() ? "entry " + std::to_string(i) : source, {}, {}};
+    {
+      const ReportedFailures reported;
+      if (trap.test(130, [&] { return !targetMade; })) {
+        trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, output); });
+        targetMade = entry.result.saved;
+      } else {
+        trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, output); });
+      }
+      if (!reported.descriptions().empty()) entry.firstReport = reported.descriptions().front();
     }
-    if (errorReportsShown() == reportsBefore) ++summary_.joinedWhole;
+    entries.push_back(std::move(entry));
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).
   trap.step(138, [&] {
     if (steps_ != nullptr) steps_->FinishTarget(output);
   });
-
   trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
   trap.step(142, [&] { p.progress.setValue(0); });
   trap.step(144, [&] { p.progress.setText(kProgressIdleText); });
@@ -123,10 +220,28 @@ JoinOutcome JoinDriver::join() {
         return now && now->regularFile;
       })) {
     summary_.outputWritten = true;
+    // 147: the files that are not, or not wholly, in the output, each with
+    // its reason. A file is joined only when every slide of it went into a
+    // save of the output that succeeded.
+    std::vector<const EntryAccount*> missing;
+    for (const auto& entry : entries) {
+      if (entry.result.whole()) {
+        ++summary_.joinedWhole;
+      } else {
+        missing.push_back(&entry);
+      }
+    }
+    if (!missing.empty()) {
+      ReportError(p.dialogs, location::StartJoining, 147, notJoinedDescription(missing));
+    }
     trap.step(148, [&] {
       if (previous) previous->discard();
     });
-    trap.step(148, [&] { tell(p.dialogs, kDoneMessage); });
+    trap.step(148, [&] {
+      tell(p.dialogs, summary_.joinedWhole == summary_.files
+                          ? std::string(kDoneMessage)
+                          : joinedInPartMessage(summary_.joinedWhole, summary_.files));
+    });
     return JoinOutcome::Done;
   }
   trap.step(150, [&] {

@@ -1,16 +1,39 @@
 // The two operations the join driver hands each list entry to: the first entry
-// makes the output, every further entry is appended to it.
+// that can make the output makes it, every further entry is appended to it.
 #pragma once
 
 #include <string>
 
 namespace deckweld {
 
+// What one entry's operation did to the output, as found, not as hoped: the
+// driver counts a file as joined only from these facts.
+struct EntryResult {
+  // Slides the source had when it was opened; -1 when it was never read.
+  int sourceSlides = -1;
+  // Slides the output gained from it (its slide count after the copy less
+  // the count before), counted only when the save that holds them succeeded.
+  int slidesSaved = 0;
+  // The output was saved with this entry's slides in it.
+  bool saved = false;
+  // The source was not read because the converter had given up earlier in
+  // this join; `reason` is then the converter's reason, told once already.
+  bool passedOver = false;
+  // Why the entry is short when nothing reported says it (a save refused
+  // without a report, a source passed over); empty otherwise.
+  std::string reason;
+
+  // Every slide of the source is in the saved output.
+  bool whole() const { return saved && sourceSlides >= 0 && slidesSaved == sourceSlides; }
+};
+
 class JoinSteps {
  public:
   virtual ~JoinSteps() = default;
-  virtual void CreateTarget(const std::string& source, const std::string& target) = 0;
-  virtual void AppendTarget(const std::string& source, const std::string& target) = 0;
+  // Makes the output from the source. The output exists afterwards only when
+  // the result says it was saved.
+  virtual EntryResult CreateTarget(const std::string& source, const std::string& target) = 0;
+  virtual EntryResult AppendTarget(const std::string& source, const std::string& target) = 0;
   // After the last entry: the output takes its final form. Fails (to be
   // reported) when that cannot be done; the output is then left as it is.
   virtual void FinishTarget(const std::string& /*target*/) {}

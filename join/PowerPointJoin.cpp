@@ -19,54 +19,118 @@ namespace {
 
 bool isUnspecifiedFailure(long number) { return std::labs(number) == 2147467259L; }
 
+// How the saves of one step ended: whether the output was written, and when
+// not, the failure of the last save tried.
+struct SaveOutcome {
+  bool saved = false;
+  std::string failure;
+};
+
 // The format-1 save and its fallback: a refusal with the unspecified failure
 // is repeated silently as an Open XML save (reported under the general rule
-// when that fails too); any other refusal is dropped without a report.
+// when that fails too); any other refusal is dropped without a report, but
+// the outcome still says that nothing was saved, and why.
 template <class Save>
-void saveWithFallback(Trap& trap, int fallbackStep, Save save) {
+SaveOutcome saveWithFallback(Trap& trap, int fallbackStep, Save save) {
+  SaveOutcome outcome;
   try {
     save(ppSaveAsPresentation);
+    outcome.saved = true;
   } catch (...) {
+    outcome.failure = currentFailureDescription();
     if (isUnspecifiedFailure(currentFailureNumber())) {
-      trap.step(fallbackStep, [&] { save(ppSaveAsOpenXMLPresentation); });
+      outcome.saved = trap.step(fallbackStep, [&] {
+        try {
+          save(ppSaveAsOpenXMLPresentation);
+        } catch (...) {
+          outcome.failure = currentFailureDescription();
+          throw;
+        }
+      });
     }
+  }
+  if (outcome.saved) outcome.failure.clear();
+  return outcome;
+}
+
+// The slide count of a presentation, or -1 when it cannot be had. Asked for
+// the facts the join counts by: never reported.
+int slideCountOf(const std::shared_ptr<Presentation>& presentation) noexcept {
+  if (!presentation) return -1;
+  try {
+    return need(presentation->slides())->count();
+  } catch (...) {
+    return -1;
+  }
+}
+
+// A source that the converter gave up on earlier in this join: passed over
+// without a second report, the converter's reason kept for the end of the join.
+template <class Open>
+void openOrPassOver(EntryResult& result, Open open) {
+  try {
+    open();
+  } catch (const Failure& failure) {
+    if (failure.number() != ErrorNumber::OperationAborted) throw;
+    result.passedOver = true;
+    result.reason = failure.description();
   }
 }
 
 }  // namespace
 
-void CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
+EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
   Trap trap(platform.dialogs, location::CreateTarget);
   auto hourglass = [&] { platform.pointer.setPointer(Pointer::Hourglass); };
+  EntryResult result;
   std::shared_ptr<Application> first;
   std::shared_ptr<Application> second;
+  std::shared_ptr<Presentation> source;
 
   trap.step(100, hourglass);
   trap.step(102, [&] { first = platform.automation.createObject(kApplicationClass); });
   trap.step(104, hourglass);
   trap.step(106, [&] { need(first)->setVisible(msoTrue); });
   trap.step(108, hourglass);
-  trap.step(110, [&] { need(need(first)->presentations())->open(sourcePath); });
+  trap.step(110, [&] {
+    openOrPassOver(result, [&] { source = need(need(first)->presentations())->open(sourcePath); });
+  });
+  result.sourceSlides = slideCountOf(source);
   trap.step(112, hourglass);
-  trap.step(114, [&] { need(need(need(first)->activePresentation())->slides())->range()->copy(); });
+  if (!result.passedOver) {
+    trap.step(114, [&] { need(need(need(first)->activePresentation())->slides())->range()->copy(); });
+  }
   trap.step(116, hourglass);
   trap.step(118, [&] { second = platform.automation.createObject(kApplicationClass); });
   trap.step(120, hourglass);
-  saveWithFallback(trap, 126,
-                   [&](int format) { need(need(second)->activePresentation())->saveAs(targetPath, format); });
+  // Without the source open there is nothing to make the output of: saving
+  // the active presentation then would write some other one under its name.
+  if (source) {
+    std::shared_ptr<Presentation> saved;
+    const SaveOutcome save = saveWithFallback(trap, 126, [&](int format) {
+      saved = need(need(second)->activePresentation());
+      saved->saveAs(targetPath, format);
+    });
+    result.saved = save.saved;
+    result.reason = save.failure;
+    if (save.saved) result.slidesSaved = slideCountOf(saved);
+  }
   trap.step(130, hourglass);
   trap.step(132, [&] { need(second)->quit(); });
   trap.step(134, hourglass);
   trap.step(136, [&] { need(first)->quit(); });
   trap.step(138, [&] {
     hourglass();
+    source.reset();
     second.reset();
     first.reset();
   });
+  return result;
 }
 
-void AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
+EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
   Trap trap(platform.dialogs, location::AppendTarget);
+  EntryResult result;
   auto hourglass = [&] { platform.pointer.setPointer(Pointer::Hourglass); };
   std::shared_ptr<Application> first;
   std::shared_ptr<Application> second;
@@ -84,22 +148,20 @@ void AppendTarget(Platform& platform, const std::string& sourcePath, const std::
   trap.step(110, [&] { need(first)->setVisible(msoTrue); });
   // A source the presentation server gave up on, for a reason it already
   // gave in this join, is passed over without a second report.
-  bool passedOver = false;
   trap.step(112, [&] {
-    try {
+    openOrPassOver(result, [&] {
       source = need(need(first)->presentations())->open(sourcePath, msoFalse, msoFalse, msoTrue);
-    } catch (const Failure& failure) {
-      if (failure.number() != ErrorNumber::OperationAborted) throw;
-      passedOver = true;
-    }
+    });
   });
+  result.sourceSlides = slideCountOf(source);
   trap.step(114, hourglass);
   trap.step(116, [&] { need(second)->setVisible(msoTrue); });
   const bool targetOpened = trap.step(118, [&] {
     target = need(need(second)->presentations())->open(targetPath, msoFalse, msoFalse, msoTrue);
   });
+  const int slidesBefore = slideCountOf(target);
   trap.step(120, hourglass);
-  const bool copied = !passedOver && trap.step(122, [&] {
+  const bool copied = !result.passedOver && trap.step(122, [&] {
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);
     CopyWithSourceFormating(platform, source, target);
   });
@@ -107,7 +169,13 @@ void AppendTarget(Platform& platform, const std::string& sourcePath, const std::
   // When the output could not be opened, or the copy had nothing to copy
   // between, saving now would replace the slides joined so far: skip it.
   if (targetOpened && copied) {
-    saveWithFallback(trap, 130, [&](int format) { need(target)->saveAs(targetPath, format, msoMixed); });
+    const int slidesAfter = slideCountOf(target);
+    const SaveOutcome save =
+        saveWithFallback(trap, 130, [&](int format) { need(target)->saveAs(targetPath, format, msoMixed); });
+    result.saved = save.saved;
+    result.reason = save.failure;
+    if (save.saved)
+      result.slidesSaved = slidesBefore >= 0 && slidesAfter >= 0 ? slidesAfter - slidesBefore : -1;
   }
   trap.step(134, hourglass);
   trap.step(136, [&] { need(second)->quit(); });
@@ -120,22 +188,23 @@ void AppendTarget(Platform& platform, const std::string& sourcePath, const std::
     second.reset();
     first.reset();
   });
+  return result;
 }
 
-void PowerPointJoinSteps::CreateTarget(const std::string& source, const std::string& target) {
-  if (office_.beginJoin) office_.beginJoin();
-  deckweld::CreateTarget(platform_, source, target);
+EntryResult PowerPointJoinSteps::CreateTarget(const std::string& source, const std::string& target) {
+  // LibreOffice is held from the first file tried until the end of the join:
+  // a later CreateTarget (the first file made no output) is the same join.
+  if (!joinBegun_ && office_.beginJoin) office_.beginJoin();
+  joinBegun_ = true;
+  return deckweld::CreateTarget(platform_, source, target);
 }
 
-void PowerPointJoinSteps::AppendTarget(const std::string& source, const std::string& target) {
-  deckweld::AppendTarget(platform_, source, target);
+EntryResult PowerPointJoinSteps::AppendTarget(const std::string& source, const std::string& target) {
+  return deckweld::AppendTarget(platform_, source, target);
 }
-
-}  // namespace deckweld
-
-namespace deckweld {
 
 void PowerPointJoinSteps::FinishTarget(const std::string& target) {
+  joinBegun_ = false;
   finishJoinOutput(platform_.settings, platform_.files, office_, target);
 }
 

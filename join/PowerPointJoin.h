@@ -1,6 +1,7 @@
 // The join's work on presentations: CreateTarget makes the output from the
-// first file, AppendTarget appends each further file to it. Both run their
-// numbered steps through the error report and never fail to their caller.
+// first file that can make one, AppendTarget appends each further file to it.
+// Both run their numbered steps through the error report, never fail to their
+// caller, and say what they did to the output.
 #pragma once
 
 #include <string>
@@ -13,21 +14,22 @@ namespace deckweld {
 
 struct Platform;
 
-void CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath);
-void AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath);
+EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath);
+EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath);
 
 // The two procedures as the join driver calls them.
 class PowerPointJoinSteps : public JoinSteps {
  public:
   explicit PowerPointJoinSteps(Platform& platform, LegacyOffice office = {})
       : platform_(platform), office_(std::move(office)) {}
-  void CreateTarget(const std::string& source, const std::string& target) override;
-  void AppendTarget(const std::string& source, const std::string& target) override;
+  EntryResult CreateTarget(const std::string& source, const std::string& target) override;
+  EntryResult AppendTarget(const std::string& source, const std::string& target) override;
   void FinishTarget(const std::string& target) override;
 
  private:
   Platform& platform_;
   LegacyOffice office_;
+  bool joinBegun_ = false;
 };
 
 }  // namespace deckweld

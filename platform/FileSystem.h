@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,27 @@ constexpr int Directory = 16;
 constexpr int Archive = 32;
 constexpr int Alias = 1024;
 }  // namespace Attribute
+
+// An exclusive lock on a file, held while the object lives. The system drops
+// it however the process ends, a kill included, so a lock never outlives the
+// process that took it.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+  // What the locked file holds.
+  virtual std::string contents() = 0;
+  // Replaces what the locked file holds; fails when it cannot be written.
+  virtual void replaceContents(const std::string& text) = 0;
+  // Removes the file's name while the lock is still held (the lock itself
+  // ends with the object).
+  virtual void removeFile() = 0;
+};
+
+// The answer to a request for a lock: the lock, or who stands in its way.
+struct LockAttempt {
+  std::unique_ptr<FileLock> lock;  // set when the lock was taken
+  bool heldElsewhere = false;      // another holder has it now
+};
 
 class FileSystem {
  public:
@@ -76,6 +98,18 @@ class FileSystem {
   virtual void renameFile(const std::string& /*from*/, const std::string& /*to*/) {
     throw Failure(ErrorNumber::PathFileAccessError);
   }
+  // Moves a file (or link) to a new name in the same folder, but only when
+  // nothing has that name: false, with nothing moved, when the name is taken;
+  // a failure for anything else. Never replaces a file, however two callers
+  // meet. A file system that cannot rename refuses with 75.
+  virtual bool moveToFreeName(const std::string& /*from*/, const std::string& /*to*/) {
+    throw Failure(ErrorNumber::PathFileAccessError);
+  }
+  // Takes the exclusive lock of the file at path, making the file when there
+  // is none, without waiting: heldElsewhere when another holder (another
+  // process, or another opening in this one) has it. Neither a lock nor
+  // heldElsewhere when the file cannot be made or opened here.
+  virtual LockAttempt lockFile(const std::string& /*path*/) { return {}; }
   // What is at path itself (a link is not followed), when anything is.
   virtual std::optional<FileIdentity> identityOf(const std::string&) { return std::nullopt; }
   // The file path leads to (links followed), when there is one.

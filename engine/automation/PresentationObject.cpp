@@ -7,6 +7,7 @@
 #include "engine/automation/SlideObjects.h"
 #include "engine/legacy/LegacyConverter.h"
 #include "engine/model/PresentationDocument.h"
+#include "engine/model/SlideTransfer.h"
 #include "engine/package/FileFormat.h"
 
 namespace deckweld::engine {
@@ -59,6 +60,7 @@ PresentationObject::PresentationObject(std::shared_ptr<EngineInstance> instance,
     : instance_(std::move(instance)),
       document_(std::move(document)),
       fullName_(std::move(fullName)),
+      openedFrom_(fullName_),
       readOnly_(readOnly) {}
 
 void PresentationObject::requireOpen() const {
@@ -94,7 +96,29 @@ void PresentationObject::saveAs(const std::string& fileName, int fileFormat, int
   requireOpen();
   const std::string path = absolutePath(fileName);
   if (fileFormat == automation::ppSaveAsOpenXMLPresentation) {
+    std::vector<std::string> leftOut;
+    if (!slidesChecked_ && path != openedFrom_) {
+      // Saved under a new name, a presentation becomes the start of another
+      // one: its slides go through the checks every pasted slide goes
+      // through, and those a paste would refuse are left out, so that the
+      // file holds what pasting them would have brought. A presentation that
+      // cannot make a sound file at all is not written.
+      leftOut = leaveOutSlidesThatCannotBePasted(*document_);
+      if (document_->masters().empty()) {
+        failAutomation(fullName_ + ": the presentation has no slide master; it cannot be saved as " + path +
+                       ".");
+      }
+      slidesChecked_ = true;
+    }
     document_->save(path, true);
+    fullName_ = path;
+    if (!leftOut.empty()) {
+      std::string description = path + " was saved without " + std::to_string(leftOut.size()) +
+                                (leftOut.size() == 1 ? " slide" : " slides") + " of " + openedFrom_ +
+                                " that cannot be pasted:";
+      for (const std::string& reason : leftOut) description += "\n" + reason;
+      failAutomation(description);
+    }
   } else if (fileFormat == automation::ppSaveAsPresentation) {
     // LibreOffice's 97-2003 writer drops shapes, table styles and theme
     // colours, and converting the growing output at every save is slow: the

@@ -39,7 +39,10 @@ class PresentationObject : public automation::Presentation,
   std::shared_ptr<EngineInstance> instance_;
   std::shared_ptr<PresentationDocument> document_;
   std::string fullName_;
+  std::string openedFrom_;  // the file it was opened from
   bool readOnly_ = false;
+  // Whether its own slides were checked as pasted ones are (see saveAs).
+  bool slidesChecked_ = false;
   bool open_ = true;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/automation/SlideClipboard.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideTransfer.h"
+#include "engine/package/Part.h"
 #include "engine/package/Xml.h"
 
 namespace deckweld::engine {
@@ -33,6 +34,28 @@ int combined(const std::vector<SlideModel>& slides, Read read) {
     }
   }
   return value;
+}
+
+// Reads slides for a moment: a slide whose XML the read parsed, and which
+// takes a large share of its package's budget, is let go again afterwards.
+template <typename Read>
+auto readBriefly(const std::vector<SlideModel>& slides, Read read) {
+  std::vector<bool> parsed;
+  for (const SlideModel& slide : slides) parsed.push_back(slide.slide().xmlLoaded());
+  auto release = [&] {
+    for (std::size_t i = 0; i < slides.size(); ++i) {
+      Part& part = slides[i].slide();
+      if (!parsed[i] && part.xmlIsLarge()) part.releaseXml();
+    }
+  };
+  try {
+    auto value = read();
+    release();
+    return value;
+  } catch (...) {
+    release();
+    throw;
+  }
 }
 
 }  // namespace
@@ -210,7 +233,9 @@ void SlideFormattingOver::setColorScheme(const std::shared_ptr<automation::Color
 int SlideFormattingOver::followMasterBackground() {
   requireOpen();
   first();
-  return combined(slides_, [](const SlideModel& slide) { return engine::followMasterBackground(slide); });
+  return readBriefly(slides_, [&] {
+    return combined(slides_, [](const SlideModel& slide) { return engine::followMasterBackground(slide); });
+  });
 }
 
 void SlideFormattingOver::setFollowMasterBackground(int value) {
@@ -226,7 +251,9 @@ std::shared_ptr<automation::Background> SlideFormattingOver::background() {
 int SlideFormattingOver::displayMasterShapes() {
   requireOpen();
   first();
-  return combined(slides_, [](const SlideModel& slide) { return engine::displayMasterShapes(slide); });
+  return readBriefly(slides_, [&] {
+    return combined(slides_, [](const SlideModel& slide) { return engine::displayMasterShapes(slide); });
+  });
 }
 
 void SlideFormattingOver::setDisplayMasterShapes(int value) {
@@ -251,7 +278,7 @@ int SlideObject::slideIndex() {
 
 int SlideObject::shapesCount() {
   over_.requireOpen();
-  return countShapes(over_.first());
+  return readBriefly(over_.slides(), [&] { return countShapes(over_.first()); });
 }
 
 std::shared_ptr<automation::ShapeRange> SlideObject::shapesRange() {

@@ -1,6 +1,7 @@
 #include "engine/legacy/LibreOfficeConverter.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -28,6 +29,10 @@ constexpr char kOle2Magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
 constexpr char kZipMagic[] = "PK\x03\x04";
 // What LibreOffice printed is quoted in a failure up to this length (its end).
 constexpr std::size_t kQuotedOutput = 2000;
+// The private folders' names, and the lock file in each.
+constexpr char kFolderPrefix[] = "deckweld-legacy-";
+constexpr char kLockName[] = "run.lock";
+constexpr std::size_t kMegabyte = std::size_t{1} << 20;
 
 [[noreturn]] void fail(const std::string& description) {
   throw Failure(ErrorNumber::AutomationUnspecified, description);
@@ -42,12 +47,44 @@ bool isZip(const std::string& bytes) { return startsWith(bytes, kZipMagic, 4); }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
+// The size of a file to read, failing as "Cannot <purpose> <path>: why.".
+std::uintmax_t sizeOf(const std::string& path, const std::string& purpose) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0)
+    fail("Cannot " + purpose + " " + quoted(path) + ": " + std::strerror(errno) + ".");
+  if (S_ISDIR(st.st_mode)) fail("Cannot " + purpose + " " + quoted(path) + ": it is a folder.");
+  return static_cast<std::uintmax_t>(st.st_size);
+}
+
+// Up to limit bytes from the start of a file (fewer when it is shorter or
+// cannot be read).
+std::string readHead(const std::string& path, std::size_t limit) {
+  std::string bytes(limit, '\0');
+  std::size_t got = 0;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    while (got < limit) {
+      const ssize_t n = read(fd, bytes.data() + got, limit - got);
+      if (n > 0) {
+        got += static_cast<std::size_t>(n);
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    close(fd);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+// A whole file of known, bounded size.
 std::string readFile(const std::string& path, const std::string& purpose) {
   std::ifstream in(path, std::ios::binary);
   if (!in) fail("Cannot " + purpose + " " + quoted(path) + ": " + std::strerror(errno) + ".");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
   if (in.bad()) fail("Cannot " + purpose + " " + quoted(path) + ": read error.");
-  return bytes;
+  return std::move(bytes).str();
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -112,9 +149,21 @@ std::string printed(const std::string& text) {
   return " LibreOffice printed:\n" + trimmed;
 }
 
+// What LibreOffice printed: only its end is quoted, so only the end is read.
 std::string readOutput(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  const std::streamoff size = in.tellg();
+  const std::streamoff keep = static_cast<std::streamoff>(kQuotedOutput) * 2;
+  in.seekg(size > keep ? size - keep : 0);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+std::string sizeText(std::uintmax_t bytes) {
+  if (bytes < kMegabyte) return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes / kMegabyte) + " MB";
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -122,9 +171,10 @@ bool isExecutableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Writes bytes beside target under a private name, then renames it over
-// target, so target is either the old file or the complete new one.
-void replaceAtomically(const std::string& target, const std::string& bytes) {
+// Copies the file source beside target under a private name, a piece at a
+// time, then renames it over target, so target is either the old file or the
+// complete new one.
+void replaceAtomically(const std::string& target, const std::string& source) {
   const fs::path targetPath(target);
   fs::path folder = targetPath.parent_path();
   if (folder.empty()) folder = ".";
@@ -139,17 +189,28 @@ void replaceAtomically(const std::string& target, const std::string& bytes) {
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
-  std::size_t written = 0;
   int err = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
+  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) err = errno;
+  std::vector<char> buffer(in < 0 ? 0 : kMegabyte);
+  while (err == 0) {
+    const ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) err = errno;
+      continue;
     }
-    written += static_cast<std::size_t>(n);
+    std::size_t written = 0;
+    while (err == 0 && written < static_cast<std::size_t>(got)) {
+      const ssize_t n = write(fd, buffer.data() + written, static_cast<std::size_t>(got) - written);
+      if (n < 0) {
+        if (errno != EINTR) err = errno;
+        continue;
+      }
+      written += static_cast<std::size_t>(n);
+    }
   }
+  if (in >= 0) close(in);
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) err = errno;
@@ -159,7 +220,66 @@ void replaceAtomically(const std::string& target, const std::string& bytes) {
   }
 }
 
+// Whether a folder is a private folder of this user: a real folder, not a
+// link to one.
+bool isOwnFolder(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+// Removes the private folders that runs ended without removing: the ones
+// whose lock file is not locked (its program is gone). A folder without a
+// lock file is being made, or is not ours to judge, and stays.
+void removeLeftFolders(const fs::path& base) {
+  std::error_code ec;
+  fs::directory_iterator entries(base, ec);
+  if (ec) return;
+  for (; entries != fs::directory_iterator(); entries.increment(ec)) {
+    const std::string name = entries->path().filename().string();
+    if (name.rfind(kFolderPrefix, 0) != 0) continue;
+    const std::string folder = entries->path().string();
+    if (!isOwnFolder(folder)) continue;
+    const int fd = open((folder + "/" + kLockName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      std::error_code removeError;
+      fs::remove_all(folder, removeError);
+    }
+    close(fd);
+  }
+}
+
+fs::path temporaryBase() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  return ec ? fs::path("/tmp") : base;
+}
+
+// Fails for one file when LibreOffice's output is not what was asked: not
+// there, larger than any conversion of the input gives, or not of the
+// format (magic, its first bytes). Nothing of it is read but those bytes.
+void checkOutput(const std::string& output, std::uintmax_t inputBytes, const char* magic,
+                 std::size_t magicLength, const std::string& refusal, const std::string& format) {
+  struct stat st {};
+  if (stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    fail(refusal + ": what it wrote is not " + format + ".");
+  }
+  const auto bytes = static_cast<std::uintmax_t>(st.st_size);
+  const std::uintmax_t limit = LibreOfficeConverter::outputLimit(inputBytes);
+  if (bytes > limit) {
+    fail(refusal + ": what it wrote is " + sizeText(bytes) + ", more than the " + sizeText(limit) +
+         " a conversion of " + sizeText(inputBytes) + " may give.");
+  }
+  if (!startsWith(readHead(output, magicLength), magic, magicLength)) {
+    fail(refusal + ": what it wrote is not " + format + ".");
+  }
+}
+
 }  // namespace
+
+std::uintmax_t LibreOfficeConverter::outputLimit(std::uintmax_t inputBytes) {
+  return 20 * inputBytes + 100 * std::uintmax_t{kMegabyte};
+}
 
 struct LibreOfficeConverter::Run {
   std::string program;
@@ -170,7 +290,9 @@ struct LibreOfficeConverter::Run {
   ChildProcess::Clock::time_point deadline;
 };
 
-LibreOfficeConverter::LibreOfficeConverter(LibreOfficeOptions options) : options_(std::move(options)) {}
+LibreOfficeConverter::LibreOfficeConverter(LibreOfficeOptions options) : options_(std::move(options)) {
+  removeLeftFolders(temporaryBase());
+}
 
 LibreOfficeConverter::~LibreOfficeConverter() {
   {
@@ -220,18 +342,34 @@ void LibreOfficeConverter::endJoin() {
 }
 
 void LibreOfficeConverter::abandon() noexcept {
+  // No LibreOffice starts after this, and none of its folders is made anew:
+  // the conversion under way goes on in another thread until the program
+  // ends, and finds them gone.
+  abandoned_ = true;
   ChildProcess::killAllGroups();
   std::lock_guard lock(rootMutex_);
-  if (!liveRoot_.empty()) {
+  if (liveRoot_.empty()) return;
+  // Renamed first: whatever that conversion makes by path from now on fails.
+  std::string folder = liveRoot_;
+  const std::string ended = liveRoot_ + "-ended";
+  if (std::rename(liveRoot_.c_str(), ended.c_str()) == 0) folder = ended;
+  // What was being made as the folder was removed is removed by a further pass.
+  for (int pass = 0; pass < 5; ++pass) {
     std::error_code ec;
-    fs::remove_all(liveRoot_, ec);
+    fs::remove_all(folder, ec);
+    if (!fs::exists(folder, ec)) break;
   }
 }
 
-void LibreOfficeConverter::requireNotGivenUp(const std::string& what) const {
+void LibreOfficeConverter::requireNotGivenUp() const {
   if (givenUp_.empty()) return;
-  throw Failure(ErrorNumber::OperationAborted, "LibreOffice was not asked for " + what +
-                                                   ": it failed earlier in this join, as reported then.");
+  throw Failure(ErrorNumber::OperationAborted,
+                "LibreOffice was not asked again in this join: " + givenUp_ + ".");
+}
+
+void LibreOfficeConverter::giveUp(const std::string& reason, const std::string& description) {
+  if (inJoin_) givenUp_ = reason;
+  fail(description);
 }
 
 void LibreOfficeConverter::resume() { idle_ = false; }
@@ -247,11 +385,14 @@ void LibreOfficeConverter::endNow() {
 void LibreOfficeConverter::clearWork() {
   if (root_.empty()) return;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(root_, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name == "packages" || name.rfind("work-", 0) == 0) fs::remove_all(entry.path(), ec);
+  std::vector<fs::path> work;
+  for (fs::directory_iterator entries(root_, ec); !ec && entries != fs::directory_iterator();
+       entries.increment(ec)) {
+    const std::string name = entries->path().filename().string();
+    if (name == "packages" || name.rfind("work-", 0) == 0) work.push_back(entries->path());
   }
-  fs::create_directories(fs::path(root_) / "packages", ec);
+  for (const auto& path : work) fs::remove_all(path, ec);
+  fs::create_directory(fs::path(root_) / "packages", ec);
 }
 
 void LibreOfficeConverter::endWhenIdle() {
@@ -292,38 +433,62 @@ std::string LibreOfficeConverter::resolveProgram(const std::string& purpose) con
 
 void LibreOfficeConverter::ensureFolder() {
   if (!root_.empty() && fs::is_directory(root_)) return;
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "deckweld-legacy-XXXXXX").string();
+  removeFolder();
+  const fs::path base = temporaryBase();
+  std::string pattern = (base / (std::string(kFolderPrefix) + "XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  // Made and registered for abandon() in one step: a program ending between
+  // the two would leave the folder behind.
+  std::lock_guard rootLock(rootMutex_);
+  if (abandoned_) fail("LibreOffice is not started again: the program is ending.");
   if (!mkdtemp(name.data())) {
     fail("Cannot make a private folder for LibreOffice in " + quoted(base.string()) + ": " +
          std::strerror(errno) + ".");
   }
-  root_ = name.data();
-  {
-    std::lock_guard rootLock(rootMutex_);
-    liveRoot_ = root_;
+  const std::string folder = name.data();
+  // The lock file appears under its name already locked, so no other program
+  // ever finds it unlocked while this one lives.
+  const std::string unlocked = folder + "/" + kLockName + ".new";
+  const int fd = open(unlocked.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      std::rename(unlocked.c_str(), (folder + "/" + kLockName).c_str()) != 0) {
+    const int err = errno;
+    if (fd >= 0) close(fd);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fail("Cannot make a private folder for LibreOffice in " + quoted(base.string()) + ": " +
+         std::strerror(err) + ".");
   }
-  fs::create_directories(fs::path(root_) / "packages", ec);
+  root_ = folder;
+  liveRoot_ = folder;
+  lockFd_ = fd;
+  std::error_code ec;
+  fs::create_directory(fs::path(root_) / "packages", ec);
 }
 
 void LibreOfficeConverter::removeFolder() {
-  if (root_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(root_, ec);
-  root_.clear();
   std::lock_guard rootLock(rootMutex_);
+  if (!root_.empty()) {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  // Unlocked only once removed: a folder still there is never taken for a
+  // dead run's.
+  if (lockFd_ >= 0) close(lockFd_);
+  lockFd_ = -1;
+  root_.clear();
   liveRoot_.clear();
 }
 
+// Every folder below the private folder is made only inside one that exists:
+// a private folder removed by abandon() is never made anew.
 std::string LibreOfficeConverter::newWorkFolder() {
   const std::string folder = root_ + "/work-" + std::to_string(++counter_);
   std::error_code ec;
-  fs::create_directories(folder + "/in", ec);
-  fs::create_directories(folder + "/out", ec);
+  for (const std::string& path : {folder, folder + "/in", folder + "/out"}) {
+    if (!ec) fs::create_directory(path, ec);
+  }
   if (ec) fail("Cannot make a private folder " + quoted(folder) + ": " + ec.message() + ".");
   return folder;
 }
@@ -331,9 +496,10 @@ std::string LibreOfficeConverter::newWorkFolder() {
 std::string LibreOfficeConverter::toOpenXml(const std::string& sourceFile) {
   std::lock_guard lock(mutex_);
   resume();
-  const std::string bytes = readFile(sourceFile, "open");
-  if (bytes.empty()) fail("Cannot open " + quoted(sourceFile) + ": the file is empty.");
-  const std::string digest = PackageCache::digestOf(bytes);
+  const std::uintmax_t sourceBytes = sizeOf(sourceFile, "open");
+  if (sourceBytes == 0) fail("Cannot open " + quoted(sourceFile) + ": the file is empty.");
+  const std::string digest = PackageCache::digestOfFile(sourceFile);
+  if (digest.empty()) fail("Cannot open " + quoted(sourceFile) + ": " + std::strerror(errno) + ".");
 
   if (const std::string* remembered = cache_.find(digest)) {
     ensureFolder();
@@ -341,33 +507,37 @@ std::string LibreOfficeConverter::toOpenXml(const std::string& sourceFile) {
     writeFile(package, *remembered);
     return package;
   }
-  requireNotGivenUp("opening " + quoted(sourceFile));
+  requireNotGivenUp();
   const std::string program = resolveProgram("open " + quoted(sourceFile));
   ensureFolder();
   const std::string package = root_ + "/packages/" + std::to_string(++counter_) + ".pptx";
 
   const std::string work = newWorkFolder();
-  const std::string input = work + "/in/source." + importExtension(bytes, sourceFile);
-  writeFile(input, bytes);
+  const std::string input = work + "/in/source." + importExtension(readHead(sourceFile, 128), sourceFile);
+  std::error_code ec;
+  fs::copy_file(sourceFile, input, ec);
+  if (ec) fail("Cannot write the private copy " + quoted(input) + ": " + ec.message() + ".");
   const std::string output = convert(program, input, "pptx:Impress MS PowerPoint 2007 XML", "pptx",
                                      "converting " + quoted(sourceFile) + " to an Open XML presentation");
-  std::string result = readFile(output, "read the converted");
-  std::error_code ec;
-  fs::remove_all(work, ec);
-  if (!isZip(result)) {
-    fail("LibreOffice could not convert " + quoted(sourceFile) +
-         " to an Open XML presentation: what it wrote is not an Open XML package.");
+  checkOutput(output, sourceBytes, kZipMagic, 4,
+              "LibreOffice could not convert " + quoted(sourceFile) + " to an Open XML presentation",
+              "an Open XML package");
+  // Moved into place, not read: only a package the memory keeps is read.
+  if (std::rename(output.c_str(), package.c_str()) != 0) {
+    fail("Cannot move the converted " + quoted(output) + " into place: " + std::strerror(errno) + ".");
   }
-  writeFile(package, result);
-  cache_.remember(digest, std::move(result));
+  fs::remove_all(work, ec);
+  if (cache_.fits(sizeOf(package, "read the converted"))) {
+    cache_.remember(digest, readFile(package, "read the converted"));
+  }
   return package;
 }
 
 void LibreOfficeConverter::toLegacy(const std::string& openXmlFile, const std::string& targetFile) {
   std::lock_guard lock(mutex_);
   resume();
-  requireNotGivenUp("saving " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
-  std::string package = readFile(openXmlFile, "read");
+  requireNotGivenUp();
+  const std::uintmax_t packageBytes = sizeOf(openXmlFile, "read");
   const std::string program =
       resolveProgram("save " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
   const fs::path targetFolder = fs::path(targetFile).parent_path();
@@ -378,19 +548,19 @@ void LibreOfficeConverter::toLegacy(const std::string& openXmlFile, const std::s
   ensureFolder();
   const std::string work = newWorkFolder();
   const std::string input = work + "/in/source.pptx";
-  writeFile(input, package);
+  std::error_code ec;
+  fs::copy_file(openXmlFile, input, ec);
+  if (ec) fail("Cannot write the private copy " + quoted(input) + ": " + ec.message() + ".");
   const std::string output =
       convert(program, input, "ppt:MS PowerPoint 97", "ppt",
               "saving " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation");
-  const std::string result = readFile(output, "read the converted");
-  std::error_code ec;
+  checkOutput(output, packageBytes, kOle2Magic, 8,
+              "LibreOffice could not save " + quoted(targetFile) + " as a PowerPoint 97-2003 presentation",
+              "a 97-2003 file");
+  const std::string digest = cache_.fits(packageBytes) ? PackageCache::digestOfFile(output) : std::string();
+  replaceAtomically(targetFile, output);
+  if (!digest.empty()) cache_.remember(digest, readFile(input, "read"));
   fs::remove_all(work, ec);
-  if (!isOle2(result)) {
-    fail("LibreOffice could not save " + quoted(targetFile) +
-         " as a PowerPoint 97-2003 presentation: what it wrote is not a 97-2003 file.");
-  }
-  replaceAtomically(targetFile, result);
-  cache_.remember(PackageCache::digestOf(result), std::move(package));
 }
 
 std::string LibreOfficeConverter::convert(const std::string& program, const std::string& input,
@@ -405,13 +575,8 @@ std::string LibreOfficeConverter::convert(const std::string& program, const std:
   run.expectedOutput = work + "/out/" + inputPath.stem().string() + "." + outputExtension;
   run.what = what;
   run.deadline = ChildProcess::Clock::now() + options_.timeLimit;
-  try {
-    if (options_.sharedInstance && !sharedBroken_) return runShared(run);
-    return runSeparately(run);
-  } catch (const Failure& failure) {
-    if (inJoin_) givenUp_ = failure.description();
-    throw;
-  }
+  if (options_.sharedInstance && !sharedBroken_) return runShared(run);
+  return runSeparately(run);
 }
 
 namespace {
@@ -431,34 +596,41 @@ std::string seconds(std::chrono::milliseconds limit) {
   return text;
 }
 
-ChildProcess startOrFail(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& log, bool watched, const std::string& what) {
+}  // namespace
+
+ChildProcess LibreOfficeConverter::startOrGiveUp(const std::string& program,
+                                                 const std::vector<std::string>& args, const std::string& log,
+                                                 const std::string& what) {
   try {
     // LibreOffice's own temporary files stay in the private folder.
     const std::string temporary = std::filesystem::path(log).parent_path().string() + "/tmp";
     std::error_code ec;
-    std::filesystem::create_directories(temporary, ec);
-    return ChildProcess::start(program, args, log, watched, ec ? std::string() : temporary);
+    std::filesystem::create_directory(temporary, ec);
+    return ChildProcess::start(program, args, log, ec ? std::string() : temporary, &abandoned_);
   } catch (const std::system_error& error) {
-    fail("LibreOffice could not be started for " + what + ": " + error.code().message() + ".");
+    giveUp("it could not be started: " + error.code().message(),
+           "LibreOffice could not be started for " + what + ": " + error.code().message() + ".");
   }
 }
 
-}  // namespace
+void LibreOfficeConverter::giveUpAfterTimeLimit(const std::string& what, const std::string& printedText) {
+  giveUp("it did not finish a conversion within " + seconds(options_.timeLimit),
+         "LibreOffice did not finish " + what + " within " + seconds(options_.timeLimit) + " and was ended." +
+             printed(printedText));
+}
 
 std::string LibreOfficeConverter::runSeparately(const Run& run) {
   const std::string profile = root_ + "/profile";
   std::vector<std::string> args = commonArgs(run.program, profile);
   args.insert(args.end(), run.args.begin(), run.args.end());
   const std::string log = run.workFolder + "/office.log";
-  ChildProcess office = startOrFail(run.program, args, log, false, run.what);
+  ChildProcess office = startOrGiveUp(run.program, args, log, run.what);
   ++officeStarts_;
   if (!office.waitUntil(run.deadline)) {
     office.endGroup(std::chrono::milliseconds(0));
     std::error_code ec;
     fs::remove_all(profile, ec);  // a profile left by a killed LibreOffice is not trusted again
-    fail("LibreOffice did not finish " + run.what + " within " + seconds(options_.timeLimit) +
-         " and was ended." + printed(readOutput(log)));
+    giveUpAfterTimeLimit(run.what, readOutput(log));
   }
   if (!fs::exists(run.expectedOutput)) {
     fail("LibreOffice failed " + run.what + "." + printed(readOutput(log)));
@@ -473,11 +645,13 @@ std::string LibreOfficeConverter::runShared(const Run& run) {
   if (!shared_) {
     const std::string folder = root_ + "/office";
     fs::remove_all(folder, ec);
-    fs::create_directories(folder, ec);
+    fs::create_directory(folder, ec);
     try {
-      shared_ = std::make_unique<SharedOffice>(run.program, commonArgs(run.program, profile), folder);
+      shared_ =
+          std::make_unique<SharedOffice>(run.program, commonArgs(run.program, profile), folder, &abandoned_);
     } catch (const std::system_error& error) {
-      fail("LibreOffice could not be started for " + run.what + ": " + error.code().message() + ".");
+      giveUp("it could not be started: " + error.code().message(),
+             "LibreOffice could not be started for " + run.what + ": " + error.code().message() + ".");
     }
     ++officeStarts_;
     if (!shared_->waitReady(run.deadline)) {
@@ -486,8 +660,7 @@ std::string LibreOfficeConverter::runShared(const Run& run) {
       shared_.reset();
       if (timedOut) {
         fs::remove_all(profile, ec);
-        fail("LibreOffice did not finish " + run.what + " within " + seconds(options_.timeLimit) +
-             " and was ended." + printed(log));
+        giveUpAfterTimeLimit(run.what, log);
       }
       // It would not stay running: from now on every conversion starts one.
       sharedBroken_ = true;
@@ -499,14 +672,13 @@ std::string LibreOfficeConverter::runShared(const Run& run) {
   std::vector<std::string> args = commonArgs(run.program, profile);
   args.insert(args.end(), run.args.begin(), run.args.end());
   const std::string log = run.workFolder + "/messenger.log";
-  ChildProcess messenger = startOrFail(run.program, args, log, false, run.what);
+  ChildProcess messenger = startOrGiveUp(run.program, args, log, run.what);
   if (!messenger.waitUntil(run.deadline)) {
     messenger.endGroup(std::chrono::milliseconds(0));
     const std::string officeLog = shared_->logFrom(logStart);
     shared_.reset();
     fs::remove_all(profile, ec);
-    fail("LibreOffice did not finish " + run.what + " within " + seconds(options_.timeLimit) +
-         " and was ended." + printed(readOutput(log) + officeLog));
+    giveUpAfterTimeLimit(run.what, readOutput(log) + officeLog);
   }
   if (!fs::exists(run.expectedOutput)) {
     fail("LibreOffice failed " + run.what + "." + printed(readOutput(log) + shared_->logFrom(logStart)));

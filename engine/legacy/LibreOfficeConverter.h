@@ -4,21 +4,29 @@
 // a time limit, after which LibreOffice is ended. By default one LibreOffice
 // instance is kept running and every conversion is handed to it, which spares
 // the start of a new LibreOffice per conversion.
+//
+// The private folder holds a lock file, locked while the folder is in use. A
+// program killed before it could remove its folder leaves it unlocked, and
+// the next converter made removes it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/legacy/LegacyConverter.h"
 #include "engine/legacy/PackageCache.h"
 
 namespace deckweld::engine {
 
+class ChildProcess;
 class SharedOffice;
 
 struct LibreOfficeOptions {
@@ -50,9 +58,11 @@ class LibreOfficeConverter : public LegacyConverter {
   // anew) and keeps the packages it remembers.
   void shutdown() override;
   // Outside a join, shutdown() ends LibreOffice and removes the private
-  // folder at once. Within one, a LibreOffice that timed out or failed is not
-  // asked again: later conversions fail at once with OperationAborted, so the
-  // user is told the reason once.
+  // folder at once. Within one, a LibreOffice that could not be started or
+  // did not finish within the time limit is not asked again: later
+  // conversions fail at once with OperationAborted, saying why without naming
+  // a file, so the user is told the reason once. A file LibreOffice cannot
+  // read fails alone; the next one is converted as usual.
   void beginJoin() override;
   void endJoin() override;
   void abandon() noexcept override;
@@ -62,6 +72,10 @@ class LibreOfficeConverter : public LegacyConverter {
   // How many LibreOffice processes this converter started (conversions handed
   // to a running instance start only a short-lived messenger, not counted).
   int officeStarts() const;
+
+  // The most LibreOffice may write for an input of inputBytes: more is taken
+  // for a fault, not a presentation.
+  static std::uintmax_t outputLimit(std::uintmax_t inputBytes);
 
  private:
   struct Run;
@@ -79,8 +93,14 @@ class LibreOfficeConverter : public LegacyConverter {
   void endNow();
   void clearWork();
   void endWhenIdle();
-  // Fails at once when LibreOffice already failed in this join.
-  void requireNotGivenUp(const std::string& what) const;
+  // Fails at once when LibreOffice was given up in this join.
+  void requireNotGivenUp() const;
+  // Fails with description; within a join, LibreOffice is not asked again
+  // (reason says why, without naming a file).
+  [[noreturn]] void giveUp(const std::string& reason, const std::string& description);
+  [[noreturn]] void giveUpAfterTimeLimit(const std::string& what, const std::string& printedText);
+  ChildProcess startOrGiveUp(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& log, const std::string& what);
 
   LibreOfficeOptions options_;
   mutable std::mutex mutex_;
@@ -100,9 +120,12 @@ class LibreOfficeConverter : public LegacyConverter {
   bool inJoin_ = false;
   std::string givenUp_;  // why LibreOffice is not asked again in this join
   // The private folder as abandon() reads it: never behind mutex_, which a
-  // conversion holds while it waits for LibreOffice.
+  // conversion holds while it waits for LibreOffice. Once abandoned, no
+  // private folder is made again.
   std::mutex rootMutex_;
   std::string liveRoot_;
+  std::atomic<bool> abandoned_{false};
+  int lockFd_ = -1;  // the private folder's lock file, locked while in use
 };
 
 // The converter the program uses: LibreOffice found on the PATH, default time

@@ -17,6 +17,12 @@ class PackageCache {
 
   // The SHA-256 digest of bytes, as 64 lowercase hex digits.
   static std::string digestOf(const std::string& bytes);
+  // The same digest of a file's content, read a piece at a time; empty when
+  // the file cannot be read.
+  static std::string digestOfFile(const std::string& path);
+
+  // Whether a package of this many bytes is kept at all.
+  bool fits(std::size_t bytes) const { return bytes <= byteLimit_; }
 
   void remember(const std::string& digest, std::string package);
   // The package remembered for digest, or null.

@@ -1,8 +1,11 @@
 #include "engine/legacy/SharedOffice.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +37,25 @@ constexpr const char* kPlaceholderName = "placeholder.fodp";
 // that has run this long without one is taken to be ready.
 constexpr auto kReadyWithoutLock = std::chrono::seconds(20);
 
+// A small file of /proc whole; empty when it cannot be read (its process may
+// have ended meanwhile).
+std::string readProcFile(const std::string& path) {
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
+  return text;
+}
+
 // The named sockets that the processes of a group listen on. LibreOffice ended
 // by a signal leaves the socket file of its request pipe behind in /tmp; these
 // are the ones to remove after it.
@@ -43,8 +65,7 @@ std::vector<std::string> groupPipes(pid_t group) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    const std::string stat = readProcFile((entry.path() / "stat").string());
     const auto close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 1));
@@ -58,7 +79,7 @@ std::vector<std::string> groupPipes(pid_t group) {
     }
   }
   std::vector<std::string> pipes;
-  std::ifstream table("/proc/net/unix");
+  std::istringstream table(readProcFile("/proc/net/unix"));
   std::string line;
   std::getline(table, line);  // the heading
   while (std::getline(table, line)) {
@@ -74,7 +95,7 @@ std::vector<std::string> groupPipes(pid_t group) {
 }  // namespace
 
 SharedOffice::SharedOffice(const std::string& program, std::vector<std::string> commonArgs,
-                           std::string folder)
+                           std::string folder, const std::atomic<bool>* refused)
     : folder_(std::move(folder)),
       log_(folder_ + "/office.log"),
       lockFile_(folder_ + "/.~lock." + kPlaceholderName + "#") {
@@ -85,10 +106,12 @@ SharedOffice::SharedOffice(const std::string& program, std::vector<std::string> 
   }
   std::vector<std::string> args = std::move(commonArgs);
   args.push_back(placeholder);
+  // Made only inside a folder that exists: a private folder removed meanwhile
+  // is not made anew.
   const std::string temporary = folder_ + "/tmp";
   std::error_code ec;
-  std::filesystem::create_directories(temporary, ec);
-  process_ = ChildProcess::start(program, args, log_, /*watched=*/true, ec ? std::string() : temporary);
+  std::filesystem::create_directory(temporary, ec);
+  process_ = ChildProcess::start(program, args, log_, ec ? std::string() : temporary, refused);
 }
 
 SharedOffice::~SharedOffice() { end(); }
@@ -108,7 +131,13 @@ bool SharedOffice::waitReady(ChildProcess::Clock::time_point deadline) {
 
 void SharedOffice::end() {
   if (!process_.started()) return;
-  const auto pipes = process_.running() ? groupPipes(process_.pid()) : std::vector<std::string>();
+  std::vector<std::string> pipes;
+  try {
+    if (process_.running()) pipes = groupPipes(process_.pid());
+  } catch (const std::exception&) {
+    // A process of the group ended while its entries were read: the pipes
+    // found are not needed to end the group.
+  }
   process_.endGroup(std::chrono::seconds(5));
   for (const auto& pipe : pipes) {
     struct stat st {};

@@ -4,8 +4,10 @@
 // instead of starting LibreOffice anew.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/legacy/ChildProcess.h"
 
@@ -14,8 +16,10 @@ namespace deckweld::engine {
 class SharedOffice {
  public:
   // Starts LibreOffice (program, with the common arguments given) in folder,
-  // where it keeps its placeholder document and its log.
-  SharedOffice(const std::string& program, std::vector<std::string> commonArgs, std::string folder);
+  // where it keeps its placeholder document and its log; not once refused is
+  // set (see ChildProcess::start).
+  SharedOffice(const std::string& program, std::vector<std::string> commonArgs, std::string folder,
+               const std::atomic<bool>* refused = nullptr);
   ~SharedOffice();
   SharedOffice(const SharedOffice&) = delete;
   SharedOffice& operator=(const SharedOffice&) = delete;

@@ -38,7 +38,60 @@ int orderOf(std::string_view local) {
   return -1;
 }
 
-long parseLong(const char* text) { return std::strtol(text, nullptr, 10); }
+// The ranges the schema gives slide ids, and master and layout ids (which
+// share one range and must differ from each other).
+constexpr std::uint64_t kFirstSlideId = 256;
+constexpr std::uint64_t kLastSlideId = 2147483647;
+constexpr std::uint64_t kFirstMasterId = 2147483648u;
+constexpr std::uint64_t kLastMasterId = 4294967295u;
+
+// An id as written: decimal digits only, nothing when it is not a number or
+// is too large for any id.
+std::optional<std::uint64_t> parseId(const char* text) {
+  if (!*text) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return std::nullopt;
+    if (value > (kLastMasterId * 10)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+  }
+  return value;
+}
+
+// Numbers the id attributes of `entries` so that each lies in [first, last]
+// and none is taken twice: an id that is out of range, unreadable or met
+// before gets the next free one above the highest valid id (or, when there is
+// no room above it, the lowest free one). Returns the entries renumbered,
+// each with its new id, and the highest id in use.
+struct Renumbered {
+  std::vector<std::pair<pugi::xml_node, std::uint64_t>> changed;  // entry, new id
+  std::uint64_t highest = 0;
+};
+Renumbered numberIds(const std::vector<pugi::xml_node>& entries, std::unordered_set<std::uint64_t>& taken,
+                     std::uint64_t first, std::uint64_t last) {
+  Renumbered result;
+  std::vector<pugi::xml_node> refused;
+  for (pugi::xml_node entry : entries) {
+    const std::optional<std::uint64_t> id = parseId(entry.attribute("id").value());
+    if (id && *id >= first && *id <= last && taken.insert(*id).second) {
+      result.highest = std::max(result.highest, *id);
+    } else {
+      refused.push_back(entry);
+    }
+  }
+  std::uint64_t next = std::max(result.highest + 1, first);
+  for (pugi::xml_node entry : refused) {
+    if (next > last) next = first;
+    while (taken.count(next) != 0) {
+      if (++next > last) next = first;  // the lists are far shorter than the range
+    }
+    taken.insert(next);
+    entry.attribute("id").set_value(std::to_string(next).c_str());
+    result.changed.emplace_back(entry, next);
+    result.highest = std::max(result.highest, next);
+  }
+  return result;
+}
 
 pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
   for (pugi::xml_node ext :
@@ -154,39 +207,47 @@ void PresentationDocument::load() {
   prefix_ = std::string(prefixOf(root.name()));
   Relationships& rels = presentation_->relationships();
 
-  std::uint32_t highest = 0;
-  for (pugi::xml_node entry :
-       childrenNamed(childInNamespace(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+  // Master and layout ids: an id out of its range, or one taken twice, is
+  // renumbered here, so that neither a save nor the ids handed out later can
+  // write an invalid one.
+  std::unordered_set<std::uint64_t> masterIds;
+  std::uint64_t highest = 0;
+  std::vector<pugi::xml_node> masterEntries =
+      childrenNamed(childInNamespace(root, ns::kPresentation, "sldMasterIdLst"), "sldMasterId");
+  std::vector<Part*> unchecked;
+  for (pugi::xml_node entry : masterEntries) {
     const Relationship* rel = rels.find(relationshipAttribute(entry, "id"));
     Part* master = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
     if (!master || master->contentType() != contenttype::kSlideMaster) {
       package_->fail("the master list names a slide master that is missing");
     }
-    highest = std::max(highest,
-                       static_cast<std::uint32_t>(std::strtoul(entry.attribute("id").value(), nullptr, 10)));
     // A master checked before in this process, as the package holds it now
     // (the join's output, opened again for every input), is not read again.
     if (const std::optional<std::uint64_t> known = memo::find(kCheckedMasterMemo, *master)) {
-      highest = std::max(highest, static_cast<std::uint32_t>(*known));
+      highest = std::max(highest, *known);
       continue;
     }
     validateMaster(*master);
-    std::uint32_t highestLayout = 0;
-    for (pugi::xml_node layout : childrenNamed(
-             childInNamespace(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
-             "sldLayoutId")) {
-      highestLayout =
-          std::max(highestLayout,
-                   static_cast<std::uint32_t>(std::strtoul(layout.attribute("id").value(), nullptr, 10)));
-    }
-    memo::remember(kCheckedMasterMemo, *master, highestLayout);
-    highest = std::max(highest, highestLayout);
+    unchecked.push_back(master);
   }
-  nextMasterId_ = std::max<std::uint32_t>(2147483648u, highest + 1);
+  const Renumbered masters = numberIds(masterEntries, masterIds, kFirstMasterId, kLastMasterId);
+  if (!masters.changed.empty()) presentation_->markChanged();
+  highest = std::max(highest, masters.highest);
+  for (Part* master : unchecked) {
+    const Renumbered layouts = numberIds(
+        childrenNamed(childInNamespace(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+                      "sldLayoutId"),
+        masterIds, kFirstMasterId, kLastMasterId);
+    if (!layouts.changed.empty()) master->markChanged();
+    memo::remember(kCheckedMasterMemo, *master, layouts.highest);
+    highest = std::max(highest, layouts.highest);
+  }
+  nextMasterId_ = std::max(highest + 1, kFirstMasterId);
 
-  long highestSlide = 255;
   std::unordered_set<std::string> seenParts;
-  for (pugi::xml_node entry : childrenNamed(childInNamespace(root, ns::kPresentation, "sldIdLst"), "sldId")) {
+  std::vector<pugi::xml_node> slideEntries =
+      childrenNamed(childInNamespace(root, ns::kPresentation, "sldIdLst"), "sldId");
+  for (pugi::xml_node entry : slideEntries) {
     const std::string relId = relationshipAttribute(entry, "id");
     const Relationship* rel = rels.find(relId);
     Part* slide = rel && !rel->external ? package_->find(rel->targetPart) : nullptr;
@@ -197,14 +258,39 @@ void PresentationDocument::load() {
       package_->fail("the slide list names the slide " + slide->name() + " twice");
     }
     SlideEntry slideEntry;
-    slideEntry.id = parseLong(entry.attribute("id").value());
     slideEntry.relationshipId = relId;
     slideEntry.part = slide->name();
-    highestSlide = std::max(highestSlide, slideEntry.id);
     slideIndex_.emplace(partKey(slide->name()), slides_.size());
     slides_.push_back(std::move(slideEntry));
   }
-  nextSlideId_ = highestSlide + 1;
+  // Slide ids: the sections name slides by id, so a slide renumbered here is
+  // renumbered in its section too (the n-th listing of an id there goes with
+  // the n-th slide that had it).
+  std::vector<std::string> oldIds;
+  for (pugi::xml_node entry : slideEntries) oldIds.emplace_back(entry.attribute("id").value());
+  std::unordered_set<std::uint64_t> slideIds;
+  const Renumbered renumbered = numberIds(slideEntries, slideIds, kFirstSlideId, kLastSlideId);
+  if (!renumbered.changed.empty()) {
+    std::unordered_map<std::string, std::vector<pugi::xml_node>> listed;
+    for (pugi::xml_node section : childrenNamed(sectionListOf(root), "section")) {
+      for (pugi::xml_node entry : childrenNamed(childInNamespace(section, ns::kP14, "sldIdLst"), "sldId"))
+        listed[entry.attribute("id").value()].push_back(entry);
+    }
+    std::unordered_map<std::string, std::size_t> used;
+    std::unordered_map<const void*, std::uint64_t> newIds;
+    for (const auto& [entry, id] : renumbered.changed) newIds[entry.internal_object()] = id;
+    for (std::size_t i = 0; i < slideEntries.size(); ++i) {
+      auto& nodes = listed[oldIds[i]];
+      const std::size_t n = used[oldIds[i]]++;
+      auto found = newIds.find(slideEntries[i].internal_object());
+      if (found != newIds.end() && n < nodes.size())
+        nodes[n].attribute("id").set_value(std::to_string(found->second).c_str());
+    }
+    presentation_->markChanged();
+  }
+  for (std::size_t i = 0; i < slideEntries.size(); ++i)
+    slides_[i].id = static_cast<long>(*parseId(slideEntries[i].attribute("id").value()));
+  nextSlideId_ = static_cast<long>(std::max(renumbered.highest, kFirstSlideId - 1) + 1);
 
   if (pugi::xml_node size = childInNamespace(root, ns::kPresentation, "sldSz")) {
     slideWidth_ = std::strtoll(size.attribute("cx").value(), nullptr, 10);
@@ -346,8 +432,17 @@ void PresentationDocument::rollBack() {
 }
 
 long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionOrigin>& origin) {
-  if (nextSlideId_ >= 2147483647L) package_->fail("no free slide id is left");
-  const long id = nextSlideId_++;
+  long id = nextSlideId_;
+  if (static_cast<std::uint64_t>(id) <= kLastSlideId) {
+    ++nextSlideId_;
+  } else {
+    // No id is left above the highest: the lowest one no slide has.
+    std::unordered_set<long> used;
+    for (const SlideEntry& entry : slides_) used.insert(entry.id);
+    id = static_cast<long>(kFirstSlideId);
+    while (used.count(id) != 0) ++id;
+    if (static_cast<std::uint64_t>(id) > kLastSlideId) package_->fail("no free slide id is left");
+  }
   const std::string relId = presentation_->relationships().add(RelType::Slide, slide.name());
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("sldIdLst");
@@ -431,13 +526,86 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
   takeBack(addToSection(last, slideId));
 }
 
+void PresentationDocument::removeSlides(const std::vector<std::string>& slideParts) {
+  std::unordered_set<std::string> removed;
+  for (const std::string& part : slideParts) removed.insert(partKey(part));
+  pugi::xml_node root = presentationElement();
+  Relationships& rels = presentation_->relationships();
+
+  // The presentation's own lists.
+  std::unordered_set<std::string> relIds;
+  std::unordered_set<std::string> ids;
+  for (const SlideEntry& entry : slides_) {
+    if (removed.count(partKey(entry.part)) == 0) continue;
+    relIds.insert(entry.relationshipId);
+    ids.insert(std::to_string(entry.id));
+  }
+  for (pugi::xml_node entry : childrenNamed(childInNamespace(root, ns::kPresentation, "sldIdLst"), "sldId")) {
+    if (relIds.count(relationshipAttribute(entry, "id")) != 0) entry.parent().remove_child(entry);
+  }
+  for (pugi::xml_node section : childrenNamed(sectionListOf(root), "section")) {
+    for (pugi::xml_node entry : childrenNamed(childInNamespace(section, ns::kP14, "sldIdLst"), "sldId")) {
+      if (ids.count(entry.attribute("id").value()) != 0) entry.parent().remove_child(entry);
+    }
+  }
+  for (pugi::xml_node show :
+       childrenNamed(childInNamespace(root, ns::kPresentation, "custShowLst"), "custShow")) {
+    for (pugi::xml_node entry : childrenNamed(childInNamespace(show, ns::kPresentation, "sldLst"), "sld")) {
+      if (relIds.count(relationshipAttribute(entry, "id")) != 0) entry.parent().remove_child(entry);
+    }
+  }
+  for (const std::string& id : relIds) rels.remove(id);
+  presentation_->markChanged();
+  std::erase_if(slides_, [&](const SlideEntry& entry) { return removed.count(partKey(entry.part)) != 0; });
+  slideIndex_.clear();
+  for (std::size_t i = 0; i < slides_.size(); ++i) slideIndex_.emplace(partKey(slides_[i].part), i);
+
+  // What is still reached from the root without the removed slides; the
+  // parts that are not are removed. A relationship of a part that stays to a
+  // removed one goes, with the elements that name it.
+  std::unordered_set<std::string> reached;
+  std::vector<Part*> stack;
+  auto reach = [&](const Relationship& rel) {
+    Part* target = rel.external || rel.targetPart.empty() ? nullptr : package_->find(rel.targetPart);
+    if (!target) return;
+    const std::string key = partKey(target->name());
+    if (removed.count(key) == 0 && reached.insert(key).second) stack.push_back(target);
+  };
+  for (const Relationship& rel : package_->relationships().all()) reach(rel);
+  while (!stack.empty()) {
+    Part* part = stack.back();
+    stack.pop_back();
+    if (!part->hasRelationships()) continue;
+    for (const Relationship& rel : part->relationships().all()) reach(rel);
+  }
+  for (Part* part : package_->parts()) {
+    if (reached.count(partKey(part->name())) == 0 || !part->hasRelationships()) continue;
+    std::vector<std::string> gone;
+    for (const Relationship& rel : part->relationships().all()) {
+      if (!rel.external && !rel.targetPart.empty() && package_->find(rel.targetPart) &&
+          reached.count(partKey(rel.targetPart)) == 0)
+        gone.push_back(rel.id);
+    }
+    if (gone.empty()) continue;
+    for (const std::string& id : gone) part->relationships().remove(id);
+    if (isParsableXml(part->contentType())) removeRelationshipReferences(*part, gone);
+  }
+  for (Part* part : package_->parts()) {
+    if (reached.count(partKey(part->name())) != 0) continue;
+    if (part->contentType() == contenttype::kNotesSlide) --addedNotes_;
+    package_->removePart(part->name());
+  }
+  slidesRemoved_ = true;
+}
+
 void PresentationDocument::addMaster(Part& master) {
   const std::string relId = presentation_->relationships().add(RelType::SlideMaster, master.name());
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
-  const std::uint32_t masterId = nextMasterId_++;
-  for (pugi::xml_node layout :
-       childrenNamed(childInNamespace(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
-                     "sldLayoutId")) {
+  const std::vector<pugi::xml_node> layouts = childrenNamed(
+      childInNamespace(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"), "sldLayoutId");
+  if (nextMasterId_ + layouts.size() > kLastMasterId) package_->fail("no free slide master id is left");
+  const std::uint64_t masterId = nextMasterId_++;
+  for (pugi::xml_node layout : layouts) {
     layout.attribute("id").set_value(std::to_string(nextMasterId_++).c_str());
   }
   master.markChanged();
@@ -606,10 +774,11 @@ void PresentationDocument::save(const std::string& path, bool plain) {
   removePendingJumps();
   writePendingShows();
   if (plain) makePlainPresentation();
-  if (addedSlides_ > 0 || addedNotes_ > 0) {
+  if (addedSlides_ > 0 || addedNotes_ != 0 || slidesRemoved_) {
     updateDocumentProperties();
     addedSlides_ = 0;
     addedNotes_ = 0;
+    slidesRemoved_ = false;
   }
   package_->save(path);
 }

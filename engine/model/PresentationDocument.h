@@ -141,6 +141,13 @@ class PresentationDocument {
   // Change is open.
   void onRollBack(std::function<void()> undo);
 
+  // Takes slides out of the presentation with everything that only they lead
+  // to: their entries in the slide list, the sections and the custom shows,
+  // the relationships of other parts to them (with the elements that name
+  // those), and every part no longer reached from the package's root. Not a
+  // Change: what it removes is not taken back.
+  void removeSlides(const std::vector<std::string>& slideParts);
+
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
   void close() { closed_ = true; }
@@ -176,9 +183,10 @@ class PresentationDocument {
   std::int64_t slideWidth_ = 9144000;
   std::int64_t slideHeight_ = 6858000;
   long nextSlideId_ = 256;
-  std::uint32_t nextMasterId_ = 2147483648u;
+  std::uint64_t nextMasterId_ = 2147483648u;
   int addedSlides_ = 0;
   int addedNotes_ = 0;
+  bool slidesRemoved_ = false;
   bool closed_ = false;
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
   std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
@@ -199,7 +207,7 @@ class PresentationDocument {
     Package::Mark package;
     std::size_t slides;
     long nextSlideId;
-    std::uint32_t nextMasterId;
+    std::uint64_t nextMasterId;
     int addedSlides;
     int addedNotes;
     std::vector<std::function<void()>> steps;

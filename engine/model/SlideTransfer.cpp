@@ -445,11 +445,15 @@ std::string targetLayout(PresentationDocument& target, Part& master, Part& wante
 
 // A failure of a paste or assignment, naming the slide it was for; the
 // change was taken back before it is raised.
+std::string describe(const std::exception& error) {
+  const auto* failure = dynamic_cast<const Failure*>(&error);
+  return failure ? failure->description() : std::string(error.what());
+}
+
 [[noreturn]] void failForSlide(const std::string& what, const std::exception& error) {
   const auto* failure = dynamic_cast<const Failure*>(&error);
-  throw Failure(
-      failure ? failure->number() : ErrorNumber::AutomationUnspecified,
-      what + "; nothing of it was kept: " + (failure ? failure->description() : std::string(error.what())));
+  throw Failure(failure ? failure->number() : ErrorNumber::AutomationUnspecified,
+                what + "; nothing of it was kept: " + describe(error));
 }
 
 std::string slideNamed(PresentationDocument& document, const std::string& slidePart) {
@@ -534,7 +538,65 @@ void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& sour
   }
 }
 
+// The source-side reads of a paste, for one slide.
+void checkSlide(PresentationDocument& source, Part& slide) {
+  Part& layout = source.layoutOf(slide);
+  layoutType(layout);
+  layoutName(layout);
+  Part& master = source.masterOf(layout);
+  source.themeOf(master).xml();
+  slide.verifyStored();
+  slide.xml();
+  // The parts the copier would copy: everything the slide's relationships
+  // reach, except other slides, the design and presentation-level parts.
+  std::vector<Part*> stack{&slide};
+  std::unordered_set<std::string> seen{partKey(slide.name())};
+  while (!stack.empty()) {
+    Part& part = *stack.back();
+    stack.pop_back();
+    for (const Relationship& rel : part.relationships().all()) {
+      Part* target = rel.external || rel.targetPart.empty() ? nullptr : source.package().find(rel.targetPart);
+      if (!target || !seen.insert(partKey(target->name())).second) continue;
+      const std::string& type = target->contentType();
+      if (type == contenttype::kSlide || type == contenttype::kSlideLayout ||
+          type == contenttype::kSlideMaster || type == contenttype::kNotesMaster || isPresentationLevel(type))
+        continue;
+      target->verifyStored();
+      if (rel.kind == RelType::Comments || rel.kind == RelType::ModernComments) target->xml();
+      if (target->hasRelationships()) stack.push_back(target);
+    }
+  }
+}
+
 }  // namespace
+
+void checkSlideForPaste(PresentationDocument& source, Part& slide) {
+  // The slide's XML, when the check is what parsed it, is let go again, so
+  // that checking a whole presentation never holds more than one slide's.
+  const bool parsed = slide.xmlLoaded();
+  try {
+    checkSlide(source, slide);
+  } catch (...) {
+    if (!parsed) slide.releaseXml();
+    throw;
+  }
+  if (!parsed) slide.releaseXml();
+}
+
+std::vector<std::string> leaveOutSlidesThatCannotBePasted(PresentationDocument& document) {
+  std::vector<std::string> reasons;
+  std::vector<std::string> leftOut;
+  for (const PresentationDocument::SlideEntry& entry : document.slides()) {
+    try {
+      checkSlideForPaste(document, document.package().part(entry.part));
+    } catch (const std::exception& error) {
+      reasons.push_back(slideNamed(document, entry.part) + " cannot be pasted: " + describe(error));
+      leftOut.push_back(entry.part);
+    }
+  }
+  if (!leftOut.empty()) document.removeSlides(leftOut);
+  return reasons;
+}
 
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides) {
   // The slides are pasted whole or not at all: whatever a slide that cannot
@@ -569,6 +631,8 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       Copier& copier = *copiers[&source];
       Part& from = source.package().part(slides[current].slidePart);
       Part& to = target.package().part(names[current]);
+      const bool fromParsed = from.xmlLoaded();
+      checkSlide(source, from);
       Part& sourceLayout = source.layoutOf(from);
       const SlideScale scale = fitOf(source, target);
       from.verifyStored();
@@ -598,6 +662,8 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
         scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
         to.markChanged();
       }
+      if (!fromParsed && from.xmlIsLarge()) from.releaseXml();
+      if (to.xmlIsLarge()) to.releaseXml();
     }
     change.keep();
     return names;

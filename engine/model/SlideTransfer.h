@@ -26,6 +26,21 @@ struct SlideSource {
 // on come along.
 std::vector<std::string> pasteSlides(PresentationDocument& target, const std::vector<SlideSource>& slides);
 
+// What a paste reads of a slide in its own presentation, checked without
+// copying anything: its design chain (layout, master, theme), its XML, and
+// every part its relationships reach as the paste would copy them (stored
+// content intact, relationships readable, comments readable). Fails with the
+// automation error the paste would fail with. The paste runs these checks
+// first for every slide it copies.
+void checkSlideForPaste(PresentationDocument& source, Part& slide);
+
+// The check of a presentation that becomes the target of a join (saved under
+// a new name): every slide of it that a paste would refuse is left out, with
+// everything only it leads to, so that the saved file holds what pasting its
+// slides would have brought. Returns one line for each slide left out, naming
+// it and why, in show order.
+std::vector<std::string> leaveOutSlidesThatCannotBePasted(PresentationDocument& document);
+
 // Binds `slide` (of `target`) to the design of `sourceLayout` (a layout of
 // `source`): to an identical design already in the target, or to a copy of
 // the source master with its layouts and theme, brought across once.

@@ -24,7 +24,7 @@ Package::Package(std::string fileName, const PackageLimits& limits)
 
 Package::~Package() = default;
 
-void Package::chargeXml(std::string_view text) {
+std::uint64_t Package::chargeXml(std::string_view text) {
   const auto tags = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '<'));
   const std::uint64_t cost = text.size() + tags * kXmlBytesPerTag;
   if (cost > limits_.maxParsedXml || parsedXml_ > limits_.maxParsedXml - cost) {
@@ -32,6 +32,7 @@ void Package::chargeXml(std::string_view text) {
                              megabytes(limits_.maxParsedXml) + " once parsed); refused");
   }
   parsedXml_ += cost;
+  return cost;
 }
 
 void Package::fail(const std::string& what) const { failAutomation(fileName_ + ": " + what); }

@@ -4,6 +4,7 @@
 // is opened, before anything else reads it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -82,8 +83,10 @@ class Package {
   void save(const std::string& path);
 
   // Counts XML text about to be parsed against the package's budget; throws
-  // std::runtime_error when it would take the package past it.
-  void chargeXml(std::string_view text);
+  // std::runtime_error when it would take the package past it. Returns what
+  // was counted, for refundXml() once the parsed document is let go.
+  std::uint64_t chargeXml(std::string_view text);
+  void refundXml(std::uint64_t cost) { parsedXml_ -= std::min(cost, parsedXml_); }
 
   // An automation error about this package: "<file>: <what>".
   [[noreturn]] void fail(const std::string& what) const;

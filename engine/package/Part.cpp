@@ -32,8 +32,14 @@ pugi::xml_document& Part::xml() {
     } else if (stored_) {
       text = stored_.zip->read(*stored_.entry, package_.limits().maxXmlPartSize);
     }
-    package_.chargeXml(text);
-    parseXml(*document, text);
+    const std::uint64_t cost = package_.chargeXml(text);
+    try {
+      parseXml(*document, text);
+    } catch (...) {
+      package_.refundXml(cost);
+      throw;
+    }
+    xmlCost_ = cost;
   } catch (const std::runtime_error& error) {
     package_.fail("the part " + name_ + " cannot be read: " + error.what());
   }
@@ -42,6 +48,22 @@ pugi::xml_document& Part::xml() {
   bytes_.reset();
   return *xml_;
 }
+
+void Part::releaseXml() {
+  if (!xml_) return;
+  if (xmlChanged_) {
+    std::string text = serializeXml(*xml_);
+    xml_.reset();
+    bytes_ = std::move(text);
+  } else {
+    xml_.reset();
+  }
+  xmlChanged_ = false;
+  package_.refundXml(xmlCost_);
+  xmlCost_ = 0;
+}
+
+bool Part::xmlIsLarge() const { return xml_ && xmlCost_ > package_.limits().maxParsedXml / 16; }
 
 Relationships& Part::relationships() {
   if (rels_) return *rels_;
@@ -74,6 +96,8 @@ void Part::setBytes(std::string bytes) {
   generation_ = newGeneration();
   bytes_ = std::move(bytes);
   xml_.reset();
+  package_.refundXml(xmlCost_);
+  xmlCost_ = 0;
   xmlChanged_ = false;
   key_.reset();
 }
@@ -144,6 +168,8 @@ void Part::verifyStored() {
 void Part::copyContentFrom(Part& other) {
   generation_ = newGeneration();
   xml_.reset();
+  package_.refundXml(xmlCost_);
+  xmlCost_ = 0;
   xmlChanged_ = false;
   bytes_.reset();
   stored_ = {};

@@ -40,6 +40,15 @@ class Part {
   // the part when it is not acceptable XML.
   pugi::xml_document& xml();
   bool xmlLoaded() const { return xml_ != nullptr; }
+  // Lets go of the parsed XML (a changed document is kept as its text) and
+  // gives its share of the package's XML budget back; the next xml() parses
+  // again. No node of the document may be used afterwards.
+  void releaseXml();
+  // Whether the parsed XML takes a large share of the package's XML budget
+  // (a sixteenth): such a document is let go by code that read it for a
+  // moment, so that a presentation of many large slides is read one slide at
+  // a time rather than refused for all of them together.
+  bool xmlIsLarge() const;
   // The XML was changed by the caller and is written anew at save.
   void markChanged() {
     xmlChanged_ = true;
@@ -113,6 +122,7 @@ class Part {
   StoredContent storedRels_;
   std::optional<std::string> bytes_;
   std::unique_ptr<pugi::xml_document> xml_;
+  std::uint64_t xmlCost_ = 0;  // what parsing it counted against the budget
   bool xmlChanged_ = false;
   std::unique_ptr<Relationships> rels_;
   std::optional<ContentKey> key_;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "platform/Failure.h"
 #include "platform/posix/NameOrder.h"
@@ -181,6 +183,114 @@ void PosixFileSystem::renameFile(const std::string& from, const std::string& to)
   if (from.empty()) throw failureFromErrno(ENOENT, from);
   if (to.empty()) throw failureFromErrno(ENOENT, to);
   if (std::rename(from.c_str(), to.c_str()) != 0) failFromErrno(from);
+}
+
+bool PosixFileSystem::moveToFreeName(const std::string& from, const std::string& to) {
+  if (from.empty()) throw failureFromErrno(ENOENT, from);
+  if (to.empty()) throw failureFromErrno(ENOENT, to);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) failFromErrno(from);
+  // A file system that cannot refuse to replace in a rename: a second name
+  // made with link(), which never replaces, and then the first one removed.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    failFromErrno(from);
+  }
+  if (::unlink(from.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(to.c_str());
+    throw failureFromErrno(error, from);
+  }
+  return true;
+}
+
+namespace {
+
+bool sameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+class PosixFileLock : public FileLock {
+ public:
+  PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFileLock() override { ::close(fd_); }
+  PosixFileLock(const PosixFileLock&) = delete;
+  PosixFileLock& operator=(const PosixFileLock&) = delete;
+
+  std::string contents() override {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) failFromErrno(path_);
+      if (got == 0) return text;
+      text.append(buffer, static_cast<std::size_t>(got));
+      at += got;
+    }
+  }
+
+  void replaceContents(const std::string& text) override {
+    if (::ftruncate(fd_, 0) != 0) failFromErrno(path_);
+    for (std::size_t done = 0; done < text.size();) {
+      const ssize_t put = ::pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) failFromErrno(path_);
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  void removeFile() override {
+    // Only the name of the locked file: while the lock is held, nobody who
+    // keeps to it replaces that name, but someone who does not may have.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd_, &held) != 0 || ::lstat(path_.c_str(), &named) != 0) return;
+    if (sameInode(held, named)) ::unlink(path_.c_str());
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+LockAttempt PosixFileSystem::lockFile(const std::string& path) {
+  if (path.empty()) return {};
+  // The lock is on the file the descriptor opened; the name may have been
+  // removed, or given to a new file, between the open and the lock by a
+  // holder that ended meanwhile. The lock counts only while the name still
+  // leads to the locked file; otherwise the new file is tried.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // A lock file of another user, or in a folder that cannot be written, is
+    // still locked through a descriptor that only reads.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (fd < 0) return {};
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      ::close(fd);
+      return {};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      if (error == EINTR) continue;
+      if (error == EWOULDBLOCK) return {nullptr, true};
+      return {};
+    }
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && sameInode(held, named)) {
+      return {std::make_unique<PosixFileLock>(fd, path), false};
+    }
+    ::close(fd);
+  }
+  // The name changed under every attempt: others are at work on it.
+  return {nullptr, true};
 }
 
 namespace {

@@ -2,7 +2,9 @@
 // read the way the rules expect it: Directory for a folder, ReadOnly when the
 // owner may not write, Hidden for a name beginning with ".", Archive for every
 // file, Alias for a symbolic link; System is never set. Listings come in name
-// order (NameOrder.h), whatever order the folder keeps its entries in.
+// order (NameOrder.h), whatever order the folder keeps its entries in. Locks
+// are flock() locks: one per open file, dropped by the kernel when the last
+// descriptor closes, and kept from programs the process starts.
 #pragma once
 
 #include "platform/FileSystem.h"
@@ -22,6 +24,8 @@ class PosixFileSystem : public FileSystem {
   void deleteFile(const std::string& path) override;
   void forceDeleteFile(const std::string& path) override;
   void renameFile(const std::string& from, const std::string& to) override;
+  bool moveToFreeName(const std::string& from, const std::string& to) override;
+  LockAttempt lockFile(const std::string& path) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> identityBehind(const std::string& path) override;
   std::string linkTarget(const std::string& path) override;

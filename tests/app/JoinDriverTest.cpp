@@ -1,17 +1,31 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "FakeAutomation.h"
 #include "TestPlatform.h"
 #include "core/ErrorReport.h"
+#include "core/JoinMessages.h"
+#include "core/Locations.h"
 #include "join/JoinDriver.h"
+#include "join/OutputFolderLock.h"
+#include "join/OutputSetAside.h"
 #include "join/PowerPointGuard.h"
+#include "join/PowerPointJoin.h"
 #include "platform/Failure.h"
 
 namespace deckweld {
@@ -48,7 +62,8 @@ TEST(ProgressPercentOfNoEntries, FailsWithDivisionByZero) {
 }
 
 // The join's two operations, recording what the window showed when each ran.
-// CreateTarget writes the output file unless told otherwise.
+// Each says what it did to the output as `results` says for its file (by
+// default: one slide, joined and saved), writing the output when it saved.
 class RecordingSteps : public JoinSteps {
  public:
   explicit RecordingSteps(test::TestPlatform& rig) : rig_(rig) {}
@@ -58,23 +73,21 @@ class RecordingSteps : public JoinSteps {
     std::string progressText;
     bool targetExisted;
   };
-  void CreateTarget(const std::string& source, const std::string& target) override {
+  EntryResult CreateTarget(const std::string& source, const std::string& target) override {
     record("Create", source, target);
     if (onCreate) onCreate();
     if (createFails) throw Failure(ErrorNumber::AutomationUnspecified);
-    // Written as a save writes: a new file renamed over the output.
-    if (createWrites) {
-      std::ofstream(target + ".new") << "deck";
-      fs::rename(target + ".new", target);
-    }
+    EntryResult result = resultFor(source);
+    if (!createWrites) result.saved = false;
+    if (result.saved) write(target);
+    return result;
   }
-  void AppendTarget(const std::string& source, const std::string& target) override {
+  EntryResult AppendTarget(const std::string& source, const std::string& target) override {
     record("Append", source, target);
     if (onAppend) onAppend();
-    // A step reports its own failures and returns.
-    if (!appendFailsFor.empty() && fs::path(source).filename() == appendFailsFor) {
-      ReportError(rig_.dialogs, "in Append ", 118, "File not found");
-    }
+    const EntryResult result = resultFor(source);
+    if (result.saved) write(target);
+    return result;
   }
   std::vector<std::string> kinds() const {
     std::vector<std::string> result;
@@ -85,10 +98,23 @@ class RecordingSteps : public JoinSteps {
   std::vector<Call> calls;
   bool createWrites = true;
   bool createFails = false;
-  std::string appendFailsFor;
+  std::map<std::string, EntryResult> results;  // by file name
+  std::set<std::string> reportFor;             // file names whose step shows a report
   std::function<void()> onCreate, onAppend;
 
  private:
+  EntryResult resultFor(const std::string& source) {
+    const std::string name = fs::path(source).filename().string();
+    // A step reports its own failures and returns.
+    if (reportFor.count(name)) ReportError(rig_.dialogs, "in Step ", 118, "Failure while joining " + name);
+    const auto found = results.find(name);
+    return found == results.end() ? EntryResult{1, 1, true, false, {}} : found->second;
+  }
+  // Written as a save writes: a new file renamed over the output.
+  static void write(const std::string& target) {
+    std::ofstream(target + ".new") << "deck";
+    fs::rename(target + ".new", target);
+  }
   void record(const std::string& kind, const std::string& source, const std::string& target) {
     calls.push_back({kind, source, target, rig_.window.pointer(), rig_.window.value(), rig_.window.text(),
                      fs::exists(target)});
@@ -113,10 +139,31 @@ class StartJoining : public ::testing::Test {
     for (const auto& name : names) rig.list.addItem("/decks/" + name);
   }
   std::string output() const { return (folder / "joined.ppt").string(); }
-  std::string setAside() const { return (folder / ".previous.joined.ppt").string(); }
+  std::string lockFile() const { return (folder / kLockFileName).string(); }
   static std::string readAll(const std::string& path) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Every name in the folder and what it holds ("" for a folder).
+  std::map<std::string, std::string> folderContents() const {
+    std::map<std::string, std::string> result;
+    for (const auto& entry : fs::directory_iterator(folder))
+      result[entry.path().filename().string()] =
+          entry.is_regular_file() ? readAll(entry.path().string()) : "";
+    return result;
+  }
+  std::set<std::string> names() const {
+    std::set<std::string> result;
+    for (const auto& [name, content] : folderContents()) result.insert(name);
+    return result;
+  }
+  // The set-aside copies of old outputs in the folder.
+  std::vector<std::string> copies() const {
+    std::vector<std::string> result;
+    for (const auto& name : names()) {
+      if (name.rfind(kSetAsidePrefix, 0) == 0) result.push_back((folder / name).string());
+    }
+    return result;
   }
 
   fs::path folder;
@@ -197,7 +244,7 @@ TEST_F(StartJoining, AnOldReadOnlyOutputIsSetAsideDuringTheJoinAndPutBackWhenNon
   EXPECT_FALSE(steps.calls[0].targetExisted);
   EXPECT_EQ(outcome, JoinOutcome::Failed);
   EXPECT_EQ(readAll(output()), "old");
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
 }
 
@@ -205,21 +252,12 @@ TEST_F(StartJoining, AnOldOutputIsRemovedOnlyOnceTheJoinHasWrittenANewOne) {
   std::ofstream(output()) << "old";
   addEntries({"a.pptx", "b.pptx"});
   bool keptDuringTheJoin = false;
-  steps.onAppend = [&] { keptDuringTheJoin = readAll(setAside()) == "old"; };
+  steps.onAppend = [&] { keptDuringTheJoin = copies().size() == 1 && readAll(copies()[0]) == "old"; };
   EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
   EXPECT_TRUE(keptDuringTheJoin);
   EXPECT_EQ(readAll(output()), "deck");
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
-}
-
-TEST_F(StartJoining, ASetAsideCopyLeftByAnInterruptedJoinIsPutBackWhenNoneIsWritten) {
-  std::ofstream(setAside()) << "old";
-  addEntries({"a.pptx"});
-  steps.createWrites = false;
-  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
-  EXPECT_EQ(readAll(output()), "old");
-  EXPECT_FALSE(fs::exists(setAside()));
 }
 
 TEST_F(StartJoining, AnOutputThatCannotBeSetAsideIsLeftAndTheJoinIsNotDone) {
@@ -251,7 +289,7 @@ TEST_F(StartJoining, AFolderNamedLikeTheOutputIsNotDone) {
   steps.createWrites = false;
   EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
   EXPECT_TRUE(fs::is_directory(folder / "joined.ppt" / "inside"));
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
   EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{joinFailedMessage()});
   EXPECT_FALSE(driver.lastJoin().outputWritten);
 }
@@ -303,13 +341,14 @@ TEST_P(StartJoiningWithTheOutputListed, FirstOrSecondItIsReadAsItWasBeforeTheJoi
     EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
     ASSERT_EQ(steps.calls.size(), 2u);
     const auto& call = steps.calls[first ? 0 : 1];
-    EXPECT_EQ(call.source, setAside());
+    EXPECT_EQ(fs::path(call.source).parent_path(), folder);
+    EXPECT_EQ(fs::path(call.source).filename().string().rfind(kSetAsidePrefix, 0), 0u) << call.source;
     EXPECT_EQ(contents[first ? 0 : 1], "old");
     // The progress still names the entry as listed.
     EXPECT_EQ(call.progressText, "Processing: " + fs::path(named).filename().string());
     EXPECT_EQ(steps.calls[first ? 1 : 0].source, first ? "/decks/b.pptx" : "/decks/a.pptx");
     EXPECT_EQ(readAll(output()), "deck");
-    EXPECT_FALSE(fs::exists(setAside()));
+    EXPECT_TRUE(copies().empty());
     for (const auto& name : {"link.pptx", "hard.pptx"}) fs::remove(folder / name);
     for (const auto& link : links) fs::remove(link);
     links.clear();
@@ -324,14 +363,120 @@ INSTANTIATE_TEST_SUITE_P(Forms, StartJoiningWithTheOutputListed,
                            return name;
                          });
 
-TEST_F(StartJoining, TheSummaryCountsEntriesJoinedWithoutAnErrorReport) {
-  addEntries({"a.pptx", "b.pptx", "c.pptx"});
-  steps.appendFailsFor = "b.pptx";
+// The count follows what each step says went into the saved output, whatever
+// reports were or were not shown on the way.
+struct CountCase {
+  const char* name;
+  std::map<std::string, EntryResult> results;
+  std::set<std::string> reportFor;
+  int joined;
+  std::vector<std::string> listed;  // the entries the end report names, in order
+};
+
+class StartJoiningCounts : public StartJoining, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(StartJoiningCounts, OnlyFilesWhollyInTheOutputAndNamesTheOthers) {
+  const CountCase& c = GetParam();
+  addEntries({"a.pptx", "b.ppt", "c.odp", "d.pptx"});
+  steps.results = c.results;
+  steps.reportFor = c.reportFor;
   EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
-  EXPECT_EQ(driver.lastJoin().files, 3);
+  EXPECT_EQ(driver.lastJoin().files, 4);
+  EXPECT_EQ(driver.lastJoin().joinedWhole, c.joined);
+  EXPECT_EQ(driver.lastJoin().errorReports, c.reportFor.size() + (c.listed.empty() ? 0 : 1));
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), c.joined == 4 ? std::string(kDoneMessage) : joinedInPartMessage(c.joined, 4));
+  std::vector<std::string> endReports;
+  for (const auto& text : texts) {
+    if (text.rfind(kNotJoinedHeading, 0) == 0) endReports.push_back(text);
+  }
+  if (c.listed.empty()) {
+    EXPECT_TRUE(endReports.empty()) << endReports.front();
+    return;
+  }
+  ASSERT_EQ(endReports.size(), 1u);
+  const std::string& report = endReports[0];
+  EXPECT_NE(report.find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 147\r\r"),
+            std::string::npos)
+      << report;
+  // Shown just before the end message.
+  EXPECT_EQ(texts[texts.size() - 2], report);
+  std::size_t at = 0;
+  for (const auto& name : c.listed) {
+    const auto found = report.find("/decks/" + name, at);
+    ASSERT_NE(found, std::string::npos) << name << " not named in order in\n" << report;
+    at = found;
+  }
+  for (const char* name : {"a.pptx", "b.ppt", "c.odp", "d.pptx"}) {
+    if (std::find(c.listed.begin(), c.listed.end(), name) == c.listed.end()) {
+      EXPECT_EQ(report.find(name), std::string::npos) << name << " is joined but named in\n" << report;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartJoiningCounts,
+    ::testing::Values(
+        CountCase{"AllWhole", {}, {}, 4, {}},
+        // A report on the way does not make a file that is whole in the output missing.
+        CountCase{"ReportedButWhole", {}, {"b.ppt"}, 4, {}},
+        // Nothing reported, yet a slide short.
+        CountCase{"SilentlyShort", {{"c.odp", EntryResult{3, 2, true, false, {}}}}, {}, 3, {"c.odp"}},
+        CountCase{"SaveRefusedWithoutAReport",
+                  {{"b.ppt", EntryResult{2, 0, false, false, "Permission denied"}}},
+                  {},
+                  3,
+                  {"b.ppt"}},
+        CountCase{"PassedOver",
+                  {{"b.ppt", EntryResult{-1, 0, false, false, {}}},
+                   {"c.odp", EntryResult{-1, 0, false, true, "The converter gave up."}},
+                   {"d.pptx", EntryResult{-1, 0, false, true, "The converter gave up."}}},
+                  {"b.ppt"},
+                  1,
+                  {"b.ppt", "c.odp", "d.pptx"}},
+        CountCase{"EmptyFileIsWhole", {{"d.pptx", EntryResult{0, 0, true, false, {}}}}, {}, 4, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StartJoining, TheEndReportGivesEachReasonAndTheConvertersReasonOnce) {
+  addEntries({"a.pptx", "b.ppt", "c.ppt", "d.odp", "e.pptx"});
+  steps.results["b.ppt"] = EntryResult{-1, 0, false, false, {}};
+  steps.results["c.ppt"] = EntryResult{-1, 0, false, true, "LibreOffice gave up earlier in this join."};
+  steps.results["d.odp"] = EntryResult{-1, 0, false, true, "LibreOffice gave up earlier in this join."};
+  steps.results["e.pptx"] = EntryResult{4, 3, true, false, {}};
+  steps.reportFor = {"b.ppt"};
+  driver.startJoining();
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[1], errorReportText(std::string(kNotJoinedHeading) +
+                                          "\n /decks/b.ppt: Failure while joining b.ppt"
+                                          "\n /decks/e.pptx: only 3 of its 4 slides were joined"
+                                          "\n Passed over: LibreOffice gave up earlier in this join."
+                                          "\n  /decks/c.ppt"
+                                          "\n  /decks/d.odp",
+                                      location::StartJoining, 147));
+  EXPECT_EQ(texts[2], joinedInPartMessage(1, 5));
+}
+
+TEST_F(StartJoining, AFirstEntryThatMakesNoOutputLeavesTheTargetToTheNext) {
+  addEntries({"a.pptx", "b.pptx", "c.pptx", "d.pptx"});
+  steps.results["a.pptx"] = EntryResult{-1, 0, false, false, {}};
+  // A reason of several lines is given on one, the file's own.
+  steps.results["b.pptx"] = EntryResult{2, 0, false, false, "The disk is full.\r\nNo room\nleft.\n"};
+  steps.reportFor = {"a.pptx"};
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(steps.kinds(),
+            (std::vector<std::string>{"Create a.pptx", "Create b.pptx", "Create c.pptx", "Append d.pptx"}));
   EXPECT_EQ(driver.lastJoin().joinedWhole, 2);
-  EXPECT_EQ(driver.lastJoin().errorReports, 1u);
-  EXPECT_TRUE(driver.lastJoin().outputWritten);
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(
+      texts[1].rfind(std::string(kNotJoinedHeading) + "\n /decks/a.pptx: Failure while joining a.pptx"
+                                                      "\n /decks/b.pptx: The disk is full. No room left.\r\n",
+                     0),
+      0u)
+      << texts[1];
+  EXPECT_EQ(texts[2], joinedInPartMessage(2, 4));
 }
 
 TEST_F(StartJoining, WithoutAnOutputFileTheJoinFailedMessageShows) {
@@ -372,16 +517,20 @@ TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined)
   EXPECT_EQ(rig.window.progressHistory, (std::vector<int>{50, 66, 0}));
 }
 
-TEST_F(StartJoining, AFailingCallIsReportedAndTheNextEntryStillRuns) {
+TEST_F(StartJoining, AFailingCallIsReportedAndTheNextEntryIsTriedAsTheTarget) {
   addEntries({"a.pptx", "b.pptx"});
   steps.createFails = true;
   driver.startJoining();
-  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Create b.pptx"}));
   const auto texts = rig.dialogs.messageTexts();
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 132\r\r"),
-            std::string::npos);
-  EXPECT_EQ(texts[1].rfind("Join failed.", 0), 0u);
+  ASSERT_EQ(texts.size(), 3u);
+  for (int k : {0, 1}) {
+    EXPECT_NE(texts[k].find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 132\r\r"),
+              std::string::npos);
+  }
+  // Nothing was written, and the join-failed message says so for every file.
+  EXPECT_EQ(texts[2], joinFailedMessage());
+  EXPECT_EQ(driver.lastJoin().joinedWhole, 0);
   EXPECT_EQ(rig.window.pointer(), 0);
   EXPECT_FALSE(driver.joinRunning());
 }
@@ -394,7 +543,7 @@ TEST_F(StartJoining, WithoutJoinOperationsEachEntryIsReported) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_NE(texts[0].find("ActiveX component can't create object\r\n"), std::string::npos);
   EXPECT_NE(texts[0].find("at line 132"), std::string::npos);
-  EXPECT_NE(texts[1].find("at line 134"), std::string::npos);
+  EXPECT_NE(texts[1].find("at line 132"), std::string::npos);
   EXPECT_EQ(texts[2].rfind("Join failed.", 0), 0u);
 }
 
@@ -424,6 +573,472 @@ TEST_F(StartJoining, AFailedEntryCountGoesOnWithTheFolderTest) {
   EXPECT_EQ(texts[1], "Done.");
   EXPECT_EQ(steps.kinds(), std::vector<std::string>{"Create a.pptx"});
 }
+
+// --- One join per output folder ----------------------------------------------
+
+// The folder's lock held from outside the driver, as another process (a
+// second window, or deckweld-join) holds it while its join runs.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    taken_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  bool taken() const { return taken_; }
+
+ private:
+  int fd_;
+  bool taken_ = false;
+};
+
+// The spellings of the output folder a second window or script may use.
+class StartJoiningIntoAFolderBeingJoinedInto : public StartJoining,
+                                               public ::testing::WithParamInterface<std::string> {
+ protected:
+  void TearDown() override {
+    fs::remove(folder.string() + "-link");
+    StartJoining::TearDown();
+  }
+  std::string folderText() {
+    if (GetParam() == "doubled separators") return "/" + folder.string() + "//";
+    if (GetParam() == "folder link") {
+      fs::create_directory_symlink(folder, folder.string() + "-link");
+      return folder.string() + "-link";
+    }
+    return folder.string();
+  }
+};
+
+TEST_P(StartJoiningIntoAFolderBeingJoinedInto, IsRefusedAtOnceAndTouchesNothing) {
+  std::ofstream(output()) << "old";
+  std::ofstream(folder / ".previous.joined.ppt") << "mine";
+  rig.text1.setText(folderText());
+  addEntries({"a.pptx", "b.pptx"});
+  const auto before = folderContents();
+  {
+    HeldLock other(lockFile());
+    ASSERT_TRUE(other.taken());
+    const auto held = folderContents();
+    EXPECT_EQ(driver.startJoining(), JoinOutcome::Refused);
+    ASSERT_EQ(rig.dialogs.messages.size(), 1u);
+    EXPECT_EQ(rig.dialogs.messages[0].text, kOutputFolderBusyMessage);
+    EXPECT_EQ(rig.dialogs.messages[0].caption, "Deckweld");
+    EXPECT_TRUE(steps.calls.empty());
+    EXPECT_TRUE(rig.window.pointerHistory.empty());
+    EXPECT_TRUE(rig.window.progressHistory.empty());
+    EXPECT_FALSE(driver.joinRunning());
+    EXPECT_EQ(folderContents(), held);
+  }
+  // Once the other join has ended, the same press joins.
+  fs::remove(lockFile());
+  EXPECT_EQ(folderContents(), before);
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, StartJoiningIntoAFolderBeingJoinedInto,
+                         ::testing::Values("as chosen", "doubled separators", "folder link"),
+                         [](const auto& param) {
+                           std::string name = param.param;
+                           for (auto& c : name) c = c == ' ' ? '_' : c;
+                           return name;
+                         });
+
+struct EndingCase {
+  const char* name;
+  bool createWrites;
+  bool createFails;
+  JoinOutcome outcome;
+};
+
+class StartJoiningEndings : public StartJoining, public ::testing::WithParamInterface<EndingCase> {};
+
+// While a join runs, a second window's press into the same folder is refused;
+// however the join ends, the lock is dropped and its file removed.
+TEST_P(StartJoiningEndings, HoldTheFolderUntilTheEndAndThenLeaveItFree) {
+  std::ofstream(output()) << "old";
+  addEntries({"a.pptx", "b.pptx"});
+  steps.createWrites = GetParam().createWrites;
+  steps.createFails = GetParam().createFails;
+  RecordingSteps secondSteps{rig};
+  JoinDriver secondWindow{rig.platform, &secondSteps};
+  JoinOutcome secondOutcome = JoinOutcome::Done;
+  bool heldDuringTheJoin = false;
+  steps.onCreate = [&] {
+    heldDuringTheJoin = !HeldLock(lockFile()).taken();
+    secondOutcome = secondWindow.startJoining();
+  };
+  EXPECT_EQ(driver.startJoining(), GetParam().outcome);
+  EXPECT_TRUE(heldDuringTheJoin);
+  EXPECT_EQ(secondOutcome, JoinOutcome::Refused);
+  EXPECT_TRUE(secondSteps.calls.empty());
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], kOutputFolderBusyMessage);
+
+  EXPECT_FALSE(fs::exists(lockFile()));
+  EXPECT_TRUE(copies().empty());
+  EXPECT_TRUE(HeldLock(lockFile()).taken());
+  fs::remove(lockFile());
+  steps.onCreate = nullptr;
+  steps.createWrites = true;
+  steps.createFails = false;
+  EXPECT_EQ(secondWindow.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, StartJoiningEndings,
+                         ::testing::Values(EndingCase{"Done", true, false, JoinOutcome::Done},
+                                           EndingCase{"NothingWritten", false, false, JoinOutcome::Failed},
+                                           EndingCase{"FirstStepFails", true, true, JoinOutcome::Failed}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StartJoining, ARefusalByTheRunningServerGuardLeavesTheFolderFree) {
+  test::FakeAutomationServer server;
+  server.registerIn(rig.registry);
+  rig.registry.createObject("PowerPoint.Application");
+  rig.dialogs.messageAnswers = {MessageResult::No};
+  addEntries({"a.pptx"});
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Refused);
+  EXPECT_TRUE(names().empty());
+  EXPECT_TRUE(HeldLock(lockFile()).taken());
+}
+
+// --- The set-aside copy takes no name of the user's ---------------------------
+
+struct UsersFileCase {
+  const char* name;
+  bool oldOutput;
+  bool joinWrites;
+};
+
+class StartJoiningBesideTheUsersFiles : public StartJoining,
+                                        public ::testing::WithParamInterface<UsersFileCase> {};
+
+TEST_P(StartJoiningBesideTheUsersFiles, NeverMovesChangesOrRemovesThem) {
+  const std::string mine("mine\0\xff\n", 7);
+  std::ofstream(folder / ".previous.joined.ppt", std::ios::binary) << mine;
+  std::ofstream(folder / ".joined.ppt.bak") << "also mine";
+  if (GetParam().oldOutput) std::ofstream(output()) << "old";
+  addEntries({"a.pptx", "b.pptx"});
+  steps.createWrites = GetParam().joinWrites;
+  std::map<std::string, std::string> during;
+  steps.onAppend = [&] { during = folderContents(); };
+  driver.startJoining();
+
+  EXPECT_EQ(during[".previous.joined.ppt"], mine);
+  EXPECT_EQ(during[".joined.ppt.bak"], "also mine");
+  std::map<std::string, std::string> expected{{".previous.joined.ppt", mine},
+                                              {".joined.ppt.bak", "also mine"}};
+  if (GetParam().joinWrites) {
+    expected["joined.ppt"] = "deck";
+  } else if (GetParam().oldOutput) {
+    expected["joined.ppt"] = "old";
+  }
+  EXPECT_EQ(folderContents(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartJoiningBesideTheUsersFiles,
+                         ::testing::Values(UsersFileCase{"OldOutputJoinWrites", true, true},
+                                           UsersFileCase{"OldOutputJoinWritesNothing", true, false},
+                                           UsersFileCase{"NoOldOutputJoinWrites", false, true},
+                                           UsersFileCase{"NoOldOutputJoinWritesNothing", false, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Each entry is read as the file it named when the join began: the user's
+// .previous.joined.ppt as itself, joined.ppt as the old output.
+TEST_F(StartJoining, ListedFilesBesideTheOutputAreReadAsThemselves) {
+  const std::string previous = (folder / ".previous.joined.ppt").string();
+  std::ofstream(previous) << "mine";
+  std::ofstream(output()) << "old";
+  for (const auto& entry : {previous, output(), previous}) rig.list.addItem(entry);
+  std::vector<std::string> read;
+  steps.onCreate = [&] { read.push_back(readAll(steps.calls.back().source)); };
+  steps.onAppend = steps.onCreate;
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(read, (std::vector<std::string>{"mine", "old", "mine"}));
+  EXPECT_EQ(steps.calls[0].source, previous);
+  EXPECT_EQ(readAll(previous), "mine");
+}
+
+// --- A join that is killed --------------------------------------------------
+
+class StartJoiningAfterAKilledJoin : public StartJoining, public ::testing::WithParamInterface<bool> {
+ protected:
+  // Runs a join in a child process that is killed while it makes the output,
+  // the old output set aside and the folder's lock held.
+  void killedJoin() {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      steps.onCreate = [] { ::raise(SIGKILL); };
+      driver.startJoining();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the join was not killed midway";
+  }
+};
+
+TEST_P(StartJoiningAfterAKilledJoin, TheNextJoinRunsAndRecoversTheOldOutput) {
+  std::ofstream(output()) << "old";
+  std::ofstream(folder / ".previous.joined.ppt") << "mine";
+  // A name of the copies' form that no join recorded is the user's.
+  const std::string stray = (folder / (std::string(kSetAsidePrefix) + "stray")).string();
+  std::ofstream(stray) << "stray";
+  addEntries({"a.pptx", "b.pptx"});
+  killedJoin();
+  ASSERT_FALSE(fs::exists(output()));
+  std::vector<std::string> left;
+  for (const auto& copy : copies()) {
+    if (copy != stray) left.push_back(copy);
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(readAll(left[0]), "old");
+
+  // joined.ppt listed reads the old output from the copy taken over.
+  rig.list.addItem(output());
+  std::string readForOutput;
+  steps.onAppend = [&] {
+    if (steps.calls.back().progressText == "Processing: joined.ppt")
+      readForOutput = readAll(steps.calls.back().source);
+  };
+  steps.createWrites = GetParam();
+  EXPECT_EQ(driver.startJoining(), GetParam() ? JoinOutcome::Done : JoinOutcome::Failed);
+  EXPECT_EQ(readForOutput, "old");
+  EXPECT_EQ(readAll(output()), GetParam() ? "deck" : "old");
+  EXPECT_EQ(folderContents(),
+            (std::map<std::string, std::string>{{".previous.joined.ppt", "mine"},
+                                                {fs::path(stray).filename().string(), "stray"},
+                                                {"joined.ppt", GetParam() ? "deck" : "old"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(NextJoin, StartJoiningAfterAKilledJoin, ::testing::Bool(), [](const auto& param) {
+  return std::string(param.param ? "Writes" : "WritesNothing");
+});
+
+// A join killed after it wrote an output: the next join keeps that output as
+// the old one and removes the copy the killed join left.
+TEST_F(StartJoining, ACopyLeftBesideAWrittenOutputIsRemovedByTheNextJoin) {
+  std::ofstream(output()) << "old";
+  addEntries({"a.pptx", "b.pptx"});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    steps.onAppend = [] { ::raise(SIGKILL); };
+    driver.startJoining();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(readAll(output()), "deck");
+  ASSERT_EQ(copies().size(), 1u);
+
+  steps.createWrites = false;
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Failed);
+  EXPECT_EQ(folderContents(), (std::map<std::string, std::string>{{"joined.ppt", "deck"}}));
+}
+// The join over the real join operations and a scripted presentation server:
+// what the summary, the end report and the end message say is checked
+// against the slides of the output the server last saved.
+struct ServerCase {
+  const char* name;
+  // The entries, each with its slide count; -1: a file the server cannot open.
+  std::vector<std::pair<std::string, int>> entries;
+  std::function<void(test::FakeAutomationServer&)> faults;
+  std::vector<std::string> notJoined;   // named in the end report, in list order
+  std::vector<std::string> passedOver;  // of them, those under the converter's reason
+};
+
+const char* kGaveUp = "LibreOffice was not asked: it did not finish converting an earlier file of this join.";
+
+// Calls that fail from the n-th one that matches on (1-based), `times` times.
+std::function<bool(const std::string&)> fromTheNth(std::function<bool(const std::string&)> matches, int n,
+                                                   int times = -1) {
+  auto seen = std::make_shared<int>(0);
+  return [=](const std::string& call) {
+    if (!matches(call)) return false;
+    ++*seen;
+    return *seen >= n && (times < 0 || *seen < n + times);
+  };
+}
+
+bool isSave(const std::string& call, int format) {
+  return call.rfind("Presentation.SaveAs(", 0) == 0 &&
+         call.find("," + std::to_string(format) + ") of") != std::string::npos;
+}
+
+// As the engine does: the 97-2003 save is refused with the unspecified
+// failure, and the join saves Open XML instead.
+void refuseFormatOne(test::FakeAutomationServer& server) {
+  server.failWhen([](const std::string& call) { return isSave(call, 1); }, ErrorNumber::AutomationUnspecified,
+                  "The 97-2003 format is not written by a save");
+}
+
+void openFails(test::FakeAutomationServer& server, const std::string& name, long number,
+               const std::string& description) {
+  server.failCallsStartingWith("Presentations.Open(/decks/" + name + ")", number, description);
+}
+
+class StartJoiningWithTheServer : public StartJoining, public ::testing::WithParamInterface<ServerCase> {
+ protected:
+  void SetUp() override {
+    StartJoining::SetUp();
+    server.registerIn(rig.registry);
+  }
+  test::FakeAutomationServer server;
+  PowerPointJoinSteps realSteps{rig.platform};
+  JoinDriver joining{rig.platform, &realSteps};
+};
+
+TEST_P(StartJoiningWithTheServer, CountsAndNamesByTheSlidesOfTheSavedOutput) {
+  const ServerCase& c = GetParam();
+  long id = 256;
+  for (const auto& [name, slides] : c.entries) {
+    rig.list.addItem("/decks/" + name);
+    if (slides < 0) continue;
+    test::FakeDeck deck =
+        test::fakeDeck(std::vector<std::string>(static_cast<std::size_t>(slides), "solid"), id);
+    id += 100;
+    for (auto& slide : deck.slides) slide.label = name + ":" + slide.label;
+    server.decks["/decks/" + name] = deck;
+  }
+  if (c.faults) c.faults(server);
+  EXPECT_EQ(joining.startJoining(), JoinOutcome::Done);
+
+  // The truth: which files have every slide in the output as last saved.
+  ASSERT_TRUE(server.saved.count(output()));
+  std::multiset<std::string> inOutput;
+  for (const auto& slide : server.saved.at(output()).deck.slides) inOutput.insert(slide.label);
+  std::vector<std::string> whole, missing;
+  for (const auto& [name, slides] : c.entries) {
+    bool all = slides >= 0;
+    if (all) {
+      for (const auto& slide : server.decks.at("/decks/" + name).slides)
+        all = all && inOutput.count(slide.label) == 1;
+    }
+    (all ? whole : missing).push_back(name);
+  }
+  EXPECT_EQ(missing, c.notJoined) << "the case does not describe the output";
+  const int files = static_cast<int>(c.entries.size());
+  EXPECT_EQ(joining.lastJoin().joinedWhole, static_cast<int>(whole.size()));
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_FALSE(texts.empty());
+  if (missing.empty()) {
+    EXPECT_EQ(texts, std::vector<std::string>{kDoneMessage});
+    return;
+  }
+  EXPECT_EQ(texts.back(), joinedInPartMessage(static_cast<int>(whole.size()), files));
+  ASSERT_GE(texts.size(), 2u);
+  const std::string& report = texts[texts.size() - 2];
+  EXPECT_NE(report.find("\r\nin Tarnvale2021/08/31.Form1.PushButton2_Click at line 147\r\r"),
+            std::string::npos);
+  // The lines of the description: the heading, each file with a reason of its
+  // own, then the converter's reason once with the files passed over for it.
+  std::vector<std::string> lines;
+  std::istringstream description(report.substr(0, report.find("\r\n")));
+  for (std::string line; std::getline(description, line);) lines.push_back(line);
+  std::vector<std::string> expected{kNotJoinedHeading};
+  for (const auto& name : missing) {
+    if (std::find(c.passedOver.begin(), c.passedOver.end(), name) == c.passedOver.end())
+      expected.push_back(" /decks/" + name + ": ");
+  }
+  if (!c.passedOver.empty()) expected.push_back(std::string(" Passed over: ") + kGaveUp);
+  for (const auto& name : c.passedOver) expected.push_back("  /decks/" + name);
+  ASSERT_EQ(lines.size(), expected.size()) << report;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (expected[k].back() == ' ') {
+      // A file with a reason of its own has one.
+      EXPECT_EQ(lines[k].substr(0, expected[k].size()), expected[k]) << report;
+      EXPECT_GT(lines[k].size(), expected[k].size()) << report;
+    } else {
+      EXPECT_EQ(lines[k], expected[k]) << report;
+    }
+  }
+  // A file passed over has no report of its own.
+  for (const auto& name : c.passedOver) {
+    for (std::size_t k = 0; k + 2 < texts.size(); ++k) EXPECT_EQ(texts[k].find(name), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartJoiningWithTheServer,
+    ::testing::Values(
+        ServerCase{"AllJoined", {{"a.pptx", 2}, {"b.pptx", 3}, {"c.pptx", 1}}, refuseFormatOne, {}, {}},
+        ServerCase{"FirstCannotBeOpened", {{"a.pptx", -1}, {"b.pptx", 3}, {"c.pptx", 1}}, {}, {"a.pptx"}, {}},
+        ServerCase{"FirstTwoCannotBeOpened",
+                   {{"a.pptx", -1}, {"b.ppt", -1}, {"c.pptx", 2}, {"d.pptx", 1}},
+                   {},
+                   {"a.pptx", "b.ppt"},
+                   {}},
+        ServerCase{"FirstConversionFails",
+                   {{"a.ppt", 2}, {"b.pptx", 1}, {"c.pptx", 1}},
+                   [](auto& server) {
+                     openFails(server, "a.ppt", ErrorNumber::AutomationUnspecified,
+                               "LibreOffice could not read a.ppt");
+                   },
+                   {"a.ppt"},
+                   {}},
+        // LibreOffice gave up on b.ppt: later legacy files are not read, and
+        // said so once.
+        ServerCase{"LibreOfficeGaveUp",
+                   {{"a.pptx", 2}, {"b.ppt", 1}, {"c.ppt", 2}, {"d.odp", 1}, {"e.pptx", 1}},
+                   [](auto& server) {
+                     openFails(server, "b.ppt", ErrorNumber::AutomationUnspecified,
+                               "LibreOffice did not finish converting b.ppt");
+                     openFails(server, "c.ppt", ErrorNumber::OperationAborted, kGaveUp);
+                     openFails(server, "d.odp", ErrorNumber::OperationAborted, kGaveUp);
+                   },
+                   {"b.ppt", "c.ppt", "d.odp"},
+                   {"c.ppt", "d.odp"}},
+        ServerCase{"LibreOfficeGaveUpOnTheFirst",
+                   {{"a.ppt", 1}, {"b.odp", 1}, {"c.pptx", 2}, {"d.pptx", 1}},
+                   [](auto& server) {
+                     openFails(server, "a.ppt", ErrorNumber::AutomationUnspecified,
+                               "LibreOffice did not finish converting a.ppt");
+                     openFails(server, "b.odp", ErrorNumber::OperationAborted, kGaveUp);
+                   },
+                   {"a.ppt", "b.odp"},
+                   {"b.odp"}},
+        // The disk fills up at the third save: as the engine fails there.
+        ServerCase{"DiskFillsUp",
+                   {{"a.pptx", 2}, {"b.pptx", 1}, {"c.pptx", 3}, {"d.pptx", 1}},
+                   [](auto& server) {
+                     refuseFormatOne(server);
+                     const Failure full = failureFromErrno(ENOSPC, "joined.ppt");
+                     server.failWhen(fromTheNth([](const std::string& call) { return isSave(call, 24); }, 3),
+                                     full.number(), full.description());
+                   },
+                   {"c.pptx", "d.pptx"},
+                   {}},
+        // A save refused with a failure the join passes over without a report.
+        ServerCase{"SaveRefusedWithoutAReport",
+                   {{"a.pptx", 1}, {"b.pptx", 2}, {"c.pptx", 1}},
+                   [](auto& server) {
+                     server.failWhen(
+                         fromTheNth([](const std::string& call) { return isSave(call, 1); }, 2, 1),
+                         ErrorNumber::PermissionDenied, "Permission denied");
+                   },
+                   {"b.pptx"},
+                   {}},
+        ServerCase{"ASlideCannotBePasted",
+                   {{"a.pptx", 1}, {"b.pptx", 2}, {"c.pptx", 1}},
+                   [](auto& server) {
+                     server.failWhen(
+                         fromTheNth(
+                             [](const std::string& call) { return call.rfind("Slides.Paste(", 0) == 0; }, 2,
+                             1),
+                         ErrorNumber::AutomationUnspecified, "The clipboard is busy");
+                   },
+                   {"b.pptx"},
+                   {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 class StartJoiningWithServerRunning : public StartJoining {
  protected:

@@ -2,16 +2,22 @@
 // from standard error, its exit status and its joined.ppt checked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
@@ -37,7 +43,10 @@ struct ChildLimits {
 
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
                 const std::vector<std::string>& extraEnvironment = {}) {
-  const fs::path errors = fs::temp_directory_path() / ("deckweld-join-stderr-" + std::to_string(getpid()));
+  // One file per run: runs may go on side by side.
+  static std::atomic<int> runs{0};
+  const fs::path errors = fs::temp_directory_path() /
+                          ("deckweld-join-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
   std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -111,7 +120,14 @@ class CommandLineJoin : public testing::Test {
   }
   std::string out() const { return (folder / "out").string(); }
   std::string output() const { return (folder / "out" / "joined.ppt").string(); }
-  std::string setAside() const { return (folder / "out" / ".previous.joined.ppt").string(); }
+  // A file of the user's own that has the name the old output was once kept under.
+  std::string usersPrevious() const { return (folder / "out" / ".previous.joined.ppt").string(); }
+  std::set<std::string> outNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "out"))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
   static std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -163,6 +179,28 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The last lines of a join that wrote joined.ppt without every file in it.
+std::string joinedInPartEnd(int joined, int files) {
+  const std::string count = std::to_string(joined) + " of " + std::to_string(files);
+  return "Done.\nOnly " + count +
+         " files are wholly in joined.ppt. The error report before this message names the others.\n" + count +
+         " files joined\n";
+}
+
+const std::string kNotJoinedReport = "Application Error: These files are not (wholly) in joined.ppt:\n";
+
+// The lines of the end report that name the files not in joined.ppt, up to
+// its location line.
+std::vector<std::string> notJoinedLines(const std::string& errors) {
+  std::vector<std::string> lines;
+  const auto at = errors.find(kNotJoinedReport);
+  if (at == std::string::npos) return lines;
+  std::istringstream report(errors.substr(at + kNotJoinedReport.size()));
+  for (std::string line; std::getline(report, line) && line.rfind("in Tarnvale", 0) != 0;)
+    lines.push_back(line);
+  return lines;
+}
+
 // The output named as an input, first or second: it joins as it was before
 // the run, never as the half-made new output.
 class CommandLineJoinOfItsOwnOutput : public CommandLineJoin, public testing::WithParamInterface<bool> {};
@@ -177,7 +215,7 @@ TEST_P(CommandLineJoinOfItsOwnOutput, JoinsTheOldOutput) {
   EXPECT_TRUE(endsWith(run.errors, "Done.\n")) << run.errors;
   EXPECT_EQ(slideCount(output()), 6);
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, CommandLineJoinOfItsOwnOutput, testing::Bool(),
@@ -186,6 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, CommandLineJoinOfItsOwnOutput, testing::Bool
 TEST_F(CommandLineJoin, AFolderGivenLeavesTheOutputItHoldsOut) {
   earlierOutput();
   deck("Gamma", 1, "out/Gamma.pptx");
+  // What an interrupted join leaves: the folder's lock file and a set-aside copy.
+  std::ofstream(folder / "out" / ".joined.ppt.lock") << ".joined.ppt.previous-0123456789\n";
+  std::ofstream(folder / "out" / ".joined.ppt.previous-0123456789") << "an old output";
   const JoinRun run = runJoin({"--out", out(), out()}, noOffice());
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "100% Processing: Gamma.pptx\nDone.\n");
@@ -209,30 +250,19 @@ TEST_F(CommandLineJoin, AFolderJoinsInNameOrderWhateverOrderTheFilesWereMadeIn) 
                                              "b.pptx"}));
 }
 
-struct KeptCase {
-  const char* name;
-  bool firstIsGarbage;  // otherwise the first path is misspelt
-};
-
 // A join that makes nothing leaves the old joined.ppt exactly as it was.
-class CommandLineJoinMakingNothing : public CommandLineJoin, public testing::WithParamInterface<KeptCase> {};
-
-TEST_P(CommandLineJoinMakingNothing, KeepsTheOldOutputAndSaysTheJoinFailed) {
+TEST_F(CommandLineJoin, NoFileThatCanBeReadKeepsTheOldOutputAndSaysTheJoinFailed) {
   earlierOutput();
   const std::string before = readAll(output());
-  std::string first = (folder / "first.pptx").string();
-  if (GetParam().firstIsGarbage) std::ofstream(first) << "not a presentation";
-  const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1)}, noOffice());
+  const std::string garbage = (folder / "garbage.pptx").string();
+  std::ofstream(garbage) << "not a presentation";
+  const JoinRun run = runJoin({"--out", out(), garbage, (folder / "misspelt.pptx").string()}, noOffice());
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
-  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  EXPECT_EQ(run.errors.find("Done"), std::string::npos);
   EXPECT_EQ(readAll(output()), before);
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
-
-INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinMakingNothing,
-                         testing::Values(KeptCase{"Garbage", true}, KeptCase{"Misspelt", false}),
-                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CommandLineJoin, AnOutputThatIsAFolderIsNotDone) {
   fs::create_directories(folder / "out" / "joined.ppt" / "inside");
@@ -248,7 +278,10 @@ TEST_F(CommandLineJoin, ASkippedFileExitsWithThreeAndSaysHowManyJoined) {
   const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2), missing, deck("Beta", 3)}, noOffice());
   EXPECT_EQ(run.status, 3) << run.errors;
   EXPECT_NE(run.errors.find("Application Error: "), std::string::npos);
-  EXPECT_TRUE(endsWith(run.errors, "Done.\n2 of 3 files joined\n")) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + missing + ": ", 0), 0u) << run.errors;
   EXPECT_EQ(slideCount(output()), 5);
 }
 
@@ -282,16 +315,19 @@ TEST_F(CommandLineJoin, AFullFileSystemIsNeverCalledASuccess) {
   EXPECT_EQ(run.errors.find("Done."), std::string::npos);
   EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
   EXPECT_EQ(readAll(output()), "old");
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 
   // Room for the first file only: what was joined is a whole package, and the
   // exit status and last line say that not everything is in it.
   run = runJoin({"--out", out(), alpha, big}, noOffice(), ChildLimits{alphaSize + 1024, false});
   EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_TRUE(endsWith(run.errors, "1 of 2 files joined\n")) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(1, 2))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + big + ": ", 0), 0u) << run.errors;
   EXPECT_EQ(slideCount(output()), 2);
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_FALSE(fs::exists(setAside()));
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
 }
 
 struct RefusalCase {
@@ -439,13 +475,14 @@ struct FaultCase {
   const char* behaviour;
   bool legacyInputs;  // 97-2003 inputs (stand-ins), one of them listed twice
   bool ppt97;         // --ppt97: a conversion at the end
-  const char* words;  // what the one report quotes
+  const char* words;  // what the reports quote
+  int told;           // reports quoting it before the end report
   int starts;         // LibreOffice starts in the whole join
 };
 
 class CommandLineOfficeFaults : public CommandLineJoin, public testing::WithParamInterface<FaultCase> {};
 
-TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
+TEST_P(CommandLineOfficeFaults, AreToldAndLeaveNoTemporaryFolder) {
   const std::string path = fakeOffice(folder, GetParam().behaviour);
   std::vector<std::string> arguments = {"--out", (folder / "out").string(), deck("Alpha", 2)};
   if (GetParam().ppt97) {
@@ -463,18 +500,32 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
   const JoinRun run =
       runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
 
-  // joined.ppt is written, after one error report: joined in part.
+  // joined.ppt is written, after error reports: joined in part.
   EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_EQ(occurrences(run.errors, GetParam().words), 1u) << run.errors;
+  // A LibreOffice that hangs is told once and not asked again; a file it
+  // cannot read is told for that file, and the next file is asked as usual.
+  // The end report gives each again as a file's reason.
+  const std::string told = run.errors.substr(0, run.errors.find(kNotJoinedReport));
+  EXPECT_EQ(occurrences(told, GetParam().words), static_cast<std::size_t>(GetParam().told)) << run.errors;
   std::ifstream calls(folder / "office-calls");
   std::string call;
   int starts = 0;
   while (std::getline(calls, call)) starts += call == "start";
-  EXPECT_EQ(starts, GetParam().starts) << "LibreOffice was asked again after it failed";
-  // "Done." comes last but for the count of files joined whole.
-  const std::size_t done = run.errors.rfind("Done.\n");
-  ASSERT_NE(done, std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find(" files joined\n", done), std::string::npos) << run.errors;
+  EXPECT_EQ(starts, GetParam().starts);
+  // The count names the decks whose slides are in joined.ppt, never a legacy
+  // file that was not converted.
+  const int files = static_cast<int>(arguments.size()) - (GetParam().ppt97 ? 3 : 2);
+  const int joined = GetParam().ppt97 ? 2 : 1;
+  const std::string count = std::to_string(joined) + " of " + std::to_string(files) + " files joined\n";
+  EXPECT_TRUE(
+      endsWith(run.errors, GetParam().legacyInputs ? joinedInPartEnd(joined, files) : "Done.\n" + count))
+      << run.errors;
+  if (GetParam().legacyInputs) {
+    const auto lines = notJoinedLines(run.errors);
+    for (const char* name : {"first.ppt", "second.pps"})
+      EXPECT_NE(occurrences(run.errors.substr(run.errors.find(kNotJoinedReport)), name), 0u) << run.errors;
+    EXPECT_GE(lines.size(), 3u) << run.errors;
+  }
   const std::string output = (folder / "out" / "joined.ppt").string();
   EXPECT_TRUE(startsWith(output, "PK\x03\x04")) << "the Open XML output stays";
   EXPECT_EQ(slideCount(output), GetParam().ppt97 ? 3 : 2);
@@ -484,14 +535,80 @@ TEST_P(CommandLineOfficeFaults, AreToldOnceAndLeaveNoTemporaryFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineOfficeFaults,
-    testing::Values(FaultCase{"Hangs", kHangs, true, false, "did not finish converting", 1},
-                    FaultCase{"Fails", kFails, true, false, "Error: source file could not be loaded", 2},
+    testing::Values(FaultCase{"Hangs", kHangs, true, false, "did not finish converting", 1, 1},
+                    FaultCase{"Fails", kFails, true, false, "Error: source file could not be loaded", 3, 4},
                     FaultCase{"FailsAtTheEnd", kFails, false, true, "Error: source file could not be loaded",
-                              2},
-                    FaultCase{"HangsAtTheEnd", kHangs, false, true, "did not finish saving", 1},
-                    FaultCase{"FailsOnAnInputNotAskedAtTheEnd", kFails, true, true,
-                              "Error: source file could not be loaded", 2}),
+                              1, 2},
+                    FaultCase{"HangsAtTheEnd", kHangs, false, true, "did not finish saving", 1, 1},
+                    FaultCase{"FailsOnEveryInputAndAtTheEnd", kFails, true, true,
+                              "Error: source file could not be loaded", 4, 5}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A first file that cannot be read leaves joined.ppt to the next that can;
+// the first is named as not joined.
+struct FirstFileCase {
+  const char* name;
+  const char* kind;  // "garbage", "misspelt" or "legacy" (LibreOffice cannot convert it)
+};
+
+class CommandLineJoinWithABadFirstFile : public CommandLineJoin,
+                                         public testing::WithParamInterface<FirstFileCase> {};
+
+TEST_P(CommandLineJoinWithABadFirstFile, MakesTheOutputFromTheNextFile) {
+  earlierOutput();
+  const std::string kind = GetParam().kind;
+  std::string path = noOffice();
+  std::string first = (folder / "first.pptx").string();
+  if (kind == "garbage") std::ofstream(first) << "not a presentation";
+  if (kind == "legacy") {
+    path = fakeOffice(folder, kFails);
+    first = legacyStandIn(folder / "first.ppt");
+  }
+  const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1), deck("Delta", 2)}, path);
+  EXPECT_EQ(run.status, 3) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + first + ": ", 0), 0u) << run.errors;
+  EXPECT_EQ(slideCount(output()), 3);
+  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinWithABadFirstFile,
+                         testing::Values(FirstFileCase{"Garbage", "garbage"},
+                                         FirstFileCase{"Misspelt", "misspelt"},
+                                         FirstFileCase{"LegacyThatCannotBeConverted", "legacy"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// LibreOffice hangs on the first file: it is waited for once, the next deck
+// makes joined.ppt, and no later legacy file is asked for or counted.
+TEST_F(CommandLineJoin, AHungLibreOfficeIsWaitedForOnceAndNoLaterLegacyFileCounts) {
+  const std::string path = fakeOffice(folder, kHangs);
+  const std::string first = legacyStandIn(folder / "first.ppt");
+  const std::string second = legacyStandIn(folder / "second.pps");
+  const std::string third = legacyStandIn(folder / "third.ppt");
+  const JoinRun run = runJoin({"--out", out(), first, deck("Alpha", 2), second, deck("Beta", 1), third}, path,
+                              {"DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
+  EXPECT_EQ(run.status, 3) << run.errors;
+  std::ifstream calls(folder / "office-calls");
+  int starts = 0;
+  for (std::string call; std::getline(calls, call);) starts += call == "start";
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(slideCount(output()), 3);
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 5))) << run.errors;
+  // The file LibreOffice hung on with its own reason, the others under the
+  // reason it was given up for, once.
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_GE(lines.size(), 4u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + first + ": ", 0), 0u) << run.errors;
+  EXPECT_EQ(lines[1].rfind(" Passed over: ", 0), 0u) << run.errors;
+  std::vector<std::string> passedOver;
+  for (std::size_t k = 2; k < lines.size(); ++k) {
+    if (lines[k].rfind(" Passed over: ", 0) != 0) passedOver.push_back(lines[k]);
+  }
+  EXPECT_EQ(passedOver, (std::vector<std::string>{"  " + second, "  " + third})) << run.errors;
+}
 
 // A LibreOffice stand-in that converts: the one instance stays (it takes the
 // lock of its placeholder) and each conversion is answered with a deck.
@@ -520,6 +637,38 @@ TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
   EXPECT_TRUE(fs::is_empty(temporary));
 }
 
+// The processes the fake LibreOffice noted in office-pids, once at least
+// `count` are noted (none when they are not, within a generous bound).
+std::vector<pid_t> notedOffices(const fs::path& folder, std::size_t count) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 3000 && pids.size() < count; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pids.clear();
+    std::ifstream file(folder / "office-pids");
+    for (pid_t pid = 0; file >> pid;) pids.push_back(pid);
+  }
+  return pids.size() >= count ? pids : std::vector<pid_t>();
+}
+
+// The parent of a process (0 when it has ended).
+pid_t parentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  pid_t parent = 0;
+  stat >> pidText >> name >> state >> parent;
+  return parent;
+}
+
+bool noneAlive(const std::vector<pid_t>& pids) {
+  for (int i = 0; i < 600; ++i) {
+    bool any = false;
+    for (pid_t pid : pids) any = any || alive(pid);
+    if (!any) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // A deckweld-join ended by a signal while LibreOffice works takes LibreOffice
 // and its private folders with it.
 TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
@@ -533,25 +682,214 @@ TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
       runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), legacyStandIn(folder / "old.ppt")}, path,
               {"TMPDIR=" + temporary.string()});
     });
-    for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::ifstream pids(folder / "office-pids");
-    pid_t office = 0;
-    ASSERT_TRUE(pids >> office) << "LibreOffice was not started";
+    const std::vector<pid_t> offices = notedOffices(folder, 1);
     // The join is the fake's parent process.
-    std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
-    std::string pidText, name, state;
-    pid_t parent = 0;
-    stat >> pidText >> name >> state >> parent;
-    ASSERT_GT(parent, 1);
-    kill(parent, signal);
+    const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+    if (parent > 1) kill(parent, signal);
     join.join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(alive(office)) << "LibreOffice outlived the join (signal " << signal << ")";
+    ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
+    ASSERT_GT(parent, 1);
+    EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join (signal " << signal << ")";
     EXPECT_TRUE(fs::is_empty(temporary)) << "signal " << signal;
   }
+}
+
+// --- One join per output folder ----------------------------------------------
+
+const std::string kFolderBusy =
+    "Another join is writing to this folder. Please wait until it has finished, or select another folder.\n";
+
+// The deck each slide of a joined file came from, by the titles the deck
+// builder gives ("<deck> slide <n>"); "?" for a slide of none of them.
+std::vector<std::string> slideDecks(const std::string& path, const std::vector<std::string>& decks) {
+  std::vector<std::string> result;
+  const testsupport::PackageView view(path);
+  for (const auto& slide : view.slides()) {
+    std::string found = "?";
+    for (const auto& deck : decks) {
+      if (view.content(slide).find(deck + " slide ") != std::string::npos) found = deck;
+    }
+    result.push_back(found);
+  }
+  return result;
+}
+
+// Every file of a folder and what it holds.
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+  std::map<std::string, std::string> result;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    result[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return result;
+}
+
+// The lock of the output folder taken by the test process itself, exactly as
+// a running join holds it: the overlap of two joins, made certain.
+TEST_F(CommandLineJoin, AJoinIntoAFolderAnotherJoinHoldsIsRefusedAndTouchesNothing) {
+  earlierOutput();
+  deck("Mine", 1, "out/.previous.joined.ppt");
+  const int held = ::open((folder / "out" / ".joined.ppt.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const auto before = folderContents(folder / "out");
+  const JoinRun refused = runJoin({"--out", out(), deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(refused.status, 1) << refused.errors;
+  EXPECT_EQ(refused.errors, kFolderBusy);
+  EXPECT_EQ(folderContents(folder / "out"), before);
+  ::close(held);
+
+  const JoinRun after = runJoin({"--out", out(), deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(after.status, 0) << after.errors;
+  EXPECT_EQ(slideDecks(output(), {"Gamma"}), std::vector<std::string>{"Gamma"});
+}
+
+// Two scripts started together into one folder: each is refused or runs
+// whole, one after the other; joined.ppt holds the slides of exactly one.
+TEST_F(CommandLineJoin, TwoJoinsStartedTogetherIntoOneFolderNeverMix) {
+  const std::vector<std::string> first = {deck("Alpha", 6), deck("Beta", 5)};
+  const std::vector<std::string> second = {deck("Gamma", 4), deck("Delta", 7)};
+  const std::vector<std::string> firstSlides = [] {
+    std::vector<std::string> slides(6, "Alpha");
+    slides.insert(slides.end(), 5, "Beta");
+    return slides;
+  }();
+  const std::vector<std::string> secondSlides = [] {
+    std::vector<std::string> slides(4, "Gamma");
+    slides.insert(slides.end(), 7, "Delta");
+    return slides;
+  }();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove(output());
+    JoinRun runs[2];
+    std::thread other([&] { runs[1] = runJoin({"--out", out(), second[0], second[1]}, noOffice()); });
+    runs[0] = runJoin({"--out", out(), first[0], first[1]}, noOffice());
+    other.join();
+    for (const auto& run : runs) {
+      EXPECT_TRUE(run.status == 0 || (run.status == 1 && run.errors == kFolderBusy)) << run.errors;
+    }
+    ASSERT_TRUE(runs[0].status == 0 || runs[1].status == 0);
+    const auto slides = slideDecks(output(), {"Alpha", "Beta", "Gamma", "Delta"});
+    if (runs[1].status != 0) {
+      EXPECT_EQ(slides, firstSlides);
+    } else if (runs[0].status != 0) {
+      EXPECT_EQ(slides, secondSlides);
+    } else {
+      EXPECT_TRUE(slides == firstSlides || slides == secondSlides) << testing::PrintToString(slides);
+    }
+    EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+  }
+}
+
+// --- Files of the user's beside the output -----------------------------------
+
+class CommandLineJoinBesideTheUsersPreviousFile : public CommandLineJoin,
+                                                  public testing::WithParamInterface<bool> {};
+
+// A file named .previous.joined.ppt is the user's: listed, it joins as
+// itself; whether or not an old joined.ppt is there, it stays as it was.
+TEST_P(CommandLineJoinBesideTheUsersPreviousFile, ReadsItAsItselfAndLeavesItAsItWas) {
+  if (GetParam()) earlierOutput();
+  deck("Mine", 3, "out/.previous.joined.ppt");
+  const std::string mine = readAll(usersPrevious());
+  JoinRun run = runJoin({"--out", out(), usersPrevious(), deck("Gamma", 1)}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(slideDecks(output(), {"Mine", "Gamma", "Alpha", "Beta"}),
+            (std::vector<std::string>{"Mine", "Mine", "Mine", "Gamma"}));
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+
+  // Not listed, with the output of the run before in place.
+  run = runJoin({"--out", out(), deck("Delta", 2)}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldOutput, CommandLineJoinBesideTheUsersPreviousFile, testing::Bool(),
+                         [](const auto& param) { return std::string(param.param ? "There" : "Absent"); });
+
+// A join killed (SIGKILL, no clean-up of its own) while it makes the first
+// file: the next join is not refused, and finds the old output it had set
+// aside.
+TEST_F(CommandLineJoin, AJoinKilledMidwayLeavesTheFolderFreeAndTheOldOutputFound) {
+  earlierOutput();
+  const std::string old = readAll(output());
+  deck("Mine", 1, "out/.previous.joined.ppt");
+  const std::string mine = readAll(usersPrevious());
+  const std::string path = fakeOffice(folder, kHangs);
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  const std::string legacy = legacyStandIn(folder / "first.ppt");
+  std::thread join([&] {
+    runJoin({"--out", out(), legacy, deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+  });
+  for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_t office = 0;
+  for (int i = 0; i < 100 && office == 0; ++i) {
+    std::ifstream pids(folder / "office-pids");
+    if (!(pids >> office)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_GT(office, 0) << "LibreOffice was not started";
+  // The join is the fake's parent process (read while the fake lives).
+  std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
+  std::string pidText, name, state;
+  pid_t parent = 0;
+  stat >> pidText >> name >> state >> parent;
+  ASSERT_GT(parent, 1);
+  ::kill(parent, SIGKILL);
+  join.join();
+  // The stand-in of LibreOffice the killed join started ends with the test.
+  struct EndOffice {
+    pid_t pid;
+    ~EndOffice() { ::kill(pid, SIGKILL); }
+  } endOffice{office};
+  ASSERT_FALSE(fs::exists(output())) << "the old output was not set aside";
+
+  // The next join makes nothing: the old output is back as it was.
+  JoinRun run = runJoin({"--out", out(), (folder / "missing.pptx").string()}, noOffice());
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.errors.find(kFolderBusy), std::string::npos) << run.errors;
+  EXPECT_EQ(readAll(output()), old);
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+
+  run = runJoin({"--out", out(), deck("Delta", 2)}, noOffice());
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(readAll(usersPrevious()), mine);
+  EXPECT_EQ(outNames(), (std::set<std::string>{"joined.ppt", ".previous.joined.ppt"}));
+}
+
+// A deckweld-join killed outright while LibreOffice writes the 97-2003 output
+// takes LibreOffice with it, including what LibreOffice started itself; the
+// private folder it had no chance to remove (a copy of the slides) goes at
+// the next run.
+TEST_F(CommandLineJoin, KilledDuringThe97ConversionLeavesNoLibreOfficeAndTheNextRunNoFolder) {
+  const std::string path =
+      fakeOffice(folder, "sleep 600 &\necho $! >> '" + (folder / "office-pids").string() + "'\nwait");
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  std::thread join([&] {
+    runJoin({"--ppt97", "--out", out(), deck("Alpha", 1), deck("Beta", 2)}, path,
+            {"TMPDIR=" + temporary.string()});
+  });
+  // The fake itself and the process it started.
+  const std::vector<pid_t> offices = notedOffices(folder, 2);
+  const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+  if (parent > 1) kill(parent, SIGKILL);
+  join.join();
+  ASSERT_EQ(offices.size(), 2u) << "LibreOffice was not started";
+  ASSERT_GT(parent, 1);
+  EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the killed join";
+  EXPECT_FALSE(fs::is_empty(temporary)) << "a killed join removes nothing itself";
+
+  const JoinRun next = runJoin({"--out", out(), deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+  EXPECT_EQ(next.status, 0) << next.errors;
+  EXPECT_TRUE(fs::is_empty(temporary))
+      << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "FakeAutomation.h"
@@ -175,6 +176,110 @@ TEST_F(JoinProcedures, APresentationOpenBeforeTheAppendIsNeitherCopiedNorSaved) 
   EXPECT_EQ(outputLabels(), (std::vector<std::string>{"a.pptx:solid256", "b.pptx:pattern300"}));
   EXPECT_FALSE(server.saved.count(other));
 }
+
+// What each procedure says it did to the output, which the join counts by.
+struct ResultCase {
+  const char* name;
+  bool append;  // AppendTarget after a CreateTarget of one slide; else CreateTarget
+  int slides;   // of the source; -1: the server cannot open it
+  std::function<void(test::FakeAutomationServer&)> faults;
+  EntryResult expected;
+  std::vector<int> reports;  // steps reported under the procedure's location
+};
+
+class ProcedureResults : public JoinProcedures, public testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ProcedureResults, TellTheSlidesTheSavedOutputGained) {
+  const ResultCase& c = GetParam();
+  const std::string first = deck("first.pptx", {"solid"}, 200);
+  std::string source = (folder / "decks" / "source.ppt").string();
+  if (c.slides >= 0)
+    source = deck("source.ppt", std::vector<std::string>(static_cast<std::size_t>(c.slides), "master"));
+  if (c.append) CreateTarget(t.platform, first, output);
+  const auto savesBefore = server.callsStartingWith("Presentation.SaveAs").size();
+  if (c.faults) c.faults(server);
+  const EntryResult result =
+      c.append ? AppendTarget(t.platform, source, output) : CreateTarget(t.platform, source, output);
+  EXPECT_EQ(result.sourceSlides, c.expected.sourceSlides);
+  EXPECT_EQ(result.slidesSaved, c.expected.slidesSaved);
+  EXPECT_EQ(result.saved, c.expected.saved);
+  EXPECT_EQ(result.passedOver, c.expected.passedOver);
+  EXPECT_EQ(result.reason, c.expected.reason);
+  EXPECT_EQ(reportedSteps(t.dialogs, c.append ? location::AppendTarget : location::CreateTarget), c.reports);
+  // What was not saved did not touch the output.
+  if (!result.saved && c.append) {
+    EXPECT_EQ(outputLabels(), std::vector<std::string>{"first.pptx:solid200"});
+  }
+  if (c.slides < 0) {
+    EXPECT_EQ(server.callsStartingWith("Presentation.SaveAs").size(), savesBefore);
+  }
+  EXPECT_FALSE(server.running());
+}
+
+void refuseFormatOneSave(test::FakeAutomationServer& server, long number, const std::string& description) {
+  server.failWhen([](const std::string& call) { return call.find(",1) of") != std::string::npos; }, number,
+                  description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcedureResults,
+    testing::Values(
+        ResultCase{"Created", false, 3, {}, EntryResult{3, 3, true, false, {}}, {}},
+        ResultCase{
+            "CreatedAsOpenXml",
+            false,
+            2,
+            [](auto& server) { refuseFormatOneSave(server, ErrorNumber::AutomationUnspecified, "not 97"); },
+            EntryResult{2, 2, true, false, {}},
+            {}},
+        // Nothing to make the output of: no save, so no other presentation
+        // can be written under its name.
+        ResultCase{
+            "CreateFromAnUnopenableFile", false, -1, {}, EntryResult{-1, 0, false, false, {}}, {110, 114}},
+        ResultCase{"CreatePassedOver",
+                   false,
+                   -1,
+                   [](auto& server) {
+                     server.failCallsStartingWith("Presentations.Open(", ErrorNumber::OperationAborted,
+                                                  "gave up");
+                   },
+                   EntryResult{-1, 0, false, true, "gave up"},
+                   {}},
+        ResultCase{"CreateSaveRefusedWithoutAReport",
+                   false,
+                   2,
+                   [](auto& server) { refuseFormatOneSave(server, 70, "Permission denied"); },
+                   EntryResult{2, 0, false, false, "Permission denied"},
+                   {}},
+        ResultCase{"Appended", true, 2, {}, EntryResult{2, 2, true, false, {}}, {}},
+        ResultCase{"AppendedEmpty", true, 0, {}, EntryResult{0, 0, true, false, {}}, {}},
+        ResultCase{"AppendPassedOver",
+                   true,
+                   -1,
+                   [](auto& server) {
+                     server.failCallsStartingWith("Presentations.Open(/", ErrorNumber::OperationAborted,
+                                                  "gave up", 1);
+                   },
+                   EntryResult{-1, 0, false, true, "gave up"},
+                   {}},
+        ResultCase{"AppendSaveFailsAsOnAFullDisk",
+                   true,
+                   2,
+                   [](auto& server) {
+                     refuseFormatOneSave(server, ErrorNumber::AutomationUnspecified, "not 97");
+                     server.failWhen(
+                         [](const std::string& call) { return call.find(",24) of") != std::string::npos; },
+                         61, "Disk full");
+                   },
+                   EntryResult{2, 0, false, false, "Disk full"},
+                   {130}},
+        ResultCase{"AppendSaveRefusedWithoutAReport",
+                   true,
+                   1,
+                   [](auto& server) { refuseFormatOneSave(server, 70, "Permission denied"); },
+                   EntryResult{1, 0, false, false, "Permission denied"},
+                   {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // The calls the slide copy makes on the pasted slide's background, by kind.
 struct CopyCase {

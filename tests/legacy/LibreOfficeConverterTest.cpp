@@ -1,10 +1,13 @@
 // The LibreOffice converter against the real LibreOffice: corpus decks in both
 // directions, missing and hung LibreOffice, a LibreOffice the user runs with
 // their own profile, awkward file names, and the memory of written packages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -44,6 +47,25 @@ std::string readAll(const std::string& path) {
 void writeAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// A file of /proc whole, or empty when it cannot be read: the process it
+// describes may end at any moment.
+std::string readProc(const std::string& path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fd);
+  return text;
 }
 
 bool isOle2(const std::string& path) {
@@ -96,12 +118,14 @@ std::vector<std::string> slideTexts(const std::string& packagePath) {
 // Processes whose command line names text (our private folder, say).
 std::vector<int> processesNaming(const std::string& text) {
   std::vector<int> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
+  std::error_code ec;
+  for (fs::directory_iterator entries("/proc", ec); !ec && entries != fs::directory_iterator();
+       entries.increment(ec)) {
+    const std::string name = entries->path().filename().string();
     if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-    std::string commandLine = readAll(entry.path().string() + "/cmdline");
+    std::string commandLine = readProc(entries->path().string() + "/cmdline");
     std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
-    const std::string stat = readAll(entry.path().string() + "/stat");
+    const std::string stat = readProc(entries->path().string() + "/stat");
     const auto close = stat.rfind(')');
     const bool zombie = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
     if (!zombie && commandLine.find(text) != std::string::npos) found.push_back(std::stoi(name));
@@ -114,13 +138,15 @@ std::vector<std::string> pipesOf(const std::vector<int>& pids) {
   std::set<std::string> inodes;
   for (int pid : pids) {
     std::error_code ec;
-    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-      const std::string target = fs::read_symlink(fd.path(), ec).string();
-      if (!ec && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+    for (fs::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && fds != fs::directory_iterator(); fds.increment(ec)) {
+      std::error_code linkError;
+      const std::string target = fs::read_symlink(fds->path(), linkError).string();
+      if (!linkError && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
     }
   }
   std::vector<std::string> pipes;
-  std::istringstream table(readAll("/proc/net/unix"));
+  std::istringstream table(readProc("/proc/net/unix"));
   std::string line;
   while (std::getline(table, line)) {
     std::istringstream fields(line);
@@ -132,7 +158,7 @@ std::vector<std::string> pipesOf(const std::vector<int>& pids) {
 }
 
 bool processGone(int pid) {
-  const std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = readProc("/proc/" + std::to_string(pid) + "/stat");
   if (stat.empty()) return true;
   const auto close = stat.rfind(')');
   return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
@@ -570,8 +596,7 @@ TEST(UsersLibreOffice, IsNeitherUsedNorDisturbed) {
   const std::string log = user.file("user-office.log");
   ChildProcess usersOffice = ChildProcess::start(
       soffice, {soffice, "-env:UserInstallation=file://" + profile, "--headless", "--norestore", document},
-      log,
-      /*watched=*/true);
+      log);
   ASSERT_TRUE(
       eventually([&] { return fs::exists(user.file(".~lock.my talk.fodp#")); }, std::chrono::seconds(60)))
       << readAll(log);

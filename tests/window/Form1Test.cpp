@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,12 +33,16 @@ namespace {
 // click Start Joining again through the event queue.
 class QueueingSteps : public JoinSteps {
  public:
-  void CreateTarget(const std::string& source, const std::string& target) override {
+  EntryResult CreateTarget(const std::string& source, const std::string& target) override {
     record("create " + source);
     QFile out(QString::fromStdString(target));
-    if (out.open(QIODevice::WriteOnly)) out.write("deck");
+    const bool written = out.open(QIODevice::WriteOnly) && out.write("deck") == 4;
+    return EntryResult{1, 1, written, false, {}};
   }
-  void AppendTarget(const std::string& source, const std::string&) override { record("append " + source); }
+  EntryResult AppendTarget(const std::string& source, const std::string&) override {
+    record("append " + source);
+    return EntryResult{1, 1, true, false, {}};
+  }
   void record(const std::string& call) {
     calls << QString::fromStdString(call);
     if (clickAgain)
@@ -202,13 +207,16 @@ void Form1Test::buttonCaptionsAndFonts() {
   QCOMPARE(button->text(), caption);
   QCOMPARE(button->font().family(), captionFontFamily());
   QVERIFY(button->font().bold());
-  // Arial, or Liberation Sans with its metrics, fits every caption at the drawn-up size.
-  if (captionFontFamily() == QStringLiteral("Arial") ||
-      captionFontFamily() == QStringLiteral("Liberation Sans")) {
-    QCOMPARE(button->font().pointSizeF(), 11.25);
-  } else {
-    QVERIFY(button->font().pointSizeF() <= 11.25);
-  }
+  // The drawn-up size, or a smaller one where the caption would not fit:
+  // which fonts are installed decides the number, never whether it fits.
+  const double points = button->font().pointSizeF();
+  QVERIFY2(points <= 11.25 && points >= 6.0, qPrintable(QString::number(points)));
+  const auto fitsAt = [&](double size) {
+    QFont font = button->font();
+    font.setPointSizeF(size);
+    return QFontMetrics(font).horizontalAdvance(button->text()) <= captionRoom(*button);
+  };
+  QVERIFY2(fitsAt(points) || points == 6.0, qPrintable(QString::number(points)));
 }
 
 void Form1Test::listColumnHoverTextAndProgressBar() {

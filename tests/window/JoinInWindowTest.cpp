@@ -384,8 +384,12 @@ void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder
   QVERIFY2(answerer.problems.isEmpty(), qPrintable(answerer.problems.join(QLatin1Char('\n'))));
   QCOMPARE(answerer.answered, dialogs.asked);
   const QString failed = QString::fromStdString(joinFailedMessage());
-  // A first file that cannot be opened leaves nothing to append to.
-  QCOMPARE(finals, (QStringList{"Done.", failed, failed, "Done.", failed}));
+  // A first file that cannot be opened leaves the output to the next good one;
+  // with none, nothing is made. A bad file is never called joined.
+  auto inPart = [](int joined, int listed) {
+    return QString::fromStdString(joinedInPartMessage(joined, listed));
+  };
+  QCOMPARE(finals, (QStringList{inPart(1, 3), failed, inPart(1, 2), inPart(1, 2), failed}));
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 

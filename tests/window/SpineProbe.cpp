@@ -54,15 +54,17 @@ class LoggingDialogs : public test::FakeDialogs {
 class ClosingSteps : public JoinSteps {
  public:
   ClosingSteps(const Log& log, Form1& form) : log_(log), form_(form) {}
-  void CreateTarget(const std::string& source, const std::string& target) override {
+  EntryResult CreateTarget(const std::string& source, const std::string& target) override {
     log_.line("create " + source);
     std::ofstream(target) << "deck";
+    return EntryResult{1, 1, true, false, {}};
   }
-  void AppendTarget(const std::string& source, const std::string&) override {
+  EntryResult AppendTarget(const std::string& source, const std::string&) override {
     log_.line("append " + source);
     QTimer::singleShot(0, &form_, [this] { form_.close(); });
     pump_.pumpEvents();
     log_.line("append went on after the window closed");
+    return EntryResult{1, 1, true, false, {}};
   }
 
  private:

@@ -1,0 +1,42 @@
+#include "join/OutputFolderLock.h"
+
+#include <sstream>
+#include <utility>
+
+namespace deckweld {
+
+std::string outputLockPath(const std::string& outputPath) {
+  const auto slash = outputPath.rfind('/');
+  if (slash == std::string::npos) return kLockFileName;
+  return outputPath.substr(0, slash + 1) + kLockFileName;
+}
+
+OutputFolderLock::OutputFolderLock(FileSystem& files, const std::string& outputPath) {
+  LockAttempt attempt = files.lockFile(outputLockPath(outputPath));
+  heldElsewhere_ = attempt.heldElsewhere;
+  lock_ = std::move(attempt.lock);
+  if (!lock_) return;
+  try {
+    std::istringstream lines(lock_->contents());
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) left_.push_back(line);
+    }
+  } catch (...) {
+    // An unreadable record is no record: nothing is taken over.
+  }
+  recordEmpty_ = left_.empty();
+}
+
+OutputFolderLock::~OutputFolderLock() {
+  if (lock_ && recordEmpty_) lock_->removeFile();
+}
+
+void OutputFolderLock::record(const std::vector<std::string>& names) {
+  if (!lock_) return;
+  std::string text;
+  for (const auto& name : names) text += name + "\n";
+  lock_->replaceContents(text);
+  recordEmpty_ = names.empty();
+}
+
+}  // namespace deckweld

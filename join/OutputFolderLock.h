@@ -1,0 +1,63 @@
+// One join per output folder. A join holds the lock of a hidden file beside
+// joined.ppt (kLockFileName) from the folder test to its end, whichever
+// window or deckweld-join runs it; a second join into the folder finds it
+// held and is refused before it touches anything. The system drops the lock
+// however the holder ends, so a join that was killed never blocks the next.
+//
+// The lock file also keeps a record for the join after: the names of the
+// set-aside copies the holding join made (OutputSetAside). A record found on
+// taking the lock was left by a join that is gone, so the copies it names are
+// no one's but this program's to take over or remove.
+//
+// The file is removed at the end of a join that leaves no record, so that a
+// folder keeps nothing but joined.ppt between joins. Its name is removed while
+// the lock is still held, and a join that locks a file no longer named so
+// tries again with the file now under the name: at no time do two joins hold
+// locks on the file the name leads to. A record left in it keeps the file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace deckweld {
+
+// Beside joined.ppt. Apart from the temporary names of saves
+// (".joined.ppt.saving-...") and of conversions (".joined.ppt.deckweld-...").
+inline constexpr const char* kLockFileName = ".joined.ppt.lock";
+
+class OutputFolderLock {
+ public:
+  // Tries to take the lock of the folder of outputPath, without waiting.
+  OutputFolderLock(FileSystem& files, const std::string& outputPath);
+  // Removes the lock file when its record is empty, then drops the lock.
+  ~OutputFolderLock();
+  OutputFolderLock(const OutputFolderLock&) = delete;
+  OutputFolderLock& operator=(const OutputFolderLock&) = delete;
+
+  // Another join holds the folder: this one must not go on.
+  bool heldElsewhere() const { return heldElsewhere_; }
+  // This join holds the folder. Neither this nor heldElsewhere when no lock
+  // file can be made there (a folder this join cannot write either).
+  bool held() const { return lock_ != nullptr; }
+
+  // The names recorded by an earlier join that ended without clearing them,
+  // as found when the lock was taken.
+  const std::vector<std::string>& leftByEarlierJoin() const { return left_; }
+  // Replaces the record with names (empty clears it). Fails when the lock
+  // file cannot be written; without the lock, nothing is recorded.
+  void record(const std::vector<std::string>& names);
+
+ private:
+  std::unique_ptr<FileLock> lock_;
+  bool heldElsewhere_ = false;
+  std::vector<std::string> left_;
+  bool recordEmpty_ = true;
+};
+
+// The path of the lock file of the folder of outputPath.
+std::string outputLockPath(const std::string& outputPath);
+
+}  // namespace deckweld

@@ -13,7 +13,8 @@
 # The engine stacks its own libraries the same way, inside its layer:
 #   engine/package/ engine/legacy/   the package; the legacy formats
 #   engine/model/                    the presentation over a package
-#   engine/drawing/                  backgrounds, fills, slide images
+#   engine/drawing/ engine/transfer/ backgrounds, fills, slide images; moving
+#                                    slides and designs between presentations
 #   engine/automation/               the automation objects
 #   engine/                          the automation server
 # tests/ and bench/ may include anything. Prints each offending include and
@@ -28,10 +29,11 @@ library_of() {
     platform/qt/*) echo "platform/qt 1 0" ;;
     platform/posix/*) echo "platform/posix 1 0" ;;
     platform/*) echo "platform 0 0" ;;
-    engine/package/*|engine/EngineFailure.h) echo "engine/package 1 1" ;;
+    engine/package/*) echo "engine/package 1 1" ;;
     engine/legacy/*) echo "engine/legacy 1 1" ;;
     engine/model/*) echo "engine/model 1 2" ;;
-    engine/drawing/*|engine/SlideDrawing.h) echo "engine/drawing 1 3" ;;
+    engine/drawing/*) echo "engine/drawing 1 3" ;;
+    engine/transfer/*) echo "engine/transfer 1 3" ;;
     engine/automation/*) echo "engine/automation 1 4" ;;
     engine/fuzz/*) echo "engine/fuzz 1 6" ;;
     engine/*) echo "engine 1 5" ;;

@@ -196,7 +196,11 @@ JoinOutcome JoinDriver::join() {
       const ReportedFailures reported;
       if (trap.test(130, [&] { return !targetMade; })) {
         trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, output); });
-        targetMade = entry.result.saved;
+        // A save that wrote the output and still failed (slides of the file
+        // left out and reported) has made the target all the same: the next
+        // entry is appended to it, never made the target over it.
+        targetMade =
+            entry.result.saved || (previous ? previous->outputWritten() : FileExists(p.files, output));
       } else {
         trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, output); });
       }

@@ -727,7 +727,11 @@ TEST_P(StartJoiningBesideTheUsersFiles, NeverMovesChangesOrRemovesThem) {
   addEntries({"a.pptx", "b.pptx"});
   steps.createWrites = GetParam().joinWrites;
   std::map<std::string, std::string> during;
+  // The second entry is appended, or made the target when the first wrote nothing.
   steps.onAppend = [&] { during = folderContents(); };
+  steps.onCreate = [&] {
+    if (steps.calls.size() == 2) during = folderContents();
+  };
   driver.startJoining();
 
   EXPECT_EQ(during[".previous.joined.ppt"], mine);
@@ -804,7 +808,8 @@ TEST_P(StartJoiningAfterAKilledJoin, TheNextJoinRunsAndRecoversTheOldOutput) {
   // joined.ppt listed reads the old output from the copy taken over.
   rig.list.addItem(output());
   std::string readForOutput;
-  steps.onAppend = [&] {
+  // Appended, or made the target when nothing before it wrote one.
+  steps.onAppend = steps.onCreate = [&] {
     if (steps.calls.back().progressText == "Processing: joined.ppt")
       readForOutput = readAll(steps.calls.back().source);
   };

@@ -581,6 +581,28 @@ INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinWithABadFirstFile,
                                          FirstFileCase{"LegacyThatCannotBeConverted", "legacy"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A first deck with one malformed slide makes joined.ppt of its good slides;
+// the decks after it are appended to that, not made the output over it.
+TEST_F(CommandLineJoin, AFirstDeckWithAMalformedSlideKeepsItsGoodSlidesAndTheNextAreAppended) {
+  deckbuilder::DeckBuilder builder("Damaged");
+  for (int i = 0; i < 3; ++i) builder.addSlide({});
+  auto parts = builder.parts();
+  for (auto& part : parts) {
+    if (part.name == "ppt/slides/slide2.xml") part.bytes.resize(part.bytes.rfind("</p:cSld>"));
+  }
+  const std::string damaged = (folder / "damaged.pptx").string();
+  std::ofstream(damaged, std::ios::binary) << deckbuilder::zipParts(parts);
+
+  const JoinRun run = runJoin({"--out", out(), damaged, deck("Gamma", 1), deck("Delta", 2)}, noOffice());
+  EXPECT_EQ(run.status, 3) << run.errors;
+  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
+  const auto lines = notJoinedLines(run.errors);
+  ASSERT_EQ(lines.size(), 1u) << run.errors;
+  EXPECT_EQ(lines[0].rfind(" " + damaged + ": ", 0), 0u) << run.errors;
+  EXPECT_EQ(slideCount(output()), 2 + 1 + 2);
+  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+}
+
 // LibreOffice hangs on the first file: it is waited for once, the next deck
 // makes joined.ppt, and no later legacy file is asked for or counted.
 TEST_F(CommandLineJoin, AHungLibreOfficeIsWaitedForOnceAndNoLaterLegacyFileCounts) {

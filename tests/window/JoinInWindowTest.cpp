@@ -386,8 +386,10 @@ void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder
   const QString failed = QString::fromStdString(joinFailedMessage());
   // A first file that cannot be opened leaves the output to the next good one;
   // with none, nothing is made. A bad file is never called joined.
+  // As the box shows it: its line breaks as line feeds.
   auto inPart = [](int joined, int listed) {
-    return QString::fromStdString(joinedInPartMessage(joined, listed));
+    return QString::fromStdString(joinedInPartMessage(joined, listed))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   };
   QCOMPARE(finals, (QStringList{inPart(1, 3), failed, inPart(1, 2), inPart(1, 2), failed}));
   QCOMPARE(QApplication::activeModalWidget(), nullptr);

@@ -60,7 +60,8 @@ class TransferTest : public ::testing::Test {
   std::string save(PresentationDocument& document, const std::string& name) {
     const std::string path = temp_.file(name);
     document.save(path, true);
-    for (const std::string& problem : testsupport::checkPackage(path)) ADD_FAILURE() << name << ": " << problem;
+    for (const std::string& problem : testsupport::checkPackage(path))
+      ADD_FAILURE() << name << ": " << problem;
     return path;
   }
 

@@ -24,6 +24,10 @@ std::string presentationPattern() {
   return filter.substr(first + 1, second - first - 1);
 }
 
+// OpenDocument presentations: the dialog's filter leaves them out, but the
+// desktop entry offers Deckweld for them, and LibreOffice reads them.
+constexpr const char* kOpenDocumentPattern = "*.odp";
+
 }  // namespace
 
 std::string refusalFor(Platform& platform, const std::string& path) {
@@ -38,9 +42,11 @@ std::string refusalFor(Platform& platform, const std::string& path) {
   const auto slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto shown = platform.files.listFiles(folder, presentationPattern());
-  if (std::find(shown.begin(), shown.end(), name) == shown.end()) return kNotAPresentation;
-  return {};
+  for (const std::string& pattern : {presentationPattern(), std::string(kOpenDocumentPattern)}) {
+    const auto shown = platform.files.listFiles(folder, pattern);
+    if (std::find(shown.begin(), shown.end(), name) != shown.end()) return {};
+  }
+  return kNotAPresentation;
 }
 
 void addNamedFiles(Platform& platform, const std::vector<std::string>& paths) {

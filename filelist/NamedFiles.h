@@ -17,7 +17,7 @@ inline constexpr const char* kNotAPresentation = "not a PowerPoint file";
 
 // Why a named file cannot be added (kNoSuchFile, kNotAPresentation), or empty
 // text when it can: the dialog lists existing files only, under its
-// PowerPoint Files filter.
+// PowerPoint Files filter (*.p*); OpenDocument presentations (*.odp) pass too.
 std::string refusalFor(Platform& platform, const std::string& path);
 
 // Adds the named paths in order: a file that passes refusalFor as it is

@@ -56,7 +56,8 @@ TEST_P(MoveToFreeName, NeverReplacesWhatHasTheName) {
 INSTANTIATE_TEST_SUITE_P(
     Taken, MoveToFreeName,
     ::testing::Values(TakenNameCase{"File", [](const fs::path& to) { std::ofstream(to) << "mine"; }},
-                      TakenNameCase{"LinkToNothing", [](const fs::path& to) { fs::create_symlink("gone", to); }},
+                      TakenNameCase{"LinkToNothing",
+                                    [](const fs::path& to) { fs::create_symlink("gone", to); }},
                       TakenNameCase{"Folder", [](const fs::path& to) { fs::create_directory(to); }}),
     [](const auto& param) { return std::string(param.param.name); });
 

@@ -31,7 +31,7 @@ constexpr const char* kUsage =
     "Usage: deckweld [FILE...]\n"
     "\n"
     "Opens the Deckweld window with FILE... in its list. A file is added when it\n"
-    "exists and is a PowerPoint file (its name matches *.p*); the others are\n"
+    "exists and is a presentation (its name matches *.p* or *.odp); the others are\n"
     "named in one message. A folder adds every file of its tree.\n"
     "\n"
     "  --version  show the version\n"

@@ -20,7 +20,7 @@ struct MoveCase {
   const char* name;
   Indexes selected;
   int step;
-  Names texts;       // after the move, from A B C D E
+  Names texts;  // after the move, from A B C D E
   Indexes selectedAfter;
 };
 
@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"ApartDownGivenOutOfOrder", {4, 2}, 1, {"A", "C", "B", "E", "D"}, {3, 5}},
                       MoveCase{"SelectionAtTheTopStays", {1, 3}, -1, {"A", "B", "C", "D", "E"}, {1, 3}},
                       MoveCase{"SelectionAtTheBottomStays", {2, 5}, 1, {"A", "B", "C", "D", "E"}, {2, 5}},
-                      MoveCase{"AllSelectedStay", {1, 2, 3, 4, 5}, 1, {"A", "B", "C", "D", "E"}, {1, 2, 3, 4, 5}},
+                      MoveCase{
+                          "AllSelectedStay", {1, 2, 3, 4, 5}, 1, {"A", "B", "C", "D", "E"}, {1, 2, 3, 4, 5}},
                       MoveCase{"NothingSelected", {}, -1, {"A", "B", "C", "D", "E"}, {}},
                       MoveCase{"OutsideTheListIgnored", {0, 2, 9}, -1, {"B", "A", "C", "D", "E"}, {1}}),
     [](const ::testing::TestParamInfo<MoveCase>& moveCase) { return std::string(moveCase.param.name); });
@@ -167,7 +168,8 @@ TEST(NamedFilesTest, RefusedFilesAreNamedInOneMessageAndTheGoodOnesListed) {
   ASSERT_EQ(test.dialogs.messages.size(), 1u);
   const ShownMessage& message = test.dialogs.messages[0];
   EXPECT_EQ(message.text, std::string(kNamedFilesRefused) + "\r\r" + tree.path("notes.txt") + " (" +
-                              kNotAPresentation + ")\r" + tree.path("missing.pptx") + " (" + kNoSuchFile + ")");
+                              kNotAPresentation + ")\r" + tree.path("missing.pptx") + " (" + kNoSuchFile +
+                              ")");
   EXPECT_EQ(message.buttons, MessageButtons::Ok);
   EXPECT_EQ(message.caption, "Deckweld");
 }

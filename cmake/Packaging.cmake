@@ -50,8 +50,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://deckweld.example/")
-# Dependencies as dpkg-shlibdeps reads them from the binaries.
+# Dependencies as dpkg-shlibdeps reads them from the binaries, and the Qt
+# platform plugins (xcb, wayland), which Qt loads at run time and only
+# recommends: without them the window cannot open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # LibreOffice Impress reads .ppt, .pps, .pot and .odp and writes the 97-2003
 # output; Liberation Sans has Arial's metrics, the window's font.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libreoffice-impress, fonts-liberation2")
@@ -66,4 +69,9 @@ binary and OpenDocument presentations are read through LibreOffice Impress.
 The package holds the window (deckweld) and a command for scripts
 (deckweld-join).")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The maintainer scripts keep the desktop entry out of the default-program
+# slot for presentations (see cmake/debian/postinst).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

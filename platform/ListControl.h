@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace deckweld {
 
@@ -24,6 +25,17 @@ class ListControl {
   virtual int indexOf(ItemRef item) const = 0;  // 0 when the entry is gone
   virtual ItemRef selectedItem() const = 0;     // kNoItem when none
   virtual void select(int index) = 0;
+  // The indexes of every selected entry, ascending. A list that keeps one
+  // selected entry answers with that one.
+  virtual std::vector<int> selectedEntries() const {
+    const int index = indexOf(selectedItem());
+    return index > 0 ? std::vector<int>{index} : std::vector<int>{};
+  }
+  // Selects the entries at indexes and no others; a list that keeps one
+  // selected entry selects the first of them.
+  virtual void selectEntries(const std::vector<int>& indexes) {
+    if (!indexes.empty()) select(indexes.front());
+  }
   virtual ItemRef hitTest(int x, int y) const = 0;  // list coordinates
   virtual void ensureVisible(int index) = 0;
   virtual int listPointer() const = 0;

@@ -2,7 +2,8 @@
 # Builds the Debian package from a configured build folder and checks it as a
 # user would meet it: lintian finds no errors, and the programs unpacked from
 # it into a temporary folder answer --version and join the packaged samples;
-# the desktop entry and the AppStream metainfo validate.
+# the desktop entry and the AppStream metainfo validate; installing it leaves
+# the default program for presentations as it was (scripts/check-open-with.sh).
 # Usage: scripts/check-deb.sh [BUILD_FOLDER]   (default build-tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,10 +32,15 @@ test -s "$root/out/joined.ppt" || { echo "no joined.ppt from the packaged sample
 echo "joined.ppt: $(stat -c %s "$root/out/joined.ppt") bytes"
 
 echo "-- desktop entry, metainfo, manual pages"
-desktop-file-validate "$usr/share/applications/deckweld.desktop"
+desktop-file-validate "$usr/share/applications/example.deckweld.Deckweld.desktop"
 appstreamcli validate --no-net "$usr"/share/metainfo/*.metainfo.xml
 for page in deckweld deckweld-join; do
   gzip -t "$usr/share/man/man1/$page.1.gz"
   LC_ALL=C.UTF-8 man --warnings -l "$usr/share/man/man1/$page.1.gz" >/dev/null
 done
+xmllint --noout "$usr/share/icons/hicolor/scalable/apps/deckweld.svg"
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-qpa-plugins' || { echo "no dependency on the Qt platform plugins"; exit 1; }
+
+echo "-- Open With, not the default program"
+scripts/check-open-with.sh "$deb"
 echo "The package is sound."

@@ -110,7 +110,9 @@ FileListView::FileListView(QWidget* parent) : QTreeWidget(parent) {
   setColumnCount(0);
   setRootIsDecorated(false);
   setUniformRowHeights(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Ctrl and Shift with a click or an arrow key select several entries, which
+  // Alt+Up and Alt+Down then move together.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   // The list takes drops from outside; it never drags its own entries (a
   // reorder is an exchange of texts driven by press, move and release).
@@ -161,6 +163,8 @@ int FileListView::indexOf(ItemRef item) const {
 }
 
 ItemRef FileListView::selectedItem() const {
+  // Of several selected entries, the one last clicked or reached by the keys.
+  if (currentItem() && currentItem()->isSelected()) return refOf(currentItem());
   const auto selected = selectedItems();
   if (!selected.isEmpty()) return refOf(selected.front());
   return kNoItem;
@@ -168,8 +172,21 @@ ItemRef FileListView::selectedItem() const {
 
 void FileListView::select(int index) {
   QTreeWidgetItem* entry = at(index);
-  setCurrentItem(entry);
-  entry->setSelected(true);
+  setCurrentItem(entry, 0, QItemSelectionModel::ClearAndSelect);
+}
+
+std::vector<int> FileListView::selectedEntries() const {
+  std::vector<int> indexes;
+  for (int i = 0; i < topLevelItemCount(); ++i) {
+    if (topLevelItem(i)->isSelected()) indexes.push_back(i + 1);
+  }
+  return indexes;
+}
+
+void FileListView::selectEntries(const std::vector<int>& indexes) {
+  if (indexes.empty()) return;
+  setCurrentItem(at(indexes.front()), 0, QItemSelectionModel::ClearAndSelect);
+  for (const int index : indexes) at(index)->setSelected(true);
 }
 
 ItemRef FileListView::hitTest(int x, int y) const { return refOf(itemAt(x, y)); }
@@ -269,7 +286,14 @@ void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FileListView::keyPressEvent(QKeyEvent* event) {
-  if (events_) events_->ListView1_KeyDown(keyCodeFromQt(event->key()), shiftOf(event->modifiers()));
+  const int keyCode = keyCodeFromQt(event->key());
+  const int shift = shiftOf(event->modifiers());
+  if (events_) events_->ListView1_KeyDown(keyCode, shift);
+  // The editing keys move entries, not the list's current entry.
+  if (events_ && ListEditing::isEditingKey(keyCode, shift)) {
+    event->accept();
+    return;
+  }
   QTreeWidget::keyPressEvent(event);
 }
 

@@ -55,6 +55,8 @@ class FileListView : public QTreeWidget, public ListControl {
   int indexOf(ItemRef item) const override;
   ItemRef selectedItem() const override;
   void select(int index) override;
+  std::vector<int> selectedEntries() const override;
+  void selectEntries(const std::vector<int>& indexes) override;
   ItemRef hitTest(int x, int y) const override;
   void ensureVisible(int index) override;
   int listPointer() const override { return listPointer_; }

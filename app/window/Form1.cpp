@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -122,6 +123,8 @@ void Form1::layOut() {
   ppt97Item_->setCheckable(true);
   frame1_->setContextMenuPolicy(Qt::ActionsContextMenu);
   frame1_->addAction(ppt97Item_);
+  // The path box has a menu of its own (Copy, Paste, ...); the item joins it.
+  text1_->setContextMenuPolicy(Qt::CustomContextMenu);
   setPpt97Available(true);
 }
 
@@ -149,6 +152,7 @@ void Form1::wire() {
   connect(pushButton4_, &QPushButton::clicked, this, &Form1::PushButton4_Click);
   connect(pushButton6_, &QPushButton::clicked, this, &Form1::PushButton6_Click);
   connect(ppt97Item_, &QAction::toggled, this, &Form1::Frame1_Ppt97_Toggled);
+  connect(text1_, &QLineEdit::customContextMenuRequested, this, &Form1::Text1_ContextMenu);
   listView1_->setEvents(&listEvents_);
   // Start-up steps 108 and 124: the sample list, built when it is missing.
   startupSteps_.push_back(BuildSampleListAtStartup);
@@ -242,7 +246,8 @@ void Form1::PushButton4_Click() {
   run([this] { addAllFilesInFolder(platform_); });
 }
 void Form1::PushButton6_Click() {
-  run([this] { clearList(platform_); });
+  // Through the list's editing, so that Ctrl+Z can bring the entries back.
+  run([this] { listEvents_.editing().clearList(); });
 }
 void Form1::PushButton7_Click() {
   run([this] { addSampleFilesToList(platform_); });
@@ -251,6 +256,19 @@ void Form1::PushButton12_Click() {
   run([this] { browseForOutputFolder(platform_); });
 }
 void Form1::Text1_Change() { rememberOutputFolder(platform_); }
+void Form1::Text1_ContextMenu(const QPoint& at) {
+  QMenu* menu = text1ContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(text1_->mapToGlobal(at));
+}
+
+QMenu* Form1::text1ContextMenu() {
+  QMenu* menu = text1_->createStandardContextMenu();
+  menu->setObjectName(QStringLiteral("Text1Menu"));
+  menu->addSeparator();
+  menu->addAction(ppt97Item_);
+  return menu;
+}
 void Form1::Frame1_Ppt97_Toggled(bool checked) {
   run([this, checked] { setPpt97Output(platform_.settings, checked); });
 }

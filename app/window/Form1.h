@@ -20,6 +20,7 @@
 class QAction;
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace deckweld {
@@ -72,6 +73,9 @@ class Form1 : public QWidget, private StartupWindow {
   // without LibreOffice it is disabled and says LibreOffice is needed.
   void setPpt97Available(bool available);
   QAction& ppt97Item() { return *ppt97Item_; }
+  // Text1's context menu: the standard edit actions, then the same 97-2003
+  // item as the frame's menu. The caller owns it.
+  QMenu* text1ContextMenu();
 
   FileListView& listView1() { return *listView1_; }
   QPushButton& pushButton(int number);
@@ -104,6 +108,7 @@ class Form1 : public QWidget, private StartupWindow {
   void PushButton7_Click();
   void PushButton12_Click();
   void Text1_Change();
+  void Text1_ContextMenu(const QPoint& at);
   void Frame1_Ppt97_Toggled(bool checked);
   void PushButton_MouseMove();
   void Background_MouseMove();

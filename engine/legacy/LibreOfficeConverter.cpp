@@ -421,9 +421,9 @@ std::string LibreOfficeConverter::resolveProgram(const std::string& purpose) con
   while (start <= folders.size()) {
     std::size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + program;
+    // An empty entry of the PATH names the current folder.
+    const std::string candidate =
+        (end > start ? folders.substr(start, end - start) : std::string(".")) + "/" + program;
     if (isExecutableFile(candidate)) return candidate;
     start = end + 1;
   }

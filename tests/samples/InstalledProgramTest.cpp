@@ -109,8 +109,9 @@ TEST(InstalledProgram, FindsItsFilesAndJoinsItsSamplesAsTheyLook) {
     EXPECT_TRUE(fs::is_symlink(bin / program)) << program;
     EXPECT_EQ(fs::canonical(bin / program), fs::canonical(programFolder / program)) << program;
   }
-  EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/deckweld.desktop"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/example.deckweld.Deckweld.desktop"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/128x128/apps/deckweld.png"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/deckweld.svg"));
 
   // The installed window's first start records the samples beside it.
   const fs::path home = root / "home";

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -85,6 +86,10 @@ class Form1Test : public QObject {
   void aHeldKeyPressesStartJoiningOnce();
   void progressTextIsShownExactly();
   void closingTheWindowDuringAJoinEndsTheProgram();
+  void altArrowsMoveTheSelectedEntries();
+  void ctrlZBringsBackTheLastRemovalOrClearList();
+  void listKeysDoNothingWhileTheWindowIsBusy();
+  void text1ContextMenuHasTheEditActionsAndThePpt97Item();
 
  private:
   template <class T = QWidget>
@@ -95,6 +100,9 @@ class Form1Test : public QObject {
   }
   std::string setting(const char* key) { return settings_.read("Quenlow", "Deckweld", key, "<missing>"); }
   void makeForm(bool withServer = true);
+  // A loaded window whose list holds entries, the given ones selected.
+  FileListView& listWith(const QStringList& entries, const std::vector<int>& selected);
+  static QStringList texts(const FileListView& list);
 
   test::TempHome& home_;
   test::FakeDialogs dialogs_;
@@ -423,6 +431,101 @@ void Form1Test::closingTheWindowDuringAJoinEndsTheProgram() {
   QVERIFY2(steps.endsWith(QStringLiteral("append /decks/b.pptx\n")), qPrintable(steps));
   QVERIFY(!steps.contains(QStringLiteral("Done.")));
   QVERIFY(!steps.contains(QStringLiteral("Join failed")));
+}
+
+FileListView& Form1Test::listWith(const QStringList& entries, const std::vector<int>& selected) {
+  if (form_->Form_Load() != StartupOutcome::Ready) qFatal("the window did not load");
+  FileListView& list = form_->listView1();
+  for (const QString& entry : entries) list.addItem(entry.toStdString());
+  list.selectEntries(selected);
+  return list;
+}
+
+QStringList Form1Test::texts(const FileListView& list) {
+  QStringList result;
+  for (int i = 1; i <= list.count(); ++i) result << QString::fromStdString(list.text(i));
+  return result;
+}
+
+void Form1Test::altArrowsMoveTheSelectedEntries() {
+  FileListView& list = listWith({"a", "b", "c", "d", "e"}, {2, 4});
+  QCOMPARE(list.selectedEntries(), (std::vector<int>{2, 4}));
+  QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "c", "b", "e", "d"}));
+  QCOMPARE(list.selectedEntries(), (std::vector<int>{3, 5}));
+  // At the bottom nothing moves; the key does not move the current entry either.
+  QTest::keyClick(&list, Qt::Key_Down, Qt::AltModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "c", "b", "e", "d"}));
+  QCOMPARE(list.selectedEntries(), (std::vector<int>{3, 5}));
+  QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
+  QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
+  QCOMPARE(texts(list), (QStringList{"b", "a", "d", "c", "e"}));
+  QCOMPARE(list.selectedEntries(), (std::vector<int>{1, 3}));
+  // A plain arrow still only moves the selection.
+  QTest::keyClick(&list, Qt::Key_Down);
+  QCOMPARE(texts(list), (QStringList{"b", "a", "d", "c", "e"}));
+}
+
+void Form1Test::ctrlZBringsBackTheLastRemovalOrClearList() {
+  FileListView& list = listWith({"a", "b", "c"}, {2});
+  QTest::keyClick(&list, Qt::Key_Delete);
+  QCOMPARE(texts(list), (QStringList{"a", "c"}));
+  QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "b", "c"}));
+  QCOMPARE(list.selectedEntries(), (std::vector<int>{2}));
+
+  QTest::mouseClick(control("PushButton6"), Qt::LeftButton);
+  QCOMPARE(list.count(), 0);
+  QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "b", "c"}));
+  // One level only.
+  QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "b", "c"}));
+  QVERIFY(dialogs_.messages.empty());
+}
+
+void Form1Test::listKeysDoNothingWhileTheWindowIsBusy() {
+  FileListView& list = listWith({"a", "b", "c"}, {3});
+  QTest::keyClick(&list, Qt::Key_Delete);
+  list.selectEntries({2});
+  form_->platform().pointer.setPointer(Pointer::Hourglass);
+  QTest::keyClick(&list, Qt::Key_Up, Qt::AltModifier);
+  QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "b"}));
+  form_->platform().pointer.setPointer(Pointer::Default);
+  QTest::keyClick(&list, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(texts(list), (QStringList{"a", "b", "c"}));
+}
+
+void Form1Test::text1ContextMenuHasTheEditActionsAndThePpt97Item() {
+  form_->setPpt97Available(true);
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  auto* text1 = control<QLineEdit>("Text1");
+  // The menu Text1 shows on a right click, as the user gets it.
+  QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), text1->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(text1, &request);
+  QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  // Qt's own edit actions (no translation is loaded: their English texts).
+  QStringList names;
+  for (QAction* action : menu->actions()) names << action->text().remove('&').section('\t', 0, 0);
+  QVERIFY2(names.contains(QStringLiteral("Copy")) && names.contains(QStringLiteral("Paste")),
+           qPrintable(names.join('|')));
+  QVERIFY(menu->actions().contains(&form_->ppt97Item()));
+  // One item for both menus: the frame's menu holds the same action.
+  QVERIFY(control("Frame1")->actions().contains(&form_->ppt97Item()));
+  QAction& item = form_->ppt97Item();
+  QVERIFY(item.isCheckable());
+  QVERIFY(item.text().contains(QStringLiteral("some shapes may be lost")));
+  QVERIFY(!item.isChecked());
+  item.trigger();
+  QVERIFY(item.isChecked());
+  QCOMPARE(setting("Ppt97Output"), std::string("1"));
+  menu->close();
+  item.trigger();
+  QVERIFY(!item.isChecked());
+  QCOMPARE(setting("Ppt97Output"), std::string("0"));
 }
 
 DECKWELD_QTEST_MAIN_IN_TEMP_HOME(Form1Test)

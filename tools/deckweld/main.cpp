@@ -1,7 +1,8 @@
 // deckweld: the main window. The presentation engine is registered as the
 // presentation server before the window starts, with LibreOffice behind it for
 // the legacy formats. Files named on the command line (a file manager's "Open
-// with") join the list as a drop on it adds them.
+// With") join the list after the checks of the Add dialog; a folder adds its
+// tree as a drop of it does.
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
@@ -16,7 +17,7 @@
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
-#include "filelist/DropHandler.h"
+#include "filelist/NamedFiles.h"
 #include "join/PowerPointJoin.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -29,8 +30,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: deckweld [FILE...]\n"
     "\n"
-    "Opens the Deckweld window with FILE... in its list, each added as dropping\n"
-    "it on the list adds it (a folder adds every file of its tree).\n"
+    "Opens the Deckweld window with FILE... in its list. A file is added when it\n"
+    "exists and is a presentation (its name matches *.p* or *.odp); the others are\n"
+    "named in one message. A folder adds every file of its tree.\n"
     "\n"
     "  --version  show the version\n"
     "  --help     show this text\n";
@@ -55,7 +57,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(DECKWELD_VERSION));
   // The icon installed with the desktop entry, when there is one; else the one beside the program.
-  QApplication::setDesktopFileName(QStringLiteral("deckweld"));
+  QApplication::setDesktopFileName(QStringLiteral("example.deckweld.Deckweld"));
   QApplication::setWindowIcon(
       QIcon::fromTheme(QStringLiteral("deckweld"),
                        QIcon(QCoreApplication::applicationDirPath() + QStringLiteral("/deckweld.png"))));
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
       optionsEnded = true;
       continue;
     }
-    // A drop always hands over full paths.
+    // The list holds full paths, as a drop hands them over.
     named.push_back(QFileInfo(argument).absoluteFilePath().toStdString());
   }
 
@@ -93,9 +95,9 @@ int main(int argc, char** argv) {
   form.show();
   if (!named.empty()) {
     try {
-      addDroppedFiles(form.platform(), DropData{true, named});
+      addNamedFiles(form.platform(), named);
     } catch (...) {
-      // As with a drop: whatever was added stays, nothing is shown.
+      form.reportUntrapped();
     }
   }
   return QApplication::exec();

@@ -2,6 +2,12 @@
 
 namespace deckweld {
 
+ConsolePlatform::ConsolePlatform(const ConsoleSetup& setup)
+    : progress(setup.out, setup.terminal),
+      dialogs(setup.out, setup.answerYes, &progress),
+      outputFolder(setup.outputFolder),
+      platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list} {}
+
 std::string displayLines(const std::string& text) {
   std::string lines;
   lines.reserve(text.size());

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/AutomationRegistry.h"
 #include "platform/Dialogs.h"
+#include "platform/MemoryListControl.h"
+#include "platform/Platform.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "platform/WindowControls.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace deckweld {
 
@@ -105,6 +109,40 @@ class RunSettings : public SettingsStore {
 class NoShell : public Shell {
  public:
   bool openFolder(const std::string&) override { return false; }
+};
+
+// What a console run is told: where its messages go, whether that is a
+// terminal (a drawn bar) or not (plain lines), how questions are answered and
+// the output folder.
+struct ConsoleSetup {
+  std::FILE* out = stderr;
+  bool terminal = false;
+  bool answerYes = false;
+  std::string outputFolder;
+};
+
+// The platform of a console run, its parts owned together: the console
+// dialogs, progress, pointer and output folder above, settings kept for the
+// run only, the real file system, an automation registry of the process's own,
+// no shell and a list in memory. Not copied or moved: `platform` refers to the
+// parts.
+class ConsolePlatform {
+ public:
+  explicit ConsolePlatform(const ConsoleSetup& setup);
+  ConsolePlatform(const ConsolePlatform&) = delete;
+  ConsolePlatform& operator=(const ConsolePlatform&) = delete;
+
+  ConsoleProgress progress;
+  ConsoleDialogs dialogs;
+  RunSettings settings;
+  PosixFileSystem files;
+  NoShell shell;
+  ProcessAutomationRegistry registry;
+  ConsoleEventPump events;
+  ConsolePointer pointer;
+  ConsoleTextBox outputFolder;
+  MemoryListControl list;
+  Platform platform;
 };
 
 }  // namespace deckweld

@@ -31,6 +31,8 @@ std::string CollapseBackslashes(const std::string& path) {
   return collapseSeparators(path, PathStyle::posix());
 }
 
+std::string outputFileIn(const std::string& folder) { return folder + kSeparator + kOutputFileName; }
+
 std::string fileNamePart(const std::string& path, char separator) {
   const auto last = path.rfind(separator);
   return last == std::string::npos ? path : path.substr(last + 1);

@@ -22,6 +22,13 @@ struct PathStyle {
 
 inline constexpr char kSeparator = '/';
 
+// The file every join writes, in the output folder.
+inline constexpr const char* kOutputFileName = "joined.ppt";
+// The output file in `folder` as the join names it: the folder as given, a
+// separator and kOutputFileName (a folder that ends in a separator gives a
+// doubled one, which the file system reads as one).
+std::string outputFileIn(const std::string& folder);
+
 // Replaces doubled separators by single ones, scanning from the left (a
 // replaced pair is not looked at again: three become two); a leading run of
 // separators becomes exactly style.leadingRun of them.

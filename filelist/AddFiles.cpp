@@ -38,11 +38,11 @@ std::string tooManyFilesMessage() {
 void addFilesFromDialog(Platform& platform) {
   Trap trap(platform.dialogs, location::AddFiles);
 
-  std::string fileName;  // 104
+  std::string fileName;
   OpenFilesRequest request;
-  request.flags = kAddFilesFlags;    // 106
-  request.title = kAddFilesTitle;    // 108
-  request.filter = kAddFilesFilter;  // 110
+  request.flags = kAddFilesFlags;
+  request.title = kAddFilesTitle;
+  request.filter = kAddFilesFilter;
   request.maxFileSize = kAddFilesMaxFileSize;
 
   try {  // 112
@@ -57,17 +57,18 @@ void addFilesFromDialog(Platform& platform) {
   } catch (...) {
     trap.report(112);
   }
-  if (fileName.empty()) return;  // 114
+  if (fileName.empty()) return;  // cancelled
 
   std::vector<std::string> parts;
   trap.step(116, [&] { parts = splitAtNul(fileName); });
-  if (parts.size() == 1) {  // 118
+  // One file: the dialog gives its full path.
+  if (parts.size() == 1) {
     std::string path;
     trap.step(120, [&] { path = parts[0]; });
     trap.step(122, [&] { AddFileToList(platform.list, path); });
     return;
   }
-  // 124-134: the folder first, then each name in the dialog's order.
+  // Several files: the folder first, then each name in the dialog's order.
   for (std::size_t i = 1; i < parts.size(); ++i) {
     std::string path;
     trap.step(136, [&] { path = parts[0] + kSeparator + parts[i]; });

@@ -111,18 +111,19 @@ JoinSteps& JoinDriver::steps() const {
 }
 
 JoinOutcome JoinDriver::startJoining() {
-  // 100: a join already runs (this click came through its event pumping).
+  // A join already runs (this click came through its event pumping).
   if (joinRunning_) return JoinOutcome::AlreadyRunning;
-  joinRunning_ = true;  // 102
+  joinRunning_ = true;
   summary_ = JoinSummary{};
   const unsigned long reportsBefore = errorReportsShown();
   const JoinOutcome outcome = join();
   summary_.errorReports = errorReportsShown() - reportsBefore;
-  joinRunning_ = false;  // 156
+  joinRunning_ = false;
   return outcome;
 }
 
-// Steps 104 to 154. Every refusal ends here and the click resets the flag.
+// The checks, the join of every entry and the outcome, under the trap of
+// Start Joining. Every refusal ends here and the click resets the flag.
 JoinOutcome JoinDriver::join() {
   Platform& p = platform_;
   Trap trap(p.dialogs, location::StartJoining);
@@ -140,7 +141,7 @@ JoinOutcome JoinDriver::join() {
   // end of this join and dropped however it ends.
   std::optional<OutputFolderLock> lock;
   if (!trap.test(107, [&] {
-        lock.emplace(p.files, CollapseBackslashes(p.outputFolder.text() + kSeparator + kOutputFileName));
+        lock.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text())));
         return !lock->heldElsewhere();
       })) {
     trap.step(107, [&] { tell(p.dialogs, kOutputFolderBusyMessage); });
@@ -151,7 +152,7 @@ JoinOutcome JoinDriver::join() {
 
   trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   std::string output;
-  trap.step(112, [&] { output = p.outputFolder.text() + kSeparator + kOutputFileName; });
+  trap.step(112, [&] { output = outputFileIn(p.outputFolder.text()); });
   trap.step(114, [&] { output = CollapseBackslashes(output); });
   // 116: the old output is set aside, not deleted: it is removed only once
   // this join has written a new one, and put back otherwise.

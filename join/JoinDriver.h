@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PathHelpers.h"  // kOutputFileName, the file a join writes
 #include "join/JoinSteps.h"
 #include "platform/Platform.h"
 
@@ -16,7 +17,6 @@ namespace deckweld {
 inline constexpr const char* kNoFilesMessage = "No files added.";
 inline constexpr const char* kFolderMissingMessage = "Folder does not exist. Please select another folder.";
 inline constexpr const char* kDoneMessage = "Done.";
-inline constexpr const char* kOutputFileName = "joined.ppt";
 inline constexpr const char* kProgressIdleText = "Progress Bar";
 inline constexpr const char* kProcessingPrefix = "Processing: ";
 

@@ -59,12 +59,12 @@ void addAllFilesInFolder(Platform& platform) {
   trap.step(116, [&] { GetSubDirectories2016(platform, folders, true); });
 
   const std::string pattern = "*." + extension;
-  for (const auto& entry : folders) {  // 118
+  for (const auto& entry : folders) {
     std::string bare;
     trap.step(120, [&] { bare = entry.substr(0, entry.size() - 1); });
     std::vector<std::string> names;
     trap.step(122, [&] { names = GetFileList(platform.files, bare, pattern); });
-    for (const auto& name : names) {  // 124-134
+    for (const auto& name : names) {
       trap.step(130, [&] { AddScannedFile(platform.files, platform.list, bare, name); });
     }
   }

@@ -161,7 +161,7 @@ void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialog
   std::vector<std::string> level;
   for (std::size_t k = 0; k < folders.size();) {
     const std::string folder = folders[k];
-    const auto word = walk.folderAttributes(folder);  // 108
+    const auto word = walk.folderAttributes(folder);
     if (!word || characterCount(folder) >= kMaxPathLength) {
       ++k;
       continue;
@@ -186,7 +186,7 @@ void GetSubDirectories2016(FileSystem& files, EventPump& events, Dialogs& dialog
   while (!level.empty()) {
     std::vector<std::string> next;
     for (auto& folder : level) {
-      const auto word = walk.folderAttributes(folder);  // 152
+      const auto word = walk.folderAttributes(folder);  // a path that is no folder is passed over
       if (!word) continue;
       walk.pump(154);
       if (!walk.usable(156, folder, *word)) continue;

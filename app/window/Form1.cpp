@@ -20,11 +20,11 @@
 #include "core/ErrorReport.h"
 #include "core/PointerRules.h"
 #include "filelist/AddFiles.h"
+#include "help/HelpButton.h"
 #include "join/Ppt97Output.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/qt/HeldKeyFilter.h"
-#include "samples/HelpButton.h"
 #include "samples/SampleFiles.h"
 #include "scan/AddAll.h"
 

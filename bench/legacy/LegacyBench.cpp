@@ -19,14 +19,13 @@
 #include <vector>
 
 #include "console/ConsolePlatform.h"
+#include "core/PathHelpers.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "filelist/DropHandler.h"
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
-#include "platform/MemoryListControl.h"
 #include "platform/Platform.h"
-#include "platform/posix/PosixFileSystem.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 using namespace deckweld;
@@ -117,20 +116,12 @@ double conversionsOnly(const std::vector<std::string>& decks, const Mode& mode, 
 // into a 97-2003 joined.ppt.
 double join(const std::vector<std::string>& decks, const Mode& mode, const std::string& folder, int& starts,
             bool& legacyOutput) {
-  ConsoleProgress progress(stderr, false);
-  ConsoleDialogs dialogs(stderr, true, &progress);
-  RunSettings settings;
-  PosixFileSystem files;
-  NoShell shell;
-  ProcessAutomationRegistry registry;
-  ConsoleEventPump events;
-  ConsolePointer pointer;
-  ConsoleTextBox outputFolder(folder + "/");
-  MemoryListControl list;
-  Platform platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list};
+  ConsolePlatform console(
+      {.out = stderr, .terminal = false, .answerYes = true, .outputFolder = folder + "/"});
+  Platform& platform = console.platform;
   auto converter = std::make_shared<engine::LibreOfficeConverter>(engine::LibreOfficeOptions{
       .sharedInstance = mode.shared, .keepAfterShutdown = std::chrono::milliseconds(mode.keepMilliseconds)});
-  const auto server = engine::registerPresentationEngine(registry, converter);
+  const auto server = engine::registerPresentationEngine(console.registry, converter);
   addDroppedFiles(platform, DropData{true, decks});
 
   const auto start = Clock::now();
@@ -139,7 +130,7 @@ double join(const std::vector<std::string>& decks, const Mode& mode, const std::
   driver.startJoining();
   const double seconds = secondsSince(start);
   starts = converter->officeStarts();
-  legacyOutput = isOle2(folder + "/joined.ppt");
+  legacyOutput = isOle2(outputFileIn(folder));
   return seconds;
 }
 

@@ -1,9 +1,9 @@
 #include "engine/automation/ApplicationObject.h"
 
-#include "engine/EngineFailure.h"
 #include "engine/automation/EngineInstance.h"
 #include "engine/automation/PresentationObject.h"
 #include "engine/automation/PresentationsObject.h"
+#include "engine/package/EngineFailure.h"
 
 namespace deckweld::engine {
 

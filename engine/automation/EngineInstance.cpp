@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/EngineFailure.h"
 #include "engine/automation/PresentationObject.h"
 #include "engine/automation/SlideClipboard.h"
 #include "engine/legacy/LegacyConverter.h"
+#include "engine/package/EngineFailure.h"
 
 namespace deckweld::engine {
 

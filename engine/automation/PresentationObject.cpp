@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "engine/EngineFailure.h"
 #include "engine/automation/EngineInstance.h"
 #include "engine/automation/SlideObjects.h"
 #include "engine/legacy/LegacyConverter.h"
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/SlideTransfer.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/FileFormat.h"
+#include "engine/transfer/SlideTransfer.h"
 
 namespace deckweld::engine {
 

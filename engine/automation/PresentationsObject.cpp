@@ -1,8 +1,8 @@
 #include "engine/automation/PresentationsObject.h"
 
-#include "engine/EngineFailure.h"
 #include "engine/automation/EngineInstance.h"
 #include "engine/automation/PresentationObject.h"
+#include "engine/package/EngineFailure.h"
 
 namespace deckweld::engine {
 

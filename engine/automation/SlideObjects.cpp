@@ -1,14 +1,14 @@
 #include "engine/automation/SlideObjects.h"
 
-#include "engine/EngineFailure.h"
-#include "engine/SlideDrawing.h"
 #include "engine/automation/EngineInstance.h"
 #include "engine/automation/PresentationObject.h"
 #include "engine/automation/SlideClipboard.h"
+#include "engine/drawing/SlideDrawing.h"
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/SlideTransfer.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/Part.h"
 #include "engine/package/Xml.h"
+#include "engine/transfer/SlideTransfer.h"
 
 namespace deckweld::engine {
 

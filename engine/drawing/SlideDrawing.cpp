@@ -1,12 +1,11 @@
 // The slide members that concern backgrounds, master shapes, shape visibility
-// and slide images (engine/SlideDrawing.h), over the slide's XML and its
-// design chain. Compiled into the engine; the drawing itself is the
-// deckweld_engine_drawing library's.
+// and slide images (SlideDrawing.h), over the slide's XML and its
+// design chain, drawn with the rest of this library.
 //
 // Slide.Export draws the slide's background only: the slide's shapes and the
 // master's shapes are not drawn. The join exports only slides whose shapes and
 // master shapes it has hidden, so the image is what such a slide shows.
-#include "engine/SlideDrawing.h"
+#include "engine/drawing/SlideDrawing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/EngineFailure.h"
 #include "engine/drawing/BackgroundRenderer.h"
 #include "engine/drawing/Colors.h"
 #include "engine/drawing/FillFormatXml.h"
 #include "engine/drawing/Patterns.h"
 #include "engine/drawing/Textures.h"
 #include "engine/model/SlideModel.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/Part.h"
 #include "engine/package/Xml.h"
 

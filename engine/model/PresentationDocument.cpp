@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "engine/EngineFailure.h"
-#include "engine/model/DerivedMemo.h"
 #include "engine/model/PartContent.h"
 #include "engine/model/SeededGuid.h"
+#include "engine/package/DerivedMemo.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
@@ -143,55 +143,6 @@ PresentationDocument::PresentationDocument(std::shared_ptr<Package> package) : p
   static std::atomic<std::uint64_t> serials{0};
   serial_ = ++serials;
   load();
-}
-
-const std::string* PresentationDocument::pastedCopyOf(std::uint64_t source,
-                                                      const std::string& slideKey) const {
-  auto presentation = pastedSlides_.find(source);
-  if (presentation == pastedSlides_.end()) return nullptr;
-  auto slide = presentation->second.find(slideKey);
-  return slide == presentation->second.end() ? nullptr : &slide->second;
-}
-
-void PresentationDocument::slidePasted(std::uint64_t source, const std::string& slideKey,
-                                       const std::string& copy) {
-  auto& copies = pastedSlides_[source];
-  // A paste taken back leaves no copy behind: the jumps this one resolved
-  // wait again, pointing at their own parts as pending jumps do.
-  onRollBack([this, source, before = copies, waiting = pendingJumps_] {
-    for (const PendingJump& jump : waiting) {
-      if (Part* holder = package_->find(jump.holder))
-        holder->relationships().retarget(jump.relationshipId, jump.holder);
-    }
-    pastedSlides_[source] = before;
-    pendingJumps_ = waiting;
-  });
-  if (copies.count(slideKey) != 0) copies.clear();
-  copies[slideKey] = copy;
-  auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
-    if (jump.source != source || jump.wanted != slideKey) return false;
-    if (Part* holder = package_->find(jump.holder))
-      holder->relationships().retarget(jump.relationshipId, copy);
-    return true;
-  });
-  pendingJumps_.erase(resolved, pendingJumps_.end());
-}
-
-void PresentationDocument::addPendingJump(PendingJump jump) {
-  onRollBack([this] { pendingJumps_.pop_back(); });
-  pendingJumps_.push_back(std::move(jump));
-}
-
-void PresentationDocument::removePendingJumps() {
-  std::unordered_map<std::string, std::vector<std::string>> byHolder;
-  for (const PendingJump& jump : pendingJumps_) byHolder[jump.holder].push_back(jump.relationshipId);
-  pendingJumps_.clear();
-  for (auto& [name, ids] : byHolder) {
-    Part* holder = package_->find(name);
-    if (!holder) continue;
-    for (const std::string& id : ids) holder->relationships().remove(id);
-    if (isParsableXml(holder->contentType())) removeRelationshipReferences(*holder, ids);
-  }
 }
 
 pugi::xml_node PresentationDocument::presentationElement() const {
@@ -427,7 +378,7 @@ void PresentationDocument::rollBack() {
   addedNotes_ = undo.addedNotes;
   // What was derived from parts that are gone (their names are handed out
   // again) is forgotten.
-  fingerprints_.clear();
+  if (ledger_) ledger_->afterRollBack(*this);
   std::erase_if(mediaIndex_, [this](const auto& entry) { return package_->find(entry.second) == nullptr; });
 }
 
@@ -701,44 +652,27 @@ void PresentationDocument::makePlainPresentation() {
   }
 }
 
-void PresentationDocument::noteShows(std::uint64_t source, std::vector<PendingShow> shows) {
-  notedShowSources_.insert(source);
-  for (PendingShow& show : shows) pendingShows_.push_back(std::move(show));
-}
-
-void PresentationDocument::writePendingShows() {
-  std::vector<PendingShow> shows;
-  shows.swap(pendingShows_);
-  notedShowSources_.clear();
-  for (const PendingShow& show : shows) {
-    std::vector<std::string> relIds;
-    for (const std::string& key : show.slideKeys) {
-      const std::string* copy = pastedCopyOf(show.source, key);
-      const int index = copy ? indexOfSlide(*copy) : 0;
-      if (index > 0) relIds.push_back(slides_[static_cast<std::size_t>(index) - 1].relationshipId);
-    }
-    if (relIds.empty()) continue;
-    pugi::xml_node list = ensureList("custShowLst");
-    std::unordered_set<std::string> names;
-    unsigned long highest = 0;
-    bool any = false;
-    for (pugi::xml_node existing : childrenNamed(list, "custShow")) {
-      names.insert(existing.attribute("name").value());
-      highest = std::max(highest, std::strtoul(existing.attribute("id").value(), nullptr, 10));
-      any = true;
-    }
-    std::string name = show.name;
-    for (int n = 2; names.count(name) != 0; ++n) name = show.name + " (" + std::to_string(n) + ")";
-    pugi::xml_node entry = list.append_child(qualified(prefix_, "custShow").c_str());
-    entry.append_attribute("name") = name.c_str();
-    entry.append_attribute("id") = std::to_string(any ? highest + 1 : 0).c_str();
-    pugi::xml_node slideList = entry.append_child(qualified(prefix_, "sldLst").c_str());
-    const std::string r = relationshipPrefix(presentationElement()) + ":id";
-    for (const std::string& id : relIds) {
-      slideList.append_child(qualified(prefix_, "sld").c_str()).append_attribute(r.c_str()) = id.c_str();
-    }
-    presentation_->markChanged();
+void PresentationDocument::addCustomShow(const std::string& wanted, const std::vector<std::string>& relIds) {
+  pugi::xml_node list = ensureList("custShowLst");
+  std::unordered_set<std::string> names;
+  unsigned long highest = 0;
+  bool any = false;
+  for (pugi::xml_node existing : childrenNamed(list, "custShow")) {
+    names.insert(existing.attribute("name").value());
+    highest = std::max(highest, std::strtoul(existing.attribute("id").value(), nullptr, 10));
+    any = true;
   }
+  std::string name = wanted;
+  for (int n = 2; names.count(name) != 0; ++n) name = wanted + " (" + std::to_string(n) + ")";
+  pugi::xml_node entry = list.append_child(qualified(prefix_, "custShow").c_str());
+  entry.append_attribute("name") = name.c_str();
+  entry.append_attribute("id") = std::to_string(any ? highest + 1 : 0).c_str();
+  pugi::xml_node slideList = entry.append_child(qualified(prefix_, "sldLst").c_str());
+  const std::string r = relationshipPrefix(presentationElement()) + ":id";
+  for (const std::string& id : relIds) {
+    slideList.append_child(qualified(prefix_, "sld").c_str()).append_attribute(r.c_str()) = id.c_str();
+  }
+  presentation_->markChanged();
 }
 
 bool PresentationDocument::hasEmbeddedFont(const std::string& typeface) const {
@@ -771,8 +705,7 @@ void PresentationDocument::addEmbeddedFont(
 }
 
 void PresentationDocument::save(const std::string& path, bool plain) {
-  removePendingJumps();
-  writePendingShows();
+  if (ledger_) ledger_->beforeSave(*this);
   if (plain) makePlainPresentation();
   if (addedSlides_ > 0 || addedNotes_ != 0 || slidesRemoved_) {
     updateDocumentProperties();

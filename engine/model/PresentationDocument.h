@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/model/DocumentLedger.h"
 #include "engine/package/Package.h"
 
 namespace deckweld::engine {
@@ -78,40 +79,12 @@ class PresentationDocument {
   Part& presentationLevelPart(RelType kind, const std::string& name, const std::string& contentType);
   void addedNotesSlide() { ++addedNotes_; }
 
-  // Jumps between slides pasted here. A jump (hyperlink, action button) of a
-  // pasted part to another slide of its source presentation points at that
-  // slide's copy; until the copy arrives (slides are pasted one at a time)
-  // it is pending, and saving removes the jumps still pending, each with the
-  // elements that name it.
-  struct PendingJump {
-    std::uint64_t source = 0;  // serial() of the source presentation
-    std::string wanted;        // partKey of the source slide jumped to
-    std::string holder;        // the part here that holds the relationship
-    std::string relationshipId;
-  };
   // A number of its own for every presentation opened in this process.
   std::uint64_t serial() const { return serial_; }
-  // The copy here of a slide of the source presentation `source` (nullptr
-  // when none was pasted yet).
-  const std::string* pastedCopyOf(std::uint64_t source, const std::string& slideKey) const;
-  // Records a pasted slide and points the pending jumps to it at its copy. A
-  // slide pasted again starts a new copy of its presentation: later jumps
-  // stay within the new copy.
-  void slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy);
-  void addPendingJump(PendingJump jump);
 
-  // Custom shows of source presentations pasted from: each is written when
-  // saving, its slide list pointing at the copies of its slides that came
-  // along (a show none of whose slides came is left out; a taken name gets
-  // " (2)", " (3)", ...).
-  struct PendingShow {
-    std::uint64_t source = 0;
-    std::string name;
-    std::vector<std::string> slideKeys;  // partKeys of the source slides, in order
-  };
-  // Whether the custom shows of `source` were noted already.
-  bool showsNoted(std::uint64_t source) const { return notedShowSources_.count(source) != 0; }
-  void noteShows(std::uint64_t source, std::vector<PendingShow> shows);
+  // Adds a custom show over the given slide relationships of the
+  // presentation; a taken name gets " (2)", " (3)", ...
+  void addCustomShow(const std::string& name, const std::vector<std::string>& slideRelationshipIds);
 
   // Embedded fonts: whether one of the typeface is listed, and listing one
   // (a copy of the source's p:embeddedFont entry whose styles point at the
@@ -152,13 +125,16 @@ class PresentationDocument {
   bool closed() const { return closed_; }
   void close() { closed_ = true; }
 
-  // Writes the presentation. `plain` turns a show, template or macro-enabled
-  // package into a plain presentation (no macros) first.
+  // Writes the presentation: the ledger's hook first, then, with `plain`, a
+  // show, template or macro-enabled package becomes a plain presentation (no
+  // macros).
   void save(const std::string& path, bool plain);
 
-  // Per-document caches of the transfer code (design fingerprints and the
-  // like), keyed by part name.
-  std::unordered_map<std::string, std::uint64_t>& fingerprints() { return fingerprints_; }
+  // The ledger of the code above the model (null until one is set); the
+  // presentation owns it.
+  DocumentLedger* ledger() const { return ledger_.get(); }
+  void setLedger(std::unique_ptr<DocumentLedger> ledger) { ledger_ = std::move(ledger); }
+
   // Media parts by content, for storing identical media once.
   std::unordered_multimap<std::uint64_t, std::string>& mediaIndex();
 
@@ -171,9 +147,7 @@ class PresentationDocument {
   void rollBack();
   void updateDocumentProperties();
   void makePlainPresentation();
-  void removePendingJumps();
   void placeInSection(long slideId, const SectionOrigin& origin);
-  void writePendingShows();
 
   std::shared_ptr<Package> package_;
   Part* presentation_ = nullptr;
@@ -188,15 +162,10 @@ class PresentationDocument {
   int addedNotes_ = 0;
   bool slidesRemoved_ = false;
   bool closed_ = false;
-  std::unordered_map<std::string, std::uint64_t> fingerprints_;
   std::unordered_multimap<std::uint64_t, std::string> mediaIndex_;
   bool mediaIndexed_ = false;
   std::uint64_t serial_ = 0;
-  std::unordered_map<std::uint64_t, std::unordered_map<std::string, std::string>> pastedSlides_;
-  std::vector<PendingJump> pendingJumps_;
   // The section the last slide from a section went into: its origin and id here.
-  std::vector<PendingShow> pendingShows_;
-  std::unordered_set<std::uint64_t> notedShowSources_;
   std::optional<SectionOrigin> lastOrigin_;
   std::string lastOriginSection_;
 
@@ -213,6 +182,7 @@ class PresentationDocument {
     std::vector<std::function<void()>> steps;
   };
   std::optional<Undo> undo_;
+  std::unique_ptr<DocumentLedger> ledger_;
 };
 
 }  // namespace deckweld::engine

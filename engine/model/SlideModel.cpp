@@ -1,8 +1,8 @@
 #include "engine/model/SlideModel.h"
 
-#include "engine/EngineFailure.h"
 #include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 

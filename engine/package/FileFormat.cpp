@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "engine/EngineFailure.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/RegularFile.h"
 
 namespace deckweld::engine {

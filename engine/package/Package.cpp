@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "engine/EngineFailure.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"

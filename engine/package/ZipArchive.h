@@ -73,6 +73,8 @@ class ZipReader {
   struct Handle;
   explicit ZipReader(std::unique_ptr<Handle> handle);
   friend class ZipWriter;
+  // Where the entries end: the central directory begins there.
+  std::uint64_t dataEnd() const;
   // Reads exactly `length` bytes at `offset`; fails when the file ends first.
   void readAt(char* buffer, std::size_t length, std::uint64_t offset) const;
   // Where the entry's compressed bytes begin, from its local header (read

@@ -48,5 +48,18 @@ TEST(GetFileName, TakesTheTextAfterTheLastSeparator) {
   EXPECT_EQ(fileNamePart("C:\\x\\y.ppt", '\\'), "y.ppt");
 }
 
+// The output file is joined.ppt directly in the folder, whether or not the
+// folder was typed with a trailing separator; collapsed, both forms are one path.
+TEST(OutputFileIn, NamesJoinedPptInTheFolderAsTyped) {
+  for (const std::string folder : {"/home/u/Desktop", "/home/u/Desktop/"}) {
+    const std::string output = outputFileIn(folder);
+    EXPECT_EQ(GetFileName(output), "joined.ppt") << folder;
+    EXPECT_EQ(output.rfind(folder, 0), 0u) << folder;
+    EXPECT_EQ(CollapseBackslashes(output), "/home/u/Desktop/joined.ppt") << folder;
+  }
+  EXPECT_EQ(std::filesystem::path(outputFileIn("/home/u/Desktop/")).lexically_normal(),
+            std::filesystem::path("/home/u/Desktop/joined.ppt"));
+}
+
 }  // namespace
 }  // namespace deckweld

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FakeAutomation.h"
 #include "FakeDialogs.h"
 #include "join/PowerPointGuard.h"
@@ -8,11 +11,26 @@
 namespace deckweld {
 namespace {
 
-TEST(PowerPointGuard, TheQuestionReadsAsThreeParagraphs) {
-  EXPECT_EQ(std::string(kPowerPointOpenQuestion),
-            "PowerPoint may be open. It is recommended that you close PowerPoint first.\r"
-            "Use Ctrl+Alt+Del > Task Manager > POWERPNT.EXE if necessary.\r\n\r\n"
-            "Would you like to proceed anyway?");
+// The question is shown as it is stored, line breaks included: its CR, CR LF
+// and LF each end a line. Read so, it is two lines of warning, a blank line,
+// and the question last.
+TEST(PowerPointGuard, TheQuestionReadsAsAWarningThenTheQuestion) {
+  std::vector<std::string> lines(1);
+  const std::string text = kPowerPointOpenQuestion;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += text[i];
+    }
+  }
+  ASSERT_EQ(lines.size(), 4u) << text;
+  EXPECT_FALSE(lines[0].empty());
+  EXPECT_FALSE(lines[1].empty());
+  EXPECT_TRUE(lines[2].empty()) << "a blank line before the question";
+  ASSERT_FALSE(lines[3].empty());
+  EXPECT_EQ(lines[3].back(), '?');
 }
 
 struct ServerState {

@@ -543,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, LibreOfficeRenderTest, ::testing::ValuesIn
 }  // namespace
 }  // namespace deckweld::drawing
 
-#include "engine/SlideDrawing.h"
+#include "engine/drawing/SlideDrawing.h"
 #include "engine/model/PresentationDocument.h"
 #include "engine/model/SlideModel.h"
 #include "engine/package/Part.h"

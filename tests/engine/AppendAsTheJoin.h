@@ -29,6 +29,28 @@ inline void appendWithSourceFormatting(automation::Presentation& source, automat
   }
 }
 
+// Appends every slide of each of `decks` behind the slides of the deck at
+// `targetPath` as the join does: the target is saved as `output` first, then
+// for every deck the output is opened again, the deck appended and the output
+// saved and closed. Returns `output`.
+inline std::string appendDecksAsTheJoin(automation::Application& app, const std::string& targetPath,
+                                        const std::vector<std::string>& decks, const std::string& output) {
+  {
+    auto target = app.presentations()->open(targetPath);
+    target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    target->close();
+  }
+  for (const std::string& deck : decks) {
+    auto source = app.presentations()->open(deck);
+    auto target = app.presentations()->open(output);
+    appendWithSourceFormatting(*source, *target);
+    target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
+    target->close();
+    source->close();
+  }
+  return output;
+}
+
 // Runs one step of the join's procedures: a failure is collected (as the
 // join reports it) and the procedure goes on.
 template <typename Step>

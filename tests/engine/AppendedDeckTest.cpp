@@ -100,20 +100,7 @@ class AppendedDeckTest : public EngineTest {
   }
 
   std::string join(const std::string& targetPath, const std::vector<std::string>& decks) {
-    const std::string output = temp_.file("joined.pptx");
-    {
-      auto target = open(targetPath);
-      target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
-      target->close();
-    }
-    for (const std::string& deck : decks) {
-      auto source = open(deck);
-      auto target = open(output);
-      appendWithSourceFormatting(*source, *target);
-      target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
-      target->close();
-      source->close();
-    }
+    const std::string output = appendDecksAsTheJoin(*app_, targetPath, decks, temp_.file("joined.pptx"));
     std::vector<std::string> inputs = decks;
     inputs.push_back(targetPath);
     expectNoNewProblems(output, inputs);

@@ -165,21 +165,7 @@ class SlideSizeTest : public EngineTest {
   // Appends the decks behind `targetPath` as the join does (the output saved
   // and opened again for every input); returns the output.
   std::string join(const std::string& targetPath, const std::vector<std::string>& decks) {
-    const std::string output = temp_.file("joined.pptx");
-    {
-      auto target = open(targetPath);
-      target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
-      target->close();
-    }
-    for (const std::string& deck : decks) {
-      auto source = open(deck);
-      auto target = open(output);
-      appendWithSourceFormatting(*source, *target);
-      target->saveAs(output, automation::ppSaveAsOpenXMLPresentation);
-      target->close();
-      source->close();
-    }
-    return output;
+    return appendDecksAsTheJoin(*app_, targetPath, decks, temp_.file("joined.pptx"));
   }
 
   // Every appended slide, its layout and its master against their sources.

@@ -15,10 +15,10 @@
 #include <set>
 #include <sstream>
 
-#include "samples/resources/IconFile.h"
-#include "samples/resources/PointerImages.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tools/deckbuilder/DeckBuilder.h"
+#include "tools/make-images/IconFile.h"
+#include "tools/make-images/PointerImages.h"
 
 namespace deckweld {
 namespace {

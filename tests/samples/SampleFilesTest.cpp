@@ -1,5 +1,5 @@
 // The sample list: scrambling, recording at start-up, loading into the file
-// list, the question about the folder; and the Help message.
+// list, the question about the folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "core/Settings.h"
 #include "platform/Failure.h"
 #include "platform/qt/QtSettingsStore.h"
-#include "samples/HelpButton.h"
 #include "samples/SampleFiles.h"
 #include "samples/SampleScrambler.h"
 #include "scan/FileEnumeration.h"
@@ -295,22 +294,6 @@ TEST_F(SampleFiles, RealSettingsStoreKeepsTheScrambledListOfNonLatinPaths) {
   addSampleFilesToList(real);
   EXPECT_EQ(listEntries(), listedPaths());
   EXPECT_EQ(dialogs.messages.size(), 1u) << "no error report";
-}
-
-// ---- Help ------------------------------------------------------------------
-
-TEST(HelpButton, ShowsWhichFilesTheJoinTakes) {
-  test::TestPlatform t;
-  t.list.addItem("/tmp/a.pptx");
-  showHelp(t.platform);
-  ASSERT_EQ(t.dialogs.messages.size(), 1u);
-  EXPECT_EQ(t.dialogs.messages[0].text,
-            "This program works with PowerPoint Presentations like .ppt and .pptx but not PowerPoint Shows "
-            "like .pps");
-  EXPECT_EQ(t.dialogs.messages[0].buttons, MessageButtons::Ok);
-  EXPECT_EQ(t.dialogs.messages[0].icon, MessageIcon::None);
-  EXPECT_EQ(t.dialogs.messages[0].caption, "Deckweld");
-  EXPECT_EQ(t.list.count(), 1);
 }
 
 }  // namespace

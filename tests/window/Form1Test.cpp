@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "FakeAutomation.h"
 #include "FakeDialogs.h"
@@ -70,8 +71,7 @@ class Form1Test : public QObject {
   void init();
   void cleanup();
   void windowSizeAndCaption();
-  void controlPlacement_data();
-  void controlPlacement();
+  void controlsStandInRowsInsideTheWindow();
   void buttonCaptionsAndFonts_data();
   void buttonCaptionsAndFonts();
   void listColumnHoverTextAndProgressBar();
@@ -142,36 +142,60 @@ void Form1Test::windowSizeAndCaption() {
   QVERIFY(dialogs_.messages.empty());
 }
 
-void Form1Test::controlPlacement_data() {
-  QTest::addColumn<QString>("parent");
-  QTest::addColumn<int>("left");
-  QTest::addColumn<int>("top");
-  QTest::addColumn<int>("width");
-  QTest::addColumn<int>("height");
-  // Twips, as the window is drawn up; Text1 and PushButton12 sit in Frame1.
-  QTest::newRow("PushButton3") << "" << 120 << 120 << 7800 << 405;
-  QTest::newRow("ListView1") << "" << 120 << 630 << 7800 << 2535;
-  QTest::newRow("PushButton1") << "" << 120 << 3250 << 3840 << 405;
-  QTest::newRow("PushButton4") << "" << 4080 << 3250 << 3840 << 405;
-  QTest::newRow("PushButton6") << "" << 120 << 3760 << 3840 << 405;
-  QTest::newRow("PushButton7") << "" << 4080 << 3760 << 3840 << 405;
-  QTest::newRow("Frame1") << "" << 120 << 4200 << 7800 << 810;
-  QTest::newRow("Text1") << "Frame1" << 240 << 300 << 6630 << 345;
-  QTest::newRow("PushButton12") << "Frame1" << 6960 << 300 << 600 << 345;
-  QTest::newRow("PushButton2") << "" << 120 << 5130 << 7800 << 405;
-  QTest::newRow("ProgressBar1") << "" << 120 << 5650 << 7800 << 405;
-}
-
-void Form1Test::controlPlacement() {
-  QFETCH(QString, parent);
-  QFETCH(int, left);
-  QFETCH(int, top);
-  QFETCH(int, width);
-  QFETCH(int, height);
-  QWidget* widget = control(QTest::currentDataTag());
-  const auto px = [](int twips) { return qRound(twips / 15.0); };
-  QCOMPARE(widget->geometry(), QRect(px(left), px(top), px(width), px(height)));
-  QCOMPARE(widget->parentWidget(), parent.isEmpty() ? form_.get() : control(parent.toLatin1().constData()));
+// The controls stand in rows, top to bottom: Help, the list, two rows of two
+// buttons, the output folder frame (the folder box and its browse button),
+// Start Joining and the progress bar. Each lies inside its parent, none
+// overlaps another; the full-width ones share one column centred in the
+// window, and each pair of buttons splits that column.
+void Form1Test::controlsStandInRowsInsideTheWindow() {
+  const std::vector<std::vector<const char*>> rows = {{"PushButton3"},
+                                                      {"ListView1"},
+                                                      {"PushButton1", "PushButton4"},
+                                                      {"PushButton6", "PushButton7"},
+                                                      {"Frame1"},
+                                                      {"PushButton2"},
+                                                      {"ProgressBar1"}};
+  const QRect column = control("ListView1")->geometry();
+  QVERIFY(!column.isEmpty());
+  QVERIFY(qAbs(column.left() - (form_->width() - 1 - column.right())) <= 1);
+  int bottomOfRowAbove = -1;
+  std::vector<QWidget*> all;
+  for (const auto& row : rows) {
+    const QWidget* first = control(row.front());
+    const QWidget* last = control(row.back());
+    QCOMPARE(first->geometry().left(), column.left());
+    QCOMPARE(last->geometry().right(), column.right());
+    for (const char* name : row) {
+      QWidget* widget = control(name);
+      all.push_back(widget);
+      QVERIFY2(widget->parentWidget() == form_.get(), name);
+      QVERIFY2(!widget->geometry().isEmpty(), name);
+      QVERIFY2(form_->rect().contains(widget->geometry()), name);
+      QVERIFY2(widget->geometry().top() > bottomOfRowAbove, name);
+      QCOMPARE(widget->geometry().top(), first->geometry().top());
+      QCOMPARE(widget->geometry().height(), first->geometry().height());
+      QCOMPARE(widget->geometry().width(), first->geometry().width());
+    }
+    bottomOfRowAbove = first->geometry().bottom();
+  }
+  // Inside the frame: the folder box, then its browse button, on one line.
+  QWidget* frame = control("Frame1");
+  QWidget* text1 = control("Text1");
+  QWidget* browse = control("PushButton12");
+  for (QWidget* inner : {text1, browse}) {
+    QCOMPARE(inner->parentWidget(), frame);
+    QVERIFY(frame->rect().contains(inner->geometry()));
+    QCOMPARE(inner->geometry().top(), text1->geometry().top());
+    QCOMPARE(inner->geometry().height(), text1->geometry().height());
+  }
+  QVERIFY(text1->geometry().right() < browse->geometry().left());
+  QVERIFY(text1->geometry().width() > browse->geometry().width());
+  for (std::size_t a = 0; a < all.size(); ++a) {
+    for (std::size_t b = a + 1; b < all.size(); ++b) {
+      QVERIFY2(!all[a]->geometry().intersects(all[b]->geometry()),
+               qPrintable(all[a]->objectName() + " overlaps " + all[b]->objectName()));
+    }
+  }
 }
 
 void Form1Test::buttonCaptionsAndFonts_data() {

@@ -306,115 +306,207 @@ int DeckBuilder::addSlide(SlideSpec slide) {
   return static_cast<int>(slides_.size());
 }
 
-std::vector<PackagePart> DeckBuilder::parts() const {
-  for (const SlideSpec& s : slides_) {
-    if (s.design < 0 || s.design >= static_cast<int>(designs_.size())) {
+// Writes the parts of one deck, one function per kind of part, in the order
+// they are stored. Part names and ids are fixed first, so that any part can
+// name any other.
+class DeckBuilder::Writer {
+ public:
+  explicit Writer(const DeckBuilder& deck);
+  std::vector<PackagePart> parts();
+
+ private:
+  // A slide's shape tree as it is filled: the next shape id, and the cells of
+  // its right-hand column (or, on a title layout, of its lower part).
+  struct SlideTree {
+    std::string xml;
+    int id = 2;
+    int cell = 0;
+    int cells = 0;
+  };
+
+  void packageRelationships();
+  void coreProperties();
+  void appProperties();
+  void presentation();
+  void slide(std::size_t s);
+  void notesSlide(std::size_t s, Relationships& slideRels);
+  void commentsPart(std::size_t s, Relationships& slideRels);
+  void layout(std::size_t d, std::size_t l, std::string& layoutIds, Relationships& masterRels);
+  void master(std::size_t d);
+  void theme(std::size_t d);
+  void notesMaster();
+  void commentAuthors();
+  void presentationProperties();
+  void viewProperties();
+  void tableStyles();
+
+  // The shapes of a slide beyond its title and body, each appended to `tree`.
+  Rect nextCell(SlideTree& tree, const std::string& layoutType) const;
+  void pictureShape(SlideTree& tree, const std::string& layoutType, const PictureSpec& picture,
+                    const PictureLink& link);
+  void tableFrame(SlideTree& tree, const std::string& layoutType, const TableSpec& table);
+  void chartFrame(SlideTree& tree, const std::string& layoutType, std::size_t s, const ChartSpec& chart,
+                  Relationships& rels);
+  void mediaShape(SlideTree& tree, const std::string& layoutType, const MediaSpec& medium,
+                  Relationships& rels, const PictureLink& link);
+  void linkShape(SlideTree& tree, std::size_t k, const LinkSpec& target, Relationships& rels);
+  void hiddenShape(SlideTree& tree, int h);
+
+  int authorId(const std::string& name) const {
+    return static_cast<int>(std::find(authors_.begin(), authors_.end(), name) - authors_.begin());
+  }
+  std::string slideName(std::size_t s) const { return "ppt/slides/slide" + std::to_string(s + 1) + ".xml"; }
+
+  const DeckBuilder& deck_;
+  const SlideSize size_;
+  const Geometry g_;
+  const std::string ns_;
+  PackageWriter w_;
+  int notesCount_ = 0;
+  std::vector<std::string> masterNames_, themeNames_;
+  std::vector<std::vector<std::string>> layoutNames_;
+  std::string notesMasterName_ = "ppt/notesMasters/notesMaster1.xml";
+  std::string notesThemeName_;
+  // Comment authors in the order they first comment; ids from 0.
+  std::vector<std::string> authors_;
+  std::vector<std::uint32_t> masterIdValues_;
+  std::map<int, int> commentsSoFar_;  // by author: each author's comments are numbered 1, 2, ...
+};
+
+DeckBuilder::Writer::Writer(const DeckBuilder& deck)
+    : deck_(deck), size_(deck.size_), g_{deck.size_}, ns_(presentationNamespaces()) {
+  for (const SlideSpec& s : deck_.slides_) {
+    if (s.design < 0 || s.design >= static_cast<int>(deck_.designs_.size())) {
       throw std::invalid_argument("a slide names a design the deck does not have");
     }
     if (s.layout < 0 ||
-        s.layout >= static_cast<int>(designs_[static_cast<std::size_t>(s.design)].layouts.size())) {
+        s.layout >= static_cast<int>(deck_.designs_[static_cast<std::size_t>(s.design)].layouts.size())) {
       throw std::invalid_argument("a slide names a layout its design does not have");
     }
   }
-  const Geometry g{size_};
-  PackageWriter w;
-  w.useExtension("rels", "application/vnd.openxmlformats-package.relationships+xml");
-  w.useExtension("xml", "application/xml");
-  const std::string ns = presentationNamespaces();
+  for (const SlideSpec& s : deck_.slides_) notesCount_ += s.notes.empty() ? 0 : 1;
 
+  // Part names, fixed before any XML refers to them.
+  const auto& designs = deck_.designs_;
+  layoutNames_.resize(designs.size());
+  int layoutNumber = 0;
+  for (std::size_t d = 0; d < designs.size(); ++d) {
+    masterNames_.push_back("ppt/slideMasters/slideMaster" + std::to_string(d + 1) + ".xml");
+    themeNames_.push_back("ppt/theme/theme" + std::to_string(d + 1) + ".xml");
+    for (std::size_t l = 0; l < designs[d].layouts.size(); ++l) {
+      layoutNames_[d].push_back("ppt/slideLayouts/slideLayout" + std::to_string(++layoutNumber) + ".xml");
+    }
+  }
+  notesThemeName_ = "ppt/theme/theme" + std::to_string(designs.size() + 1) + ".xml";
+
+  for (const SlideSpec& s : deck_.slides_) {
+    for (const CommentSpec& comment : s.comments) {
+      if (std::find(authors_.begin(), authors_.end(), comment.author) == authors_.end())
+        authors_.push_back(comment.author);
+    }
+  }
+}
+
+std::vector<PackagePart> DeckBuilder::Writer::parts() {
+  w_.useExtension("rels", "application/vnd.openxmlformats-package.relationships+xml");
+  w_.useExtension("xml", "application/xml");
+  packageRelationships();
+  coreProperties();
+  appProperties();
+  presentation();
+  for (std::size_t s = 0; s < deck_.slides_.size(); ++s) slide(s);
+  for (std::size_t d = 0; d < deck_.designs_.size(); ++d) {
+    master(d);
+    theme(d);
+  }
+  if (notesCount_ > 0) notesMaster();
+  if (!authors_.empty()) commentAuthors();
+  presentationProperties();
+  viewProperties();
+  tableStyles();
+  std::vector<PackagePart> package = w_.finish();
+  if (deck_.strict_) {
+    for (PackagePart& part : package) {
+      if (endsWith(part.name, ".xml") || endsWith(part.name, ".rels"))
+        part.bytes = strictVocabulary(part.bytes);
+    }
+  }
+  return package;
+}
+
+void DeckBuilder::Writer::packageRelationships() {
   Relationships packageRels;
   packageRels.add(RelType::OfficeDocument, "ppt/presentation.xml");
   packageRels.add(RelType::CoreProperties, "docProps/core.xml");
   packageRels.add(RelType::ExtendedProperties, "docProps/app.xml");
-  w.add("_rels/.rels", packageRels.xml());
+  w_.add("_rels/.rels", packageRels.xml());
+}
 
-  int notesCount = 0;
-  for (const SlideSpec& s : slides_) notesCount += s.notes.empty() ? 0 : 1;
+void DeckBuilder::Writer::coreProperties() {
+  w_.add("docProps/core.xml",
+         std::string(kXmlDeclaration) +
+             "<cp:coreProperties "
+             "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+             "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+             "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+             "<dc:title>" +
+             escapeXml(deck_.deckName_) +
+             "</dc:title><dc:creator>Deckweld</dc:creator>"
+             "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:created>"
+             "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:modified>"
+             "</cp:coreProperties>",
+         "application/vnd.openxmlformats-package.core-properties+xml");
+}
 
-  w.add("docProps/core.xml",
-        std::string(kXmlDeclaration) +
-            "<cp:coreProperties "
-            "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-            "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
-            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-            "<dc:title>" +
-            escapeXml(deckName_) +
-            "</dc:title><dc:creator>Deckweld</dc:creator>"
-            "<dcterms:created xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:created>"
-            "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-08-31T12:00:00Z</dcterms:modified>"
-            "</cp:coreProperties>",
-        "application/vnd.openxmlformats-package.core-properties+xml");
-  w.add("docProps/app.xml",
-        std::string(kXmlDeclaration) +
-            "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-            "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-            "<Application>Deckweld</Application><PresentationFormat>On-screen Show</PresentationFormat>"
-            "<Slides>" +
-            std::to_string(slides_.size()) + "</Slides><Notes>" + std::to_string(notesCount) +
-            "</Notes><HiddenSlides>0</HiddenSlides></Properties>",
-        "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+void DeckBuilder::Writer::appProperties() {
+  w_.add(
+      "docProps/app.xml",
+      std::string(kXmlDeclaration) +
+          "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+          "<Application>Deckweld</Application><PresentationFormat>On-screen Show</PresentationFormat>"
+          "<Slides>" +
+          std::to_string(deck_.slides_.size()) + "</Slides><Notes>" + std::to_string(notesCount_) +
+          "</Notes><HiddenSlides>0</HiddenSlides></Properties>",
+      "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+}
 
-  // Part names, fixed before any XML refers to them.
-  std::vector<std::string> masterNames, themeNames;
-  std::vector<std::vector<std::string>> layoutNames(designs_.size());
-  int layoutNumber = 0;
-  for (std::size_t d = 0; d < designs_.size(); ++d) {
-    masterNames.push_back("ppt/slideMasters/slideMaster" + std::to_string(d + 1) + ".xml");
-    themeNames.push_back("ppt/theme/theme" + std::to_string(d + 1) + ".xml");
-    for (std::size_t l = 0; l < designs_[d].layouts.size(); ++l) {
-      layoutNames[d].push_back("ppt/slideLayouts/slideLayout" + std::to_string(++layoutNumber) + ".xml");
-    }
-  }
-  const std::string notesMasterName = "ppt/notesMasters/notesMaster1.xml";
-  const std::string notesThemeName = "ppt/theme/theme" + std::to_string(designs_.size() + 1) + ".xml";
-
-  // Comment authors in the order they first comment; ids from 0.
-  std::vector<std::string> authors;
-  for (const SlideSpec& s : slides_) {
-    for (const CommentSpec& comment : s.comments) {
-      if (std::find(authors.begin(), authors.end(), comment.author) == authors.end())
-        authors.push_back(comment.author);
-    }
-  }
-  auto authorId = [&authors](const std::string& name) {
-    return static_cast<int>(std::find(authors.begin(), authors.end(), name) - authors.begin());
-  };
-
-  // presentation.xml and its relationships.
+// presentation.xml and its relationships (and the macro project they name).
+void DeckBuilder::Writer::presentation() {
+  const auto& designs = deck_.designs_;
   Relationships presRels;
   std::string masterIds, slideIds, notesMasterIds;
   std::uint32_t nextMasterId = kFirstMasterId;
-  std::vector<std::uint32_t> masterIdValues;
-  for (std::size_t d = 0; d < designs_.size(); ++d) {
-    const std::string id = presRels.add(RelType::SlideMaster, masterNames[d].substr(4));
-    masterIdValues.push_back(nextMasterId);
+  for (std::size_t d = 0; d < designs.size(); ++d) {
+    const std::string id = presRels.add(RelType::SlideMaster, masterNames_[d].substr(4));
+    masterIdValues_.push_back(nextMasterId);
     masterIds += "<p:sldMasterId id=\"" + std::to_string(nextMasterId) + "\" r:id=\"" + id + "\"/>";
-    nextMasterId += static_cast<std::uint32_t>(designs_[d].layouts.size()) + 1;
+    nextMasterId += static_cast<std::uint32_t>(designs[d].layouts.size()) + 1;
   }
-  if (notesCount > 0) {
+  if (notesCount_ > 0) {
     notesMasterIds = "<p:notesMasterIdLst><p:notesMasterId r:id=\"" +
-                     presRels.add(RelType::NotesMaster, notesMasterName.substr(4)) +
+                     presRels.add(RelType::NotesMaster, notesMasterName_.substr(4)) +
                      "\"/></p:notesMasterIdLst>";
   }
-  for (std::size_t s = 0; s < slides_.size(); ++s) {
+  for (std::size_t s = 0; s < deck_.slides_.size(); ++s) {
     const std::string id = presRels.add(RelType::Slide, "slides/slide" + std::to_string(s + 1) + ".xml");
     slideIds += "<p:sldId id=\"" + std::to_string(256 + s) + "\" r:id=\"" + id + "\"/>";
   }
   presRels.add(RelType::PresProps, "presProps.xml");
   presRels.add(RelType::ViewProps, "viewProps.xml");
-  presRels.add(RelType::Theme, themeNames[0].substr(4));
+  presRels.add(RelType::Theme, themeNames_[0].substr(4));
   presRels.add(RelType::TableStyles, "tableStyles.xml");
-  if (!authors.empty()) presRels.add(RelType::CommentAuthors, "commentAuthors.xml");
-  if (kind_ == DeckKind::MacroPresentation) {
+  if (!authors_.empty()) presRels.add(RelType::CommentAuthors, "commentAuthors.xml");
+  if (deck_.kind_ == DeckKind::MacroPresentation) {
     presRels.add(RelType::VbaProject, "vbaProject.bin");
-    w.useExtension("bin", "application/vnd.ms-office.vbaProject");
+    w_.useExtension("bin", "application/vnd.ms-office.vbaProject");
     // Not a working project: only its presence matters to a reader.
-    w.add("ppt/vbaProject.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "deckweld macros");
+    w_.add("ppt/vbaProject.bin", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "deckweld macros");
   }
 
-  std::string presentation = std::string(kXmlDeclaration) + "<p:presentation" + ns +
-                             (strict_ ? " conformance=\"strict\"" : "") + " saveSubsetFonts=\"1\">";
+  std::string presentation = std::string(kXmlDeclaration) + "<p:presentation" + ns_ +
+                             (deck_.strict_ ? " conformance=\"strict\"" : "") + " saveSubsetFonts=\"1\">";
   presentation += "<p:sldMasterIdLst>" + masterIds + "</p:sldMasterIdLst>" + notesMasterIds;
   if (!slideIds.empty()) presentation += "<p:sldIdLst>" + slideIds + "</p:sldIdLst>";
   presentation += "<p:sldSz cx=\"" + std::to_string(size_.cx) + "\" cy=\"" + std::to_string(size_.cy) +
@@ -423,143 +515,106 @@ std::vector<PackagePart> DeckBuilder::parts() const {
       "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
       "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
   presentation += "</p:presentation>";
-  w.add("ppt/presentation.xml", presentation, mainContentType(kind_));
-  w.addRels("ppt/presentation.xml", presRels);
+  w_.add("ppt/presentation.xml", presentation, mainContentType(deck_.kind_));
+  w_.addRels("ppt/presentation.xml", presRels);
+}
 
-  // Slides.
-  std::map<int, int> commentsSoFar;  // by author: each author's comments are numbered 1, 2, ...
-  for (std::size_t s = 0; s < slides_.size(); ++s) {
-    const SlideSpec& slide = slides_[s];
-    const auto d = static_cast<std::size_t>(slide.design);
-    const auto l = static_cast<std::size_t>(slide.layout);
-    const std::string& type = designs_[d].layouts[l].type;
-    const std::string name = "ppt/slides/slide" + std::to_string(s + 1) + ".xml";
-    const int number = static_cast<int>(s) + 1;
-    Relationships rels;
-    std::map<std::string, std::string> linked;
-    PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, rels, linked, p); };
-    rels.add(RelType::SlideLayout, fromSibling(layoutNames[d][l]));
+Rect DeckBuilder::Writer::nextCell(SlideTree& tree, const std::string& layoutType) const {
+  if (isTitleLayout(layoutType)) {
+    // A title layout keeps its centre; content goes in the lower part.
+    const Rect sub = g_.subtitle();
+    const std::int64_t top = sub.y + sub.cy;
+    const std::int64_t width = (size_.cx - 2 * g_.margin()) / tree.cells;
+    return Rect{g_.margin() + tree.cell++ * width, top, width * 9 / 10, size_.cy - top - size_.cy / 20};
+  }
+  return g_.contentCell(tree.cell++, tree.cells);
+}
 
-    const std::string title =
-        slide.title.empty() ? deckName_ + " slide " + std::to_string(number) : slide.title;
-    const std::string body = slide.body.empty() ? "Slide " + std::to_string(number) + " of " +
-                                                      std::to_string(slides_.size()) + " from " + deckName_
-                                                : slide.body;
-    const int contentCount =
-        (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0) + (slide.media ? 1 : 0);
-
-    std::string tree = std::string("<p:spTree>") + kGroupHeader;
-    int id = 2;
-    const auto placeholders = layoutPlaceholders(type, g);
-    std::size_t used = 0;
-    // Title.
-    if (hasTitle(type)) {
-      tree += placeholderShape(id++, placeholders[used++], title);
-    } else {
-      tree += textBoxShape(id, "TextBox " + std::to_string(id), g.title(), title, " sz=\"3600\" b=\"1\"");
-      ++id;
-    }
-    // Body.
-    Placeholder bodyPh = used < placeholders.size()
-                             ? placeholders[used]
-                             : Placeholder{"", "TextBox " + std::to_string(id), g.body(), ""};
-    if (contentCount > 0 && !isTitleLayout(type)) bodyPh.rect = g.narrowBody();
-    if (!bodyPh.ph.empty()) {
-      tree += placeholderShape(id++, bodyPh, body);
-    } else {
-      tree += textBoxShape(id++, bodyPh.name, bodyPh.rect, body, " sz=\"2000\"");
-    }
-
-    int cell = 0;
-    auto nextCell = [&] {
-      if (isTitleLayout(type)) {
-        // A title layout keeps its centre; content goes in the lower part.
-        const Rect sub = g.subtitle();
-        const std::int64_t top = sub.y + sub.cy;
-        const std::int64_t width = (size_.cx - 2 * g.margin()) / contentCount;
-        return Rect{g.margin() + cell++ * width, top, width * 9 / 10, size_.cy - top - size_.cy / 20};
-      }
-      return g.contentCell(cell++, contentCount);
-    };
-    if (slide.picture) {
-      const PictureSpec& p = *slide.picture;
-      const std::string rid = link(p);
-      Rect r = nextCell();
-      const std::int64_t pw = std::max(1, p.width) * kEmuPerPixel;
-      const std::int64_t phgt = std::max(1, p.height) * kEmuPerPixel;
-      // Fit inside the cell, keeping the picture's proportions.
-      if (pw * r.cy > phgt * r.cx) {
-        r.cy = r.cx * phgt / pw;
-      } else {
-        r.cx = r.cy * pw / phgt;
-      }
-      tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
+void DeckBuilder::Writer::pictureShape(SlideTree& tree, const std::string& layoutType, const PictureSpec& p,
+                                       const PictureLink& link) {
+  const std::string rid = link(p);
+  Rect r = nextCell(tree, layoutType);
+  const std::int64_t pw = std::max(1, p.width) * kEmuPerPixel;
+  const std::int64_t phgt = std::max(1, p.height) * kEmuPerPixel;
+  // Fit inside the cell, keeping the picture's proportions.
+  if (pw * r.cy > phgt * r.cx) {
+    r.cy = r.cx * phgt / pw;
+  } else {
+    r.cx = r.cy * pw / phgt;
+  }
+  const int id = tree.id++;
+  tree.xml += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Picture " +
               std::to_string(id) +
               "\" descr=\"Picture made by Deckweld\"/><p:cNvPicPr><a:picLocks noChangeAspect=\"1\"/>"
               "</p:cNvPicPr><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
               rid + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(r) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
-      ++id;
+}
+
+void DeckBuilder::Writer::tableFrame(SlideTree& tree, const std::string& layoutType, const TableSpec& table) {
+  const auto& rows = table.rows;
+  std::size_t columns = 0;
+  for (const auto& row : rows) columns = std::max(columns, row.size());
+  if (rows.empty() || columns == 0) throw std::invalid_argument("a table needs at least one cell");
+  const Rect r = nextCell(tree, layoutType);
+  const std::int64_t colWidth = r.cx / static_cast<std::int64_t>(columns);
+  const std::int64_t rowHeight =
+      std::min<std::int64_t>(370840, r.cy / static_cast<std::int64_t>(rows.size()));
+  const int id = tree.id++;
+  std::string& xml = tree.xml;
+  xml += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Table " +
+         std::to_string(id) +
+         "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr>"
+         "<p:nvPr/></p:nvGraphicFramePr>" +
+         xfrm({r.x, r.y, colWidth * static_cast<std::int64_t>(columns),
+               rowHeight * static_cast<std::int64_t>(rows.size())},
+              "p") +
+         "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"
+         "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>" +
+         kDefaultTableStyle + "</a:tableStyleId></a:tblPr><a:tblGrid>";
+  for (std::size_t c = 0; c < columns; ++c) xml += "<a:gridCol w=\"" + std::to_string(colWidth) + "\"/>";
+  xml += "</a:tblGrid>";
+  for (const auto& row : rows) {
+    xml += "<a:tr h=\"" + std::to_string(rowHeight) + "\">";
+    for (std::size_t c = 0; c < columns; ++c) {
+      xml += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paragraphsXml(c < row.size() ? row[c] : "") +
+             "</a:txBody><a:tcPr/></a:tc>";
     }
-    if (slide.table) {
-      const auto& rows = slide.table->rows;
-      std::size_t columns = 0;
-      for (const auto& row : rows) columns = std::max(columns, row.size());
-      if (rows.empty() || columns == 0) throw std::invalid_argument("a table needs at least one cell");
-      const Rect r = nextCell();
-      const std::int64_t colWidth = r.cx / static_cast<std::int64_t>(columns);
-      const std::int64_t rowHeight =
-          std::min<std::int64_t>(370840, r.cy / static_cast<std::int64_t>(rows.size()));
-      tree += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Table " +
-              std::to_string(id) +
-              "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp=\"1\"/></p:cNvGraphicFramePr>"
-              "<p:nvPr/></p:nvGraphicFramePr>" +
-              xfrm({r.x, r.y, colWidth * static_cast<std::int64_t>(columns),
-                    rowHeight * static_cast<std::int64_t>(rows.size())},
-                   "p") +
-              "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"
-              "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>" +
-              kDefaultTableStyle + "</a:tableStyleId></a:tblPr><a:tblGrid>";
-      for (std::size_t c = 0; c < columns; ++c) tree += "<a:gridCol w=\"" + std::to_string(colWidth) + "\"/>";
-      tree += "</a:tblGrid>";
-      for (const auto& row : rows) {
-        tree += "<a:tr h=\"" + std::to_string(rowHeight) + "\">";
-        for (std::size_t c = 0; c < columns; ++c) {
-          tree += "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/>" + paragraphsXml(c < row.size() ? row[c] : "") +
-                  "</a:txBody><a:tcPr/></a:tc>";
-        }
-        tree += "</a:tr>";
-      }
-      tree += "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
-      ++id;
-    }
-    if (slide.chart) {
-      // The chart and its workbook belong to this slide alone.
-      const std::string chartName = "ppt/charts/chart" + std::to_string(s + 1) + ".xml";
-      const std::string bookName =
-          "ppt/embeddings/Microsoft_Excel_Worksheet" + std::to_string(s + 1) + ".xlsx";
-      Relationships chartRels;
-      const std::string bookId = chartRels.add(RelType::Package, fromSibling(bookName));
-      w.add(chartName, chartXml(*slide.chart, bookId),
-            "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
-      w.addRels(chartName, chartRels);
-      w.add(bookName, workbookBytes(*slide.chart));
-      w.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-      const std::string rid = rels.add(RelType::Chart, fromSibling(chartName));
-      tree += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " +
+    xml += "</a:tr>";
+  }
+  xml += "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+// The chart and its workbook belong to this slide alone.
+void DeckBuilder::Writer::chartFrame(SlideTree& tree, const std::string& layoutType, std::size_t s,
+                                     const ChartSpec& chart, Relationships& rels) {
+  const std::string chartName = "ppt/charts/chart" + std::to_string(s + 1) + ".xml";
+  const std::string bookName = "ppt/embeddings/Microsoft_Excel_Worksheet" + std::to_string(s + 1) + ".xlsx";
+  Relationships chartRels;
+  const std::string bookId = chartRels.add(RelType::Package, fromSibling(bookName));
+  w_.add(chartName, chartXml(chart, bookId),
+         "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+  w_.addRels(chartName, chartRels);
+  w_.add(bookName, workbookBytes(chart));
+  w_.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  const std::string rid = rels.add(RelType::Chart, fromSibling(chartName));
+  const int id = tree.id++;
+  tree.xml += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " +
               std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" +
-              xfrm(nextCell(), "p") + "<a:graphic><a:graphicData uri=\"" + kNsC + "\"><c:chart xmlns:c=\"" +
-              kNsC + "\" r:id=\"" + rid + "\"/></a:graphicData></a:graphic></p:graphicFrame>";
-      ++id;
-    }
-    if (slide.media) {
-      const MediaSpec& medium = *slide.media;
-      const bool video = medium.kind == MediaSpec::Kind::Video;
-      const std::string file = w.mediaFile(medium);
-      const std::string linkId = rels.add(video ? RelType::Video : RelType::Audio, fromSibling(file));
-      const std::string embedId = rels.add(RelType::Media, fromSibling(file));
-      const std::string posterId = link(PictureSpec::drawn(64, 36, PictureSpec::Style::Stripes));
-      tree += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" +
+              xfrm(nextCell(tree, layoutType), "p") + "<a:graphic><a:graphicData uri=\"" + kNsC +
+              "\"><c:chart xmlns:c=\"" + kNsC + "\" r:id=\"" + rid +
+              "\"/></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+void DeckBuilder::Writer::mediaShape(SlideTree& tree, const std::string& layoutType, const MediaSpec& medium,
+                                     Relationships& rels, const PictureLink& link) {
+  const bool video = medium.kind == MediaSpec::Kind::Video;
+  const std::string file = w_.mediaFile(medium);
+  const std::string linkId = rels.add(video ? RelType::Video : RelType::Audio, fromSibling(file));
+  const std::string embedId = rels.add(RelType::Media, fromSibling(file));
+  const std::string posterId = link(PictureSpec::drawn(64, 36, PictureSpec::Style::Stripes));
+  const int id = tree.id++;
+  tree.xml += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" +
               (video ? "Video " : "Sound ") + std::to_string(id) +
               "\"/><p:cNvPicPr>"
               "<a:picLocks noChangeAspect=\"1\"/></p:cNvPicPr><p:nvPr>" +
@@ -567,222 +622,284 @@ std::vector<PackagePart> DeckBuilder::parts() const {
               "\"/><p:extLst><p:ext uri=\"{DAA4B4D4-6D8A-4E34-9C5B-2DB6C34A55C7}\"><p14:media "
               "xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" r:embed=\"" +
               embedId + "\"/></p:ext></p:extLst></p:nvPr></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
-              posterId + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(nextCell()) +
+              posterId + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" +
+              xfrm(nextCell(tree, layoutType)) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
-      ++id;
+}
+
+void DeckBuilder::Writer::linkShape(SlideTree& tree, std::size_t k, const LinkSpec& target,
+                                    Relationships& rels) {
+  std::string click;
+  if (target.slide > 0) {
+    if (target.slide > static_cast<int>(deck_.slides_.size())) {
+      throw std::invalid_argument("a link jumps to a slide the deck does not have");
     }
-    for (std::size_t k = 0; k < slide.links.size(); ++k) {
-      const LinkSpec& target = slide.links[k];
-      std::string click;
-      if (target.slide > 0) {
-        if (target.slide > static_cast<int>(slides_.size())) {
-          throw std::invalid_argument("a link jumps to a slide the deck does not have");
-        }
-        click = "<a:hlinkClick r:id=\"" +
-                rels.add(RelType::Slide, "slide" + std::to_string(target.slide) + ".xml") +
-                "\" action=\"ppaction://hlinksldjump\"/>";
-      } else {
-        click = "<a:hlinkClick r:id=\"" + rels.addExternal(RelType::Hyperlink, target.url) + "\"/>";
-      }
-      const std::int64_t height = size_.cy / 20;
-      const Rect r{g.margin(), size_.cy - (static_cast<std::int64_t>(k) + 2) * height, size_.cx / 2, height};
-      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Link " +
+    click = "<a:hlinkClick r:id=\"" +
+            rels.add(RelType::Slide, "slide" + std::to_string(target.slide) + ".xml") +
+            "\" action=\"ppaction://hlinksldjump\"/>";
+  } else {
+    click = "<a:hlinkClick r:id=\"" + rels.addExternal(RelType::Hyperlink, target.url) + "\"/>";
+  }
+  const std::int64_t height = size_.cy / 20;
+  const Rect r{g_.margin(), size_.cy - (static_cast<std::int64_t>(k) + 2) * height, size_.cx / 2, height};
+  const int id = tree.id++;
+  tree.xml += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Link " +
               std::to_string(k + 1) + "\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr/>"
               "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" sz=\"1400\">" +
               click + "</a:rPr><a:t>" + escapeXml(target.text) + "</a:t></a:r></a:p></p:txBody></p:sp>";
-      ++id;
-    }
-    if (!slide.comments.empty()) {
-      const std::string commentsName = "ppt/comments/comment" + std::to_string(s + 1) + ".xml";
-      rels.add(RelType::Comments, fromSibling(commentsName));
-      std::string list = std::string(kXmlDeclaration) + "<p:cmLst" + ns + ">";
-      for (std::size_t k = 0; k < slide.comments.size(); ++k) {
-        const int author = authorId(slide.comments[k].author);
-        const int index = ++commentsSoFar[author];
-        list += "<p:cm authorId=\"" + std::to_string(author) + "\" dt=\"2021-08-31T12:00:00.000\" idx=\"" +
-                std::to_string(index) + "\"><p:pos x=\"" + std::to_string(10 + 100 * k) +
-                "\" y=\"10\"/><p:text>" + escapeXml(slide.comments[k].text) + "</p:text></p:cm>";
-      }
-      list += "</p:cmLst>";
-      w.add(commentsName, list, std::string(kPresentationMl) + "comments+xml");
-    }
-    for (int h = 0; h < slide.hiddenShapes; ++h) {
-      const Rect r{g.margin() + h * size_.cx / 20, size_.cy * 80 / 100, size_.cx / 6, size_.cy / 12};
-      tree += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Hidden Shape " +
+}
+
+void DeckBuilder::Writer::hiddenShape(SlideTree& tree, int h) {
+  const Rect r{g_.margin() + h * size_.cx / 20, size_.cy * 80 / 100, size_.cx / 6, size_.cy / 12};
+  const int id = tree.id++;
+  tree.xml += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Hidden Shape " +
               std::to_string(h + 1) + "\" hidden=\"1\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + xfrm(r) +
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent2\"/>"
               "</a:solidFill></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
               paragraphsXml("Hidden shape " + std::to_string(h + 1)) + "</p:txBody></p:sp>";
-      ++id;
-    }
-    tree += "</p:spTree>";
-
-    std::string xml = std::string(kXmlDeclaration) + "<p:sld" + ns +
-                      (slide.showMasterShapes ? "" : " showMasterSp=\"0\"") + "><p:cSld>" +
-                      backgroundXml(slide.background, link) + tree + "</p:cSld><p:clrMapOvr>";
-    xml += slide.colorMap ? "<a:overrideClrMapping" + colorMapAttributes(*slide.colorMap) + "/>"
-                          : std::string("<a:masterClrMapping/>");
-    xml += "</p:clrMapOvr></p:sld>";
-
-    if (!slide.notes.empty()) {
-      const std::string notesName = "ppt/notesSlides/notesSlide" + std::to_string(s + 1) + ".xml";
-      rels.add(RelType::NotesSlide, fromSibling(notesName));
-      Relationships notesRels;
-      notesRels.add(RelType::NotesMaster, fromSibling(notesMasterName));
-      notesRels.add(RelType::Slide, fromSibling(name));
-      std::string notes =
-          std::string(kXmlDeclaration) + "<p:notes" + ns + "><p:cSld><p:spTree>" + kGroupHeader +
-          "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr>"
-          "<a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr>"
-          "<p:ph type=\"sldImg\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>"
-          "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr>"
-          "<a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>"
-          "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/>" +
-          paragraphsXml(slide.notes) +
-          "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
-          "</p:notes>";
-      w.add(notesName, notes, std::string(kPresentationMl) + "notesSlide+xml");
-      w.addRels(notesName, notesRels);
-    }
-    w.add(name, xml, std::string(kPresentationMl) + "slide+xml");
-    w.addRels(name, rels);
-  }
-
-  // Designs: layouts, master and theme of each.
-  for (std::size_t d = 0; d < designs_.size(); ++d) {
-    const DesignSpec& design = designs_[d];
-    std::string layoutIds;
-    Relationships masterRels;
-    for (std::size_t l = 0; l < design.layouts.size(); ++l) {
-      const LayoutSpec& layout = design.layouts[l];
-      Relationships rels;
-      std::map<std::string, std::string> linked;
-      PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, rels, linked, p); };
-      rels.add(RelType::SlideMaster, fromSibling(masterNames[d]));
-      std::string tree = std::string("<p:spTree>") + kGroupHeader;
-      int id = 2;
-      for (const Placeholder& p : layoutPlaceholders(layout.type, g))
-        tree += placeholderShape(id++, p, p.prompt);
-      tree += "</p:spTree>";
-      const std::string xml = std::string(kXmlDeclaration) + "<p:sldLayout" + ns + " type=\"" +
-                              escapeXml(layout.type) + "\" preserve=\"1\"><p:cSld name=\"" +
-                              escapeXml(layout.name) + "\">" + backgroundXml(layout.background, link) + tree +
-                              "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
-      w.add(layoutNames[d][l], xml, std::string(kPresentationMl) + "slideLayout+xml");
-      w.addRels(layoutNames[d][l], rels);
-      const std::string rid = masterRels.add(RelType::SlideLayout, fromSibling(layoutNames[d][l]));
-      layoutIds +=
-          "<p:sldLayoutId id=\"" + std::to_string(masterIdValues[d] + l + 1) + "\" r:id=\"" + rid + "\"/>";
-    }
-    masterRels.add(RelType::Theme, fromSibling(themeNames[d]));
-    std::map<std::string, std::string> linked;
-    PictureLink link = [&](const PictureSpec& p) { return linkPicture(w, masterRels, linked, p); };
-
-    std::string tree = std::string("<p:spTree>") + kGroupHeader;
-    tree += placeholderShape(2, {"<p:ph type=\"title\"/>", "Title Placeholder 1", g.title(), ""},
-                             "Click to edit Master title style");
-    tree += placeholderShape(3, {"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g.body(), ""},
-                             "Click to edit Master text styles");
-    if (design.accentBand) {
-      tree +=
-          "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Accent Band\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
-          "</p:nvSpPr><p:spPr>" +
-          xfrm(g.band()) +
-          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/>"
-          "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
-    }
-    tree += "</p:spTree>";
-    const std::string master = std::string(kXmlDeclaration) + "<p:sldMaster" + ns + "><p:cSld>" +
-                               backgroundXml(design.background, link) + tree + "</p:cSld><p:clrMap" +
-                               colorMapAttributes(design.colorMap) + "/><p:sldLayoutIdLst>" + layoutIds +
-                               "</p:sldLayoutIdLst>" + txStyles() + "</p:sldMaster>";
-    w.add(masterNames[d], master, std::string(kPresentationMl) + "slideMaster+xml");
-    w.addRels(masterNames[d], masterRels);
-
-    Relationships themeRels;
-    std::map<std::string, std::string> themeLinked;
-    PictureLink themeLink = [&](const PictureSpec& p) { return linkPicture(w, themeRels, themeLinked, p); };
-    w.add(themeNames[d], themeXml(design, themeLink),
-          "application/vnd.openxmlformats-officedocument.theme+xml");
-    if (!themeRels.empty()) w.addRels(themeNames[d], themeRels);
-  }
-
-  // The one notes master, with a theme of its own.
-  if (notesCount > 0) {
-    Relationships rels;
-    rels.add(RelType::Theme, fromSibling(notesThemeName));
-    const Rect image{1143000, 685800, 4572000, 4572000 * size_.cy / size_.cx};
-    const Rect text{685800, 5486400, 5486400, 2743200};
-    const std::string xml =
-        std::string(kXmlDeclaration) + "<p:notesMaster" + ns +
-        "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" +
-        kGroupHeader +
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks "
-        "noGrp=\"1\" "
-        "noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\" "
-        "idx=\"2\"/></p:nvPr></p:nvSpPr>"
-        "<p:spPr>" +
-        xfrm(image) +
-        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"12700\"><a:solidFill>"
-        "<a:prstClr val=\"black\"/></a:solidFill></a:ln></p:spPr></p:sp>"
-        "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/>"
-        "</p:cNvSpPr><p:nvPr><p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/></p:nvPr></p:nvSpPr><p:spPr>" +
-        xfrm(text) +
-        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
-        paragraphsXml("Click to edit Master text styles") +
-        "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMap" + colorMapAttributes(ColorMap{}) +
-        "/><p:notesStyle><a:lvl1pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr "
-        "val=\"tx1\"/></a:solidFill>"
-        "<a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:notesStyle></p:notesMaster>";
-    w.add(notesMasterName, xml, std::string(kPresentationMl) + "notesMaster+xml");
-    w.addRels(notesMasterName, rels);
-    DesignSpec notesDesign = designs_[0];
-    notesDesign.name = "Notes Theme";
-    notesDesign.backgroundStyles.clear();
-    w.add(notesThemeName,
-          themeXml(notesDesign,
-                   [](const PictureSpec&) -> std::string {
-                     throw std::logic_error("the notes theme has no pictures");
-                   }),
-          "application/vnd.openxmlformats-officedocument.theme+xml");
-  }
-
-  if (!authors.empty()) {
-    std::string list = std::string(kXmlDeclaration) + "<p:cmAuthorLst" + ns + ">";
-    for (std::size_t a = 0; a < authors.size(); ++a) {
-      int comments = 0;
-      for (const SlideSpec& s : slides_) {
-        for (const CommentSpec& comment : s.comments) comments += comment.author == authors[a];
-      }
-      list += "<p:cmAuthor id=\"" + std::to_string(a) + "\" name=\"" + escapeXml(authors[a]) +
-              "\" initials=\"" + escapeXml(authors[a].substr(0, 1)) + "\" lastIdx=\"" +
-              std::to_string(comments) + "\" clrIdx=\"" + std::to_string(a) + "\"/>";
-    }
-    list += "</p:cmAuthorLst>";
-    w.add("ppt/commentAuthors.xml", list, std::string(kPresentationMl) + "commentAuthors+xml");
-  }
-
-  w.add("ppt/presProps.xml", std::string(kXmlDeclaration) + "<p:presentationPr" + ns + "/>",
-        std::string(kPresentationMl) + "presProps+xml");
-  w.add("ppt/viewProps.xml",
-        std::string(kXmlDeclaration) + "<p:viewPr" + ns +
-            "><p:normalViewPr><p:restoredLeft sz=\"15620\"/><p:restoredTop sz=\"94660\"/></p:normalViewPr>"
-            "<p:gridSpacing cx=\"76200\" cy=\"76200\"/></p:viewPr>",
-        std::string(kPresentationMl) + "viewProps+xml");
-  w.add("ppt/tableStyles.xml",
-        std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" + kDefaultTableStyle +
-            "\"/>",
-        std::string(kPresentationMl) + "tableStyles+xml");
-  std::vector<PackagePart> package = w.finish();
-  if (strict_) {
-    for (PackagePart& part : package) {
-      if (endsWith(part.name, ".xml") || endsWith(part.name, ".rels"))
-        part.bytes = strictVocabulary(part.bytes);
-    }
-  }
-  return package;
 }
+
+void DeckBuilder::Writer::commentsPart(std::size_t s, Relationships& slideRels) {
+  const SlideSpec& slide = deck_.slides_[s];
+  const std::string commentsName = "ppt/comments/comment" + std::to_string(s + 1) + ".xml";
+  slideRels.add(RelType::Comments, fromSibling(commentsName));
+  std::string list = std::string(kXmlDeclaration) + "<p:cmLst" + ns_ + ">";
+  for (std::size_t k = 0; k < slide.comments.size(); ++k) {
+    const int author = authorId(slide.comments[k].author);
+    const int index = ++commentsSoFar_[author];
+    list += "<p:cm authorId=\"" + std::to_string(author) + "\" dt=\"2021-08-31T12:00:00.000\" idx=\"" +
+            std::to_string(index) + "\"><p:pos x=\"" + std::to_string(10 + 100 * k) +
+            "\" y=\"10\"/><p:text>" + escapeXml(slide.comments[k].text) + "</p:text></p:cm>";
+  }
+  list += "</p:cmLst>";
+  w_.add(commentsName, list, std::string(kPresentationMl) + "comments+xml");
+}
+
+void DeckBuilder::Writer::slide(std::size_t s) {
+  const SlideSpec& slide = deck_.slides_[s];
+  const auto d = static_cast<std::size_t>(slide.design);
+  const auto l = static_cast<std::size_t>(slide.layout);
+  const std::string& type = deck_.designs_[d].layouts[l].type;
+  const std::string name = slideName(s);
+  const int number = static_cast<int>(s) + 1;
+  Relationships rels;
+  std::map<std::string, std::string> linked;
+  PictureLink link = [&](const PictureSpec& p) { return linkPicture(w_, rels, linked, p); };
+  rels.add(RelType::SlideLayout, fromSibling(layoutNames_[d][l]));
+
+  const std::string title =
+      slide.title.empty() ? deck_.deckName_ + " slide " + std::to_string(number) : slide.title;
+  const std::string body = slide.body.empty()
+                               ? "Slide " + std::to_string(number) + " of " +
+                                     std::to_string(deck_.slides_.size()) + " from " + deck_.deckName_
+                               : slide.body;
+  SlideTree tree;
+  tree.cells =
+      (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0) + (slide.media ? 1 : 0);
+  tree.xml = std::string("<p:spTree>") + kGroupHeader;
+  const auto placeholders = layoutPlaceholders(type, g_);
+  std::size_t used = 0;
+  // Title.
+  if (hasTitle(type)) {
+    tree.xml += placeholderShape(tree.id++, placeholders[used++], title);
+  } else {
+    tree.xml += textBoxShape(tree.id, "TextBox " + std::to_string(tree.id), g_.title(), title,
+                             " sz=\"3600\" b=\"1\"");
+    ++tree.id;
+  }
+  // Body.
+  Placeholder bodyPh = used < placeholders.size()
+                           ? placeholders[used]
+                           : Placeholder{"", "TextBox " + std::to_string(tree.id), g_.body(), ""};
+  if (tree.cells > 0 && !isTitleLayout(type)) bodyPh.rect = g_.narrowBody();
+  if (!bodyPh.ph.empty()) {
+    tree.xml += placeholderShape(tree.id++, bodyPh, body);
+  } else {
+    tree.xml += textBoxShape(tree.id++, bodyPh.name, bodyPh.rect, body, " sz=\"2000\"");
+  }
+
+  if (slide.picture) pictureShape(tree, type, *slide.picture, link);
+  if (slide.table) tableFrame(tree, type, *slide.table);
+  if (slide.chart) chartFrame(tree, type, s, *slide.chart, rels);
+  if (slide.media) mediaShape(tree, type, *slide.media, rels, link);
+  for (std::size_t k = 0; k < slide.links.size(); ++k) linkShape(tree, k, slide.links[k], rels);
+  if (!slide.comments.empty()) commentsPart(s, rels);
+  for (int h = 0; h < slide.hiddenShapes; ++h) hiddenShape(tree, h);
+  tree.xml += "</p:spTree>";
+
+  std::string xml = std::string(kXmlDeclaration) + "<p:sld" + ns_ +
+                    (slide.showMasterShapes ? "" : " showMasterSp=\"0\"") + "><p:cSld>" +
+                    backgroundXml(slide.background, link) + tree.xml + "</p:cSld><p:clrMapOvr>";
+  xml += slide.colorMap ? "<a:overrideClrMapping" + colorMapAttributes(*slide.colorMap) + "/>"
+                        : std::string("<a:masterClrMapping/>");
+  xml += "</p:clrMapOvr></p:sld>";
+
+  if (!slide.notes.empty()) notesSlide(s, rels);
+  w_.add(name, xml, std::string(kPresentationMl) + "slide+xml");
+  w_.addRels(name, rels);
+}
+
+void DeckBuilder::Writer::notesSlide(std::size_t s, Relationships& slideRels) {
+  const std::string notesName = "ppt/notesSlides/notesSlide" + std::to_string(s + 1) + ".xml";
+  slideRels.add(RelType::NotesSlide, fromSibling(notesName));
+  Relationships notesRels;
+  notesRels.add(RelType::NotesMaster, fromSibling(notesMasterName_));
+  notesRels.add(RelType::Slide, fromSibling(slideName(s)));
+  std::string notes = std::string(kXmlDeclaration) + "<p:notes" + ns_ + "><p:cSld><p:spTree>" + kGroupHeader +
+                      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr>"
+                      "<a:spLocks noGrp=\"1\" noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr>"
+                      "<p:ph type=\"sldImg\"/></p:nvPr></p:nvSpPr><p:spPr/></p:sp>"
+                      "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr>"
+                      "<a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"body\" idx=\"1\"/></p:nvPr>"
+                      "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:lstStyle/>" +
+                      paragraphsXml(deck_.slides_[s].notes) +
+                      "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>"
+                      "</p:notes>";
+  w_.add(notesName, notes, std::string(kPresentationMl) + "notesSlide+xml");
+  w_.addRels(notesName, notesRels);
+}
+
+void DeckBuilder::Writer::layout(std::size_t d, std::size_t l, std::string& layoutIds,
+                                 Relationships& masterRels) {
+  const LayoutSpec& layout = deck_.designs_[d].layouts[l];
+  Relationships rels;
+  std::map<std::string, std::string> linked;
+  PictureLink link = [&](const PictureSpec& p) { return linkPicture(w_, rels, linked, p); };
+  rels.add(RelType::SlideMaster, fromSibling(masterNames_[d]));
+  std::string tree = std::string("<p:spTree>") + kGroupHeader;
+  int id = 2;
+  for (const Placeholder& p : layoutPlaceholders(layout.type, g_))
+    tree += placeholderShape(id++, p, p.prompt);
+  tree += "</p:spTree>";
+  const std::string xml = std::string(kXmlDeclaration) + "<p:sldLayout" + ns_ + " type=\"" +
+                          escapeXml(layout.type) + "\" preserve=\"1\"><p:cSld name=\"" +
+                          escapeXml(layout.name) + "\">" + backgroundXml(layout.background, link) + tree +
+                          "</p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+  w_.add(layoutNames_[d][l], xml, std::string(kPresentationMl) + "slideLayout+xml");
+  w_.addRels(layoutNames_[d][l], rels);
+  const std::string rid = masterRels.add(RelType::SlideLayout, fromSibling(layoutNames_[d][l]));
+  layoutIds +=
+      "<p:sldLayoutId id=\"" + std::to_string(masterIdValues_[d] + l + 1) + "\" r:id=\"" + rid + "\"/>";
+}
+
+// A design's master, written after its layouts.
+void DeckBuilder::Writer::master(std::size_t d) {
+  const DesignSpec& design = deck_.designs_[d];
+  std::string layoutIds;
+  Relationships masterRels;
+  for (std::size_t l = 0; l < design.layouts.size(); ++l) layout(d, l, layoutIds, masterRels);
+  masterRels.add(RelType::Theme, fromSibling(themeNames_[d]));
+  std::map<std::string, std::string> linked;
+  PictureLink link = [&](const PictureSpec& p) { return linkPicture(w_, masterRels, linked, p); };
+
+  std::string tree = std::string("<p:spTree>") + kGroupHeader;
+  tree += placeholderShape(2, {"<p:ph type=\"title\"/>", "Title Placeholder 1", g_.title(), ""},
+                           "Click to edit Master title style");
+  tree += placeholderShape(3, {"<p:ph type=\"body\" idx=\"1\"/>", "Text Placeholder 2", g_.body(), ""},
+                           "Click to edit Master text styles");
+  if (design.accentBand) {
+    tree +=
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"Accent Band\"/><p:cNvSpPr/><p:nvPr userDrawn=\"1\"/>"
+        "</p:nvSpPr><p:spPr>" +
+        xfrm(g_.band()) +
+        "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/>"
+        "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+  }
+  tree += "</p:spTree>";
+  const std::string master = std::string(kXmlDeclaration) + "<p:sldMaster" + ns_ + "><p:cSld>" +
+                             backgroundXml(design.background, link) + tree + "</p:cSld><p:clrMap" +
+                             colorMapAttributes(design.colorMap) + "/><p:sldLayoutIdLst>" + layoutIds +
+                             "</p:sldLayoutIdLst>" + txStyles() + "</p:sldMaster>";
+  w_.add(masterNames_[d], master, std::string(kPresentationMl) + "slideMaster+xml");
+  w_.addRels(masterNames_[d], masterRels);
+}
+
+void DeckBuilder::Writer::theme(std::size_t d) {
+  Relationships themeRels;
+  std::map<std::string, std::string> themeLinked;
+  PictureLink themeLink = [&](const PictureSpec& p) { return linkPicture(w_, themeRels, themeLinked, p); };
+  w_.add(themeNames_[d], themeXml(deck_.designs_[d], themeLink),
+         "application/vnd.openxmlformats-officedocument.theme+xml");
+  if (!themeRels.empty()) w_.addRels(themeNames_[d], themeRels);
+}
+
+// The one notes master, with a theme of its own.
+void DeckBuilder::Writer::notesMaster() {
+  Relationships rels;
+  rels.add(RelType::Theme, fromSibling(notesThemeName_));
+  const Rect image{1143000, 685800, 4572000, 4572000 * size_.cy / size_.cx};
+  const Rect text{685800, 5486400, 5486400, 2743200};
+  const std::string xml =
+      std::string(kXmlDeclaration) + "<p:notesMaster" + ns_ +
+      "><p:cSld><p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg><p:spTree>" +
+      kGroupHeader +
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Slide Image Placeholder 1\"/><p:cNvSpPr><a:spLocks "
+      "noGrp=\"1\" "
+      "noRot=\"1\" noChangeAspect=\"1\"/></p:cNvSpPr><p:nvPr><p:ph type=\"sldImg\" "
+      "idx=\"2\"/></p:nvPr></p:nvSpPr>"
+      "<p:spPr>" +
+      xfrm(image) +
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln w=\"12700\"><a:solidFill>"
+      "<a:prstClr val=\"black\"/></a:solidFill></a:ln></p:spPr></p:sp>"
+      "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Notes Placeholder 2\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/>"
+      "</p:cNvSpPr><p:nvPr><p:ph type=\"body\" sz=\"quarter\" idx=\"3\"/></p:nvPr></p:nvSpPr><p:spPr>" +
+      xfrm(text) +
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
+      paragraphsXml("Click to edit Master text styles") + "</p:txBody></p:sp></p:spTree></p:cSld><p:clrMap" +
+      colorMapAttributes(ColorMap{}) +
+      "/><p:notesStyle><a:lvl1pPr><a:defRPr sz=\"1200\"><a:solidFill><a:schemeClr "
+      "val=\"tx1\"/></a:solidFill>"
+      "<a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:notesStyle></p:notesMaster>";
+  w_.add(notesMasterName_, xml, std::string(kPresentationMl) + "notesMaster+xml");
+  w_.addRels(notesMasterName_, rels);
+  DesignSpec notesDesign = deck_.designs_[0];
+  notesDesign.name = "Notes Theme";
+  notesDesign.backgroundStyles.clear();
+  w_.add(notesThemeName_,
+         themeXml(notesDesign,
+                  [](const PictureSpec&) -> std::string {
+                    throw std::logic_error("the notes theme has no pictures");
+                  }),
+         "application/vnd.openxmlformats-officedocument.theme+xml");
+}
+
+void DeckBuilder::Writer::commentAuthors() {
+  std::string list = std::string(kXmlDeclaration) + "<p:cmAuthorLst" + ns_ + ">";
+  for (std::size_t a = 0; a < authors_.size(); ++a) {
+    int comments = 0;
+    for (const SlideSpec& s : deck_.slides_) {
+      for (const CommentSpec& comment : s.comments) comments += comment.author == authors_[a];
+    }
+    list += "<p:cmAuthor id=\"" + std::to_string(a) + "\" name=\"" + escapeXml(authors_[a]) +
+            "\" initials=\"" + escapeXml(authors_[a].substr(0, 1)) + "\" lastIdx=\"" +
+            std::to_string(comments) + "\" clrIdx=\"" + std::to_string(a) + "\"/>";
+  }
+  list += "</p:cmAuthorLst>";
+  w_.add("ppt/commentAuthors.xml", list, std::string(kPresentationMl) + "commentAuthors+xml");
+}
+
+void DeckBuilder::Writer::presentationProperties() {
+  w_.add("ppt/presProps.xml", std::string(kXmlDeclaration) + "<p:presentationPr" + ns_ + "/>",
+         std::string(kPresentationMl) + "presProps+xml");
+}
+
+void DeckBuilder::Writer::viewProperties() {
+  w_.add("ppt/viewProps.xml",
+         std::string(kXmlDeclaration) + "<p:viewPr" + ns_ +
+             "><p:normalViewPr><p:restoredLeft sz=\"15620\"/><p:restoredTop sz=\"94660\"/></p:normalViewPr>"
+             "<p:gridSpacing cx=\"76200\" cy=\"76200\"/></p:viewPr>",
+         std::string(kPresentationMl) + "viewProps+xml");
+}
+
+void DeckBuilder::Writer::tableStyles() {
+  w_.add("ppt/tableStyles.xml",
+         std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" +
+             kDefaultTableStyle + "\"/>",
+         std::string(kPresentationMl) + "tableStyles+xml");
+}
+
+std::vector<PackagePart> DeckBuilder::parts() const { return Writer(*this).parts(); }
 
 std::string DeckBuilder::bytes() const { return zipParts(parts()); }
 

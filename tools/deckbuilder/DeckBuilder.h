@@ -342,6 +342,8 @@ class DeckBuilder {
   void save(const std::string& path) const;
 
  private:
+  class Writer;  // writes the parts (DeckBuilder.cpp)
+
   std::string deckName_;
   SlideSize size_;
   DeckKind kind_ = DeckKind::Presentation;

@@ -24,9 +24,7 @@
 #include "join/JoinDriver.h"
 #include "join/PowerPointJoin.h"
 #include "join/Ppt97Output.h"
-#include "platform/MemoryListControl.h"
 #include "platform/Platform.h"
-#include "platform/posix/PosixFileSystem.h"
 
 using namespace deckweld;
 
@@ -73,30 +71,23 @@ int main(int argc, char** argv) {
     if (converter) converter->abandon();
   });
 
-  ConsoleProgress progress(stderr, ::isatty(STDERR_FILENO) != 0);
-  ConsoleDialogs dialogs(stderr, command.yes, &progress);
-  RunSettings settings;
-  PosixFileSystem files;
-  NoShell shell;
-  ProcessAutomationRegistry registry;
-  ConsoleEventPump events;
-  ConsolePointer pointer;
-  ConsoleTextBox outputFolder(command.outputFolder);
-  MemoryListControl list;
-  Platform platform{dialogs, settings, files, shell, registry, events, pointer, progress, outputFolder, list};
+  ConsolePlatform console({.out = stderr,
+                           .terminal = ::isatty(STDERR_FILENO) != 0,
+                           .answerYes = command.yes,
+                           .outputFolder = command.outputFolder});
+  Platform& platform = console.platform;
 
-  if (command.ppt97) setPpt97Output(settings, true);
-  const auto server = engine::registerPresentationEngine(registry, converter);
+  if (command.ppt97) setPpt97Output(console.settings, true);
+  const auto server = engine::registerPresentationEngine(console.registry, converter);
 
   // The files join as if they had been dropped on the list, in the order
   // given; a folder given never brings in the output itself.
-  addCommandLineFiles(platform, command.files,
-                      CollapseBackslashes(command.outputFolder + kSeparator + kOutputFileName));
+  addCommandLineFiles(platform, command.files, CollapseBackslashes(outputFileIn(command.outputFolder)));
 
   PowerPointJoinSteps steps(platform, legacyOfficeOver(converter));
   JoinDriver driver(platform, &steps);
   const JoinOutcome outcome = driver.startJoining();
-  progress.finishLine();
+  console.progress.finishLine();
   const int status = exitStatusOf(outcome, driver.lastJoin());
   if (status == ExitStatus::JoinedInPart)
     std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());

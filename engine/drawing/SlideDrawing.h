@@ -1,6 +1,6 @@
 // The slide members that concern backgrounds, master shapes, shape visibility
 // and slide images. The automation objects of the engine delegate to these;
-// their implementation is the drawing code's (engine/drawing/SlideDrawing.cpp).
+// SlideDrawing.cpp implements them.
 // Every function fails with a deckweld::Failure (an automation error).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "samples/HelpButton.h"
+#include "help/HelpButton.h"
 
 #include "core/ApplicationTitle.h"
 #include "core/ErrorReport.h"

@@ -1,4 +1,4 @@
-#include "engine/model/SlideScaling.h"
+#include "engine/transfer/SlideScaling.h"
 
 #include <algorithm>
 #include <cstdlib>

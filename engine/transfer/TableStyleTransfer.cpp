@@ -1,4 +1,4 @@
-#include "engine/model/TableStyleTransfer.h"
+#include "engine/transfer/TableStyleTransfer.h"
 
 #include <string>
 #include <unordered_map>

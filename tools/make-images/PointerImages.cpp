@@ -1,4 +1,4 @@
-#include "samples/resources/PointerImages.h"
+#include "tools/make-images/PointerImages.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "samples/resources/IconFile.h"
+#include "tools/make-images/IconFile.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "engine/model/DerivedMemo.h"
+#include "engine/package/DerivedMemo.h"
 
 #include <deque>
 #include <mutex>

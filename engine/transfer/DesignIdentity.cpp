@@ -1,17 +1,18 @@
-#include "engine/model/DesignIdentity.h"
+#include "engine/transfer/DesignIdentity.h"
 
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
-#include "engine/model/DerivedMemo.h"
 #include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/SlideScaling.h"
+#include "engine/package/DerivedMemo.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/SlideScaling.h"
+#include "engine/transfer/TransferLedger.h"
 
 namespace deckweld::engine {
 
@@ -48,7 +49,7 @@ class Fingerprinter {
   // long as the package makes it): each is hashed once every part it refers to
   // has been, so that reference() finds their values ready.
   std::uint64_t part(Part& root) {
-    auto& cache = document_.fingerprints();
+    auto& cache = TransferLedger::of(document_).fingerprints();
     if (auto found = cache.find(keyOf(root)); found != cache.end()) return found->second;
     if (inProgress_.count(keyOf(root)) != 0) return 0;  // a loop of references counts once
     struct Visit {
@@ -81,7 +82,7 @@ class Fingerprinter {
 
   std::uint64_t scheme(Part& theme) {
     const std::string key = "scheme:" + partKey(theme.name());
-    auto& cache = document_.fingerprints();
+    auto& cache = TransferLedger::of(document_).fingerprints();
     if (auto found = cache.find(key); found != cache.end()) return found->second;
     pugi::xml_node elements = childInNamespace(theme.xml().document_element(), ns::kDrawing, "themeElements");
     const std::uint64_t value = element(theme, childInNamespace(elements, ns::kDrawing, "clrScheme"), false);
@@ -198,19 +199,18 @@ class Fingerprinter {
 std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
                                 std::optional<std::uint64_t> schemeOverride, const SlideScale* scale) {
   if (scale && scale->identity()) scale = nullptr;
+  auto& fingerprints = TransferLedger::of(document).fingerprints();
   const std::string key =
       (scale ? "design@" + scale->key() + ":" : std::string("design:")) + partKey(master.name());
   if (scale && !schemeOverride) {
-    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end())
-      return found->second;
+    if (auto found = fingerprints.find(key); found != fingerprints.end()) return found->second;
   }
   if (!schemeOverride && !scale) {
-    if (auto found = document.fingerprints().find(key); found != document.fingerprints().end())
-      return found->second;
+    if (auto found = fingerprints.find(key); found != fingerprints.end()) return found->second;
     // A design met before in this process, in a package that holds it as
     // it was then (the join's output, opened again for every input).
     if (const std::optional<std::uint64_t> known = memo::find(kDesignMemo, master)) {
-      document.fingerprints()[key] = *known;
+      fingerprints[key] = *known;
       return *known;
     }
   }
@@ -221,7 +221,7 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
   hasher.add(fingerprinter.element(theme, theme.xml().document_element(), true));
   hasher.add(schemeOverride ? *schemeOverride : fingerprinter.scheme(theme));
   if (!schemeOverride) {
-    document.fingerprints()[key] = hasher.value();
+    fingerprints[key] = hasher.value();
     if (!scale) memo::remember(kDesignMemo, master, hasher.value());
   }
   return hasher.value();

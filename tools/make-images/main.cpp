@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "samples/resources/IconFile.h"
-#include "samples/resources/PointerImages.h"
+#include "tools/make-images/IconFile.h"
+#include "tools/make-images/PointerImages.h"
 
 using namespace deckweld::resources;
 

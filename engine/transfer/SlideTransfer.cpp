@@ -1,4 +1,4 @@
-#include "engine/model/SlideTransfer.h"
+#include "engine/transfer/SlideTransfer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,17 +7,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/EngineFailure.h"
-#include "engine/model/DesignIdentity.h"
 #include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
-#include "engine/model/SlideScaling.h"
-#include "engine/model/TableStyleTransfer.h"
-#include "engine/model/TextDefaults.h"
+#include "engine/package/EngineFailure.h"
 #include "engine/package/PartName.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/DesignIdentity.h"
+#include "engine/transfer/SlideScaling.h"
+#include "engine/transfer/TableStyleTransfer.h"
+#include "engine/transfer/TextDefaults.h"
+#include "engine/transfer/TransferLedger.h"
 
 namespace deckweld::engine {
 
@@ -192,12 +193,13 @@ class Copier {
     if (auto done = copied_.find(key); done != copied_.end()) return done->second;
     if (type == contenttype::kSlide) {
       if (auto mapped = slides.find(key); mapped != slides.end()) return mapped->second;
-      if (const std::string* earlier = target_.pastedCopyOf(source_.serial(), key)) return *earlier;
+      if (const std::string* earlier = TransferLedger::of(target_).pastedCopyOf(source_.serial(), key))
+        return *earlier;
       if (importingDesign) return std::nullopt;  // a design does not wait for slides
       // The slide jumped to may still come; until then the relationship keeps
       // its id and points at its own part.
       const std::string& holder = stack.back().to->name();
-      target_.addPendingJump({source_.serial(), key, holder, rel.id});
+      TransferLedger::of(target_).addPendingJump({source_.serial(), key, holder, rel.id});
       return holder;
     }
     if (type == contenttype::kSlideLayout) {
@@ -464,12 +466,12 @@ std::string slideNamed(PresentationDocument& document, const std::string& slideP
 
 // The custom shows of `source`, noted in the target once per source.
 void noteCustomShows(PresentationDocument& target, PresentationDocument& source) {
-  if (target.showsNoted(source.serial())) return;
-  std::vector<PresentationDocument::PendingShow> shows;
+  if (TransferLedger::of(target).showsNoted(source.serial())) return;
+  std::vector<TransferLedger::PendingShow> shows;
   Relationships& rels = source.presentationPart().relationships();
   for (pugi::xml_node show : childrenNamed(
            childInNamespace(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
-    PresentationDocument::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
+    TransferLedger::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
     for (pugi::xml_node slide : childrenNamed(childInNamespace(show, ns::kPresentation, "sldLst"), "sld")) {
       const Relationship* rel = rels.find(relationshipAttribute(slide, "id"));
       if (rel && !rel->external && !rel->targetPart.empty())
@@ -477,7 +479,7 @@ void noteCustomShows(PresentationDocument& target, PresentationDocument& source)
     }
     shows.push_back(std::move(pending));
   }
-  target.noteShows(source.serial(), std::move(shows));
+  TransferLedger::of(target).noteShows(source.serial(), std::move(shows));
 }
 
 // The typefaces a slide names, with its theme's major and minor Latin fonts
@@ -638,7 +640,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       from.verifyStored();
       to.copyContentFrom(from);
       copier.slideId = target.appendSlide(to, source.sectionOf(from.name()));
-      target.slidePasted(source.serial(), partKey(from.name()), to.name());
+      TransferLedger::of(target).slidePasted(source.serial(), partKey(from.name()), to.name());
       if (referenceMaster) {
         copier.layoutTarget = targetLayout(target, *referenceMaster, sourceLayout);
       } else {

@@ -1,4 +1,4 @@
-#include "engine/model/TextDefaults.h"
+#include "engine/transfer/TextDefaults.h"
 
 #include <string>
 #include <string_view>

@@ -1,0 +1,96 @@
+#include "engine/transfer/TransferLedger.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/model/PartContent.h"
+#include "engine/model/PresentationDocument.h"
+#include "engine/package/Part.h"
+#include "engine/package/RelationshipTypes.h"
+
+namespace deckweld::engine {
+
+TransferLedger& TransferLedger::of(PresentationDocument& document) {
+  if (auto* ledger = dynamic_cast<TransferLedger*>(document.ledger())) return *ledger;
+  auto ledger = std::make_unique<TransferLedger>(document);
+  TransferLedger& made = *ledger;
+  document.setLedger(std::move(ledger));
+  return made;
+}
+
+const std::string* TransferLedger::pastedCopyOf(std::uint64_t source, const std::string& slideKey) const {
+  auto presentation = pastedSlides_.find(source);
+  if (presentation == pastedSlides_.end()) return nullptr;
+  auto slide = presentation->second.find(slideKey);
+  return slide == presentation->second.end() ? nullptr : &slide->second;
+}
+
+void TransferLedger::slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy) {
+  auto& copies = pastedSlides_[source];
+  Package& package = document_.package();
+  // A paste taken back leaves no copy behind: the jumps this one resolved
+  // wait again, pointing at their own parts as waiting jumps do.
+  document_.onRollBack([this, &package, source, before = copies, waiting = pendingJumps_] {
+    for (const PendingJump& jump : waiting) {
+      if (Part* holder = package.find(jump.holder))
+        holder->relationships().retarget(jump.relationshipId, jump.holder);
+    }
+    pastedSlides_[source] = before;
+    pendingJumps_ = waiting;
+  });
+  if (copies.count(slideKey) != 0) copies.clear();
+  copies[slideKey] = copy;
+  auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
+    if (jump.source != source || jump.wanted != slideKey) return false;
+    if (Part* holder = package.find(jump.holder)) holder->relationships().retarget(jump.relationshipId, copy);
+    return true;
+  });
+  pendingJumps_.erase(resolved, pendingJumps_.end());
+}
+
+void TransferLedger::addPendingJump(PendingJump jump) {
+  document_.onRollBack([this] { pendingJumps_.pop_back(); });
+  pendingJumps_.push_back(std::move(jump));
+}
+
+void TransferLedger::noteShows(std::uint64_t source, std::vector<PendingShow> shows) {
+  notedShowSources_.insert(source);
+  for (PendingShow& show : shows) pendingShows_.push_back(std::move(show));
+}
+
+void TransferLedger::beforeSave(PresentationDocument&) {
+  removePendingJumps();
+  writePendingShows();
+}
+
+void TransferLedger::afterRollBack(PresentationDocument&) { fingerprints_.clear(); }
+
+void TransferLedger::removePendingJumps() {
+  std::unordered_map<std::string, std::vector<std::string>> byHolder;
+  for (const PendingJump& jump : pendingJumps_) byHolder[jump.holder].push_back(jump.relationshipId);
+  pendingJumps_.clear();
+  for (auto& [name, ids] : byHolder) {
+    Part* holder = document_.package().find(name);
+    if (!holder) continue;
+    for (const std::string& id : ids) holder->relationships().remove(id);
+    if (isParsableXml(holder->contentType())) removeRelationshipReferences(*holder, ids);
+  }
+}
+
+void TransferLedger::writePendingShows() {
+  std::vector<PendingShow> shows;
+  shows.swap(pendingShows_);
+  notedShowSources_.clear();
+  for (const PendingShow& show : shows) {
+    std::vector<std::string> relIds;
+    for (const std::string& key : show.slideKeys) {
+      const std::string* copy = pastedCopyOf(show.source, key);
+      const int index = copy ? document_.indexOfSlide(*copy) : 0;
+      if (index > 0) relIds.push_back(document_.slides()[static_cast<std::size_t>(index) - 1].relationshipId);
+    }
+    if (relIds.empty()) continue;
+    document_.addCustomShow(show.name, relIds);
+  }
+}
+
+}  // namespace deckweld::engine

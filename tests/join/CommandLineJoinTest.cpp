@@ -712,7 +712,9 @@ TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
     ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
     ASSERT_GT(parent, 1);
     EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join (signal " << signal << ")";
-    EXPECT_TRUE(fs::is_empty(temporary)) << "signal " << signal;
+    std::string left;
+    for (const auto& entry : fs::recursive_directory_iterator(temporary)) left += "\n " + entry.path().string();
+    EXPECT_TRUE(left.empty()) << "signal " << signal << ", left in the temporary folder:" << left;
   }
 }
 

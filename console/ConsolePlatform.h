@@ -109,6 +109,7 @@ class RunSettings : public SettingsStore {
 class NoShell : public Shell {
  public:
   bool openFolder(const std::string&) override { return false; }
+  bool openFile(const std::string&) override { return false; }
 };
 
 // What a console run is told: where its messages go, whether that is a

@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ListControl.h"
+#include "platform/Shell.h"
 #include "platform/WindowControls.h"
 
 namespace deckweld {
@@ -95,6 +96,11 @@ std::string joinedInPartMessage(int joined, int files) {
          " files are wholly in joined.ppt. The error report before this message names the others.";
 }
 
+std::string joinStoppedMessage(int joined, int files) {
+  return "Joining was stopped. " + std::to_string(joined) + " of " + std::to_string(files) +
+         " files are in joined.ppt.";
+}
+
 std::string joinFailedMessage() {
   return "Join failed. Please email " + supportAddress() +
          " a screenshot of this message if you have any questions.";
@@ -110,15 +116,42 @@ JoinSteps& JoinDriver::steps() const {
   return *steps_;
 }
 
+void JoinDriver::requestStop() noexcept {
+  if (joinRunning_) stopRequested_ = true;
+}
+
+bool JoinDriver::askToStop() {
+  if (!joinRunning_ || stopRequested_) return false;
+  const bool yes = platform_.dialogs.messageBox(kStopQuestion, MessageButtons::YesNo, MessageIcon::None,
+                                                kApplicationTitle) == MessageResult::Yes;
+  // The join may have ended while the question was up.
+  if (yes) requestStop();
+  return yes;
+}
+
+void JoinDriver::tellOutputWritten(const std::string& text, const std::string& output) {
+  Platform& p = platform_;
+  const int chosen =
+      p.dialogs.messageBoxWithActions(text, kApplicationTitle, {kOpenOutputButton, kShowInFolderButton});
+  if (chosen == 1 && !p.shell.openFile(output)) tell(p.dialogs, kNoProgramForOutputMessage);
+  if (chosen == 2) {
+    const std::size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
+    if (!p.shell.openFolder(folder)) tell(p.dialogs, kNoFileBrowserMessage);
+  }
+}
+
 JoinOutcome JoinDriver::startJoining() {
   // A join already runs (this click came through its event pumping).
   if (joinRunning_) return JoinOutcome::AlreadyRunning;
+  stopRequested_ = false;
   joinRunning_ = true;
   summary_ = JoinSummary{};
   const unsigned long reportsBefore = errorReportsShown();
   const JoinOutcome outcome = join();
   summary_.errorReports = errorReportsShown() - reportsBefore;
   joinRunning_ = false;
+  stopRequested_ = false;
   return outcome;
 }
 
@@ -208,6 +241,12 @@ JoinOutcome JoinDriver::join() {
     }
     entries.push_back(std::move(entry));
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
+    // Asked to stop: the output keeps the entries joined so far and the join
+    // ends as after its last entry.
+    if (stopRequested_ && i < n) {
+      summary_.stopped = true;
+      break;
+    }
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).
   trap.step(138, [&] {
@@ -242,9 +281,15 @@ JoinOutcome JoinDriver::join() {
       if (previous) previous->discard();
     });
     trap.step(148, [&] {
-      tell(p.dialogs, summary_.joinedWhole == summary_.files
-                          ? std::string(kDoneMessage)
-                          : joinedInPartMessage(summary_.joinedWhole, summary_.files));
+      std::string text;
+      if (summary_.stopped) {
+        text = joinStoppedMessage(summary_.joinedWhole, summary_.files);
+      } else if (summary_.joinedWhole == summary_.files) {
+        text = kDoneMessage;
+      } else {
+        text = joinedInPartMessage(summary_.joinedWhole, summary_.files);
+      }
+      tellOutputWritten(text, output);
     });
     return JoinOutcome::Done;
   }

@@ -5,6 +5,7 @@
 // wrote one.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ inline constexpr const char* kFolderMissingMessage = "Folder does not exist. Ple
 inline constexpr const char* kDoneMessage = "Done.";
 inline constexpr const char* kProgressIdleText = "Progress Bar";
 inline constexpr const char* kProcessingPrefix = "Processing: ";
+// The buttons the end message of a join that wrote the output offers beside OK.
+inline constexpr const char* kOpenOutputButton = "Open joined.ppt";
+inline constexpr const char* kShowInFolderButton = "Show in Folder";
+inline constexpr const char* kNoProgramForOutputMessage =
+    "No program was found to open joined.ppt. It is in the output folder.";
+inline constexpr const char* kNoFileBrowserMessage = "No file browser was found to show the output folder.";
+// Asked when the user wants a running join to stop (Escape in the window).
+inline constexpr const char* kStopQuestion = "Stop joining after the current file?";
 
 // "Join failed. Please email " + support address + " a screenshot of this
 // message if you have any questions."
@@ -42,6 +51,10 @@ std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing
 // "Done." and, on a line of its own, how many files are wholly in it.
 std::string joinedInPartMessage(int joined, int files);
 
+// The end message of a join that was stopped with the output written: that
+// it was stopped, and how many files are wholly in the output.
+std::string joinStoppedMessage(int joined, int files);
+
 // The progress value before entry i of c: the integer part of (i / c) * 100,
 // divided first, in double precision. Fails with 11 when c is 0.
 int progressPercent(int i, int c);
@@ -61,6 +74,7 @@ struct JoinSummary {
   int joinedWhole = 0;             // entries all of whose slides are in the output written
   unsigned long errorReports = 0;  // error reports shown from the first test to the end
   bool outputWritten = false;      // "Done.": the output path holds a file this join wrote
+  bool stopped = false;            // asked to stop, it ended before the last entry
 };
 
 class JoinDriver {
@@ -76,16 +90,30 @@ class JoinDriver {
 
   JoinOutcome startJoining();
 
+  // Asks the running join to end after the entry it is joining: the output
+  // then holds the entries joined so far. Safe from any thread; does nothing
+  // when no join runs.
+  void requestStop() noexcept;
+  // Asks the user whether the running join should stop after the current
+  // entry, and asks it to stop on Yes. False, without a question, when no
+  // join runs or a stop is asked for already.
+  bool askToStop();
+  bool stopRequested() const { return stopRequested_; }
+
   // The last press that got past the running test; zeros before any.
   const JoinSummary& lastJoin() const { return summary_; }
 
  private:
   JoinOutcome join();
   JoinSteps& steps() const;
+  // The end message of a join that wrote output, with its offers to open it
+  // or its folder; the one chosen is carried out.
+  void tellOutputWritten(const std::string& text, const std::string& output);
 
   Platform& platform_;
   JoinSteps* steps_;
-  bool joinRunning_ = false;
+  std::atomic<bool> joinRunning_ = false;
+  std::atomic<bool> stopRequested_ = false;
   JoinSummary summary_;
 };
 

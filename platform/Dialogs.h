@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace deckweld {
 
@@ -23,6 +24,16 @@ class Dialogs {
   // Shows text (CR, CR LF and LF each break a line) and waits for the answer.
   virtual MessageResult messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                    const std::string& caption) = 0;
+  // A message with OK and, beside it, buttons of the caller's (labels in
+  // order). Returns 0 for OK (also a box closed otherwise), else the number,
+  // from 1, of the caller's button pressed. A dialog that cannot offer more
+  // than OK shows the text as an OK box.
+  virtual int messageBoxWithActions(const std::string& text, const std::string& caption,
+                                    const std::vector<std::string>& actions) {
+    (void)actions;
+    messageBox(text, MessageButtons::Ok, MessageIcon::None, caption);
+    return 0;
+  }
   // Empty text when cancelled; one chosen file gives its full path; several give
   // the folder, then each name, separated by NUL characters. A selection that
   // does not fit maxFileSize fails with error 20476.

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <cstdlib>
 
@@ -154,6 +155,11 @@ void Form1::wire() {
   connect(ppt97Item_, &QAction::toggled, this, &Form1::Frame1_Ppt97_Toggled);
   connect(text1_, &QLineEdit::customContextMenuRequested, this, &Form1::Text1_ContextMenu);
   listView1_->setEvents(&listEvents_);
+  // Escape anywhere in the window offers to stop a running join; the join
+  // pumps events between its files, so the key is seen while it runs.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setObjectName(QStringLiteral("StopJoiningShortcut"));
+  connect(escape, &QShortcut::activated, this, &Form1::Form_Escape);
   // Start-up steps 108 and 124: the sample list, built when it is missing.
   startupSteps_.push_back(BuildSampleListAtStartup);
   outputFolder_.setChangeHandler([this] { Text1_Change(); });
@@ -271,6 +277,9 @@ QMenu* Form1::text1ContextMenu() {
 }
 void Form1::Frame1_Ppt97_Toggled(bool checked) {
   run([this, checked] { setPpt97Output(platform_.settings, checked); });
+}
+void Form1::Form_Escape() {
+  run([this] { joinDriver_.askToStop(); });
 }
 void Form1::PushButton_MouseMove() {
   run([this] { pointerOverButton(pointer_); });

@@ -110,6 +110,7 @@ class Form1 : public QWidget, private StartupWindow {
   void Text1_Change();
   void Text1_ContextMenu(const QPoint& at);
   void Frame1_Ppt97_Toggled(bool checked);
+  void Form_Escape();
   void PushButton_MouseMove();
   void Background_MouseMove();
 

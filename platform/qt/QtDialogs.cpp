@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 #include "platform/Failure.h"
@@ -107,21 +108,11 @@ long openFilesBufferLength(const std::string& result) {
   return characters + 2;
 }
 
-MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
-                                    const std::string& caption) {
-  QMessageBox box(parentForDialog());
-  box.setObjectName(QStringLiteral("DeckweldMessageBox"));
-  box.setWindowTitle(qs(caption));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(displayText(text));
-  box.setIcon(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
-  if (buttons == MessageButtons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-  } else {
-    box.setStandardButtons(QMessageBox::Ok);
-  }
+namespace {
+
+// Shows a prepared box and waits for the answer: wide enough for its title,
+// modal, and answered only by a key or a click begun once it is up.
+int runBox(QMessageBox& box) {
   // A box is only as wide as its text, and a window manager cuts the title
   // ("Done." showed as "D..."); a spacer across the box's grid keeps room for it.
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -146,9 +137,52 @@ MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons butt
   // manager would put a new window behind the one in use.
   box.raise();
   box.activateWindow();
-  const int answer = box.exec();
+  return box.exec();
+}
+
+}  // namespace
+
+MessageResult QtDialogs::messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
+                                    const std::string& caption) {
+  QMessageBox box(parentForDialog());
+  box.setObjectName(QStringLiteral("DeckweldMessageBox"));
+  box.setWindowTitle(qs(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(displayText(text));
+  box.setIcon(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
+  if (buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+  }
+  const int answer = runBox(box);
   if (buttons == MessageButtons::Ok) return MessageResult::Ok;
   return answer == QMessageBox::Yes ? MessageResult::Yes : MessageResult::No;
+}
+
+int QtDialogs::messageBoxWithActions(const std::string& text, const std::string& caption,
+                                     const std::vector<std::string>& actions) {
+  QMessageBox box(parentForDialog());
+  box.setObjectName(QStringLiteral("DeckweldMessageBox"));
+  box.setWindowTitle(qs(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(displayText(text));
+  box.setIcon(QMessageBox::NoIcon);
+  // OK stays the default and the answer of Escape: the caller's buttons are
+  // offers beside it, never taken by a key pressed out of habit.
+  QAbstractButton* ok = box.addButton(QMessageBox::Ok);
+  std::vector<QAbstractButton*> offered;
+  for (const std::string& action : actions)
+    offered.push_back(box.addButton(qs(action), QMessageBox::ActionRole));
+  box.setDefaultButton(qobject_cast<QPushButton*>(ok));
+  box.setEscapeButton(ok);
+  runBox(box);
+  for (std::size_t i = 0; i < offered.size(); ++i) {
+    if (box.clickedButton() == offered[i]) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 std::string QtDialogs::openFiles(const OpenFilesRequest& request) {

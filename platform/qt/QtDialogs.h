@@ -23,6 +23,8 @@ class QtDialogs : public Dialogs {
 
   MessageResult messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                            const std::string& caption) override;
+  int messageBoxWithActions(const std::string& text, const std::string& caption,
+                            const std::vector<std::string>& actions) override;
   std::string openFiles(const OpenFilesRequest& request) override;
   std::string pickFolder(const std::string& title, const std::string& startFolder) override;
   std::string inputBox(const std::string& prompt, const std::string& caption,

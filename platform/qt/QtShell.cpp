@@ -36,4 +36,10 @@ bool QtShell::openFolder(const std::string& folder) {
   return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
+bool QtShell::openFile(const std::string& file) {
+  // The desktop picks the program by the file's type, as a double click in
+  // the file browser does.
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+}
+
 }  // namespace deckweld

@@ -21,6 +21,13 @@ MessageResult FakeDialogs::messageBox(const std::string& text, MessageButtons bu
   return takeFront(messageAnswers, fallback);
 }
 
+int FakeDialogs::messageBoxWithActions(const std::string& text, const std::string& caption,
+                                       const std::vector<std::string>& actions) {
+  messages.push_back({text, MessageButtons::Ok, MessageIcon::None, caption});
+  actionsOffered.push_back(actions);
+  return takeFront(actionAnswers, 0);
+}
+
 std::string FakeDialogs::openFiles(const OpenFilesRequest& request) {
   openFilesRequests.push_back(request);
   if (openFilesFailure) {

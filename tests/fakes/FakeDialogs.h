@@ -26,6 +26,7 @@ class FakeDialogs : public Dialogs {
   std::optional<long> openFilesFailure;      // next openFiles fails with this number
   std::deque<std::string> folderAnswers;     // "" = cancel
   std::deque<std::string> inputAnswers;      // "" = cancel
+  std::deque<int> actionAnswers;             // boxes with buttons of the caller's; 0 = OK
 
   // What was shown.
   std::vector<ShownMessage> messages;
@@ -35,9 +36,13 @@ class FakeDialogs : public Dialogs {
     std::string prompt, caption, defaultText;
   };
   std::vector<InputRequest> inputRequests;
+  // The caller's buttons of each box that had some (the box is among `messages` too).
+  std::vector<std::vector<std::string>> actionsOffered;
 
   MessageResult messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                            const std::string& caption) override;
+  int messageBoxWithActions(const std::string& text, const std::string& caption,
+                            const std::vector<std::string>& actions) override;
   std::string openFiles(const OpenFilesRequest& request) override;
   std::string pickFolder(const std::string& title, const std::string& startFolder) override;
   std::string inputBox(const std::string& prompt, const std::string& caption,

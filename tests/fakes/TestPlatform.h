@@ -40,8 +40,13 @@ class FakeShell : public Shell {
     opened.push_back(folder);
     return opens;
   }
-  std::vector<std::string> opened;
-  bool opens = true;  // what openFolder answers
+  bool openFile(const std::string& file) override {
+    openedFiles.push_back(file);
+    return opens;
+  }
+  std::vector<std::string> opened;       // folders, in order
+  std::vector<std::string> openedFiles;  // files, in order
+  bool opens = true;                     // what openFolder and openFile answer
 };
 
 struct TestPlatform {

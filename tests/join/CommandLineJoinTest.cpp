@@ -713,7 +713,8 @@ TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
     ASSERT_GT(parent, 1);
     EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join (signal " << signal << ")";
     std::string left;
-    for (const auto& entry : fs::recursive_directory_iterator(temporary)) left += "\n " + entry.path().string();
+    for (const auto& entry : fs::recursive_directory_iterator(temporary))
+      left += "\n " + entry.path().string();
     EXPECT_TRUE(left.empty()) << "signal " << signal << ", left in the temporary folder:" << left;
   }
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "FakeDialogs.h"
+#include "ModalDriver.h"
 #include "TempHome.h"
 #include "TestPlatform.h"
 #include "app/ConverterHooks.h"
@@ -78,6 +79,11 @@ class NotingDialogs : public QtDialogs {
     asked.push_back(displayText(text));
     return QtDialogs::messageBox(text, buttons, icon, caption);
   }
+  int messageBoxWithActions(const std::string& text, const std::string& caption,
+                            const std::vector<std::string>& actions) override {
+    asked.push_back(displayText(text));
+    return QtDialogs::messageBoxWithActions(text, caption, actions);
+  }
   QStringList asked;
 };
 
@@ -127,6 +133,9 @@ class JoinInWindowTest : public QObject {
   void ppt97ItemSaysLibreOfficeIsNeededWithoutIt();
   void closingTheWindowDuringAJoinLeavesNoPrivateFolder();
   void everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder();
+  void doneBoxOffersTheOutputToTheDesktop_data();
+  void doneBoxOffersTheOutputToTheDesktop();
+  void escapeDuringAJoinStopsAfterTheCurrentFile();
 
  private:
   test::TempHome& home_;
@@ -393,6 +402,145 @@ void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder
   };
   QCOMPARE(finals, (QStringList{inPart(1, 3), failed, inPart(1, 2), inPart(1, 2), failed}));
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// The deck each slide of a joined file came from, by the titles the deck
+// builder gives ("<deck> slide <n>"); "?" for a slide of none of them.
+QStringList slideDecks(const std::string& path, const QStringList& decks) {
+  QStringList result;
+  const testsupport::PackageView view(path);
+  for (const auto& slide : view.slides()) {
+    QString found = QStringLiteral("?");
+    for (const QString& deck : decks) {
+      if (view.content(slide).find(deck.toStdString() + " slide ") != std::string::npos) found = deck;
+    }
+    result << found;
+  }
+  return result;
+}
+
+void JoinInWindowTest::doneBoxOffersTheOutputToTheDesktop_data() {
+  QTest::addColumn<QString>("button");
+  QTest::addColumn<bool>("opensFile");    // joined.ppt with its default program
+  QTest::addColumn<bool>("showsFolder");  // the output folder in the file browser
+  QTest::newRow("Open joined.ppt") << QString::fromLatin1(kOpenOutputButton) << true << false;
+  QTest::newRow("Show in Folder") << QString::fromLatin1(kShowInFolderButton) << false << true;
+  QTest::newRow("OK") << QStringLiteral("OK") << false << false;
+}
+
+void JoinInWindowTest::doneBoxOffersTheOutputToTheDesktop() {
+  QFETCH(QString, button);
+  QFETCH(bool, opensFile);
+  QFETCH(bool, showsFolder);
+  QTemporaryDir work;
+  const std::string output = (work.path() + QStringLiteral("/out")).toStdString();
+  QDir().mkpath(QString::fromStdString(output));
+  saveDeck(work.path().toStdString() + "/a.pptx", "Alpha", 1);
+
+  QtDialogs dialogs;
+  QtSettingsStore settings;
+  PosixFileSystem files;
+  test::FakeShell shell;
+  ProcessAutomationRegistry registry;
+  const auto server = engine::registerPresentationEngine(registry);
+  Form1 form({dialogs, settings, files, shell, registry});
+  dialogs.setOwner(&form);
+  PowerPointJoinSteps steps(form.platform());
+  form.setJoinSteps(&steps);
+  QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
+  form.show();
+  form.listView1().addItem(work.path().toStdString() + "/a.pptx");
+  form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromStdString(output));
+
+  QString shown;
+  QStringList offered;
+  test::whenModalOpens([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    shown = box->text();
+    QAbstractButton* chosen = nullptr;
+    for (QAbstractButton* candidate : box->buttons()) {
+      const QString text = candidate->text().remove(QLatin1Char('&'));
+      offered << text;
+      if (text == button) chosen = candidate;
+    }
+    if (chosen == nullptr) chosen = box->button(QMessageBox::Ok);
+    chosen->click();
+  });
+  QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
+  QCOMPARE(shown, QStringLiteral("Done."));
+  QVERIFY2(offered.contains(QStringLiteral("OK")), qPrintable(offered.join(QLatin1Char(','))));
+  QVERIFY(offered.contains(QString::fromLatin1(kOpenOutputButton)));
+  QVERIFY(offered.contains(QString::fromLatin1(kShowInFolderButton)));
+  QCOMPARE(shell.openedFiles,
+           opensFile ? std::vector<std::string>{output + "/joined.ppt"} : std::vector<std::string>{});
+  QCOMPARE(shell.opened, showsFolder ? std::vector<std::string>{output} : std::vector<std::string>{});
+  QCOMPARE(slideCount(output + "/joined.ppt"), 1);
+}
+
+void JoinInWindowTest::escapeDuringAJoinStopsAfterTheCurrentFile() {
+  QTemporaryDir work;
+  const std::string folder = work.path().toStdString();
+  const QStringList names = {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma"),
+                             QStringLiteral("Delta")};
+  for (const QString& name : names)
+    saveDeck(folder + "/" + name.toStdString() + ".pptx", name.toStdString(), 2);
+  // An old output that the stopped join replaces.
+  saveDeck(folder + "/joined.ppt", "Old", 1);
+
+  NotingDialogs dialogs;
+  QtSettingsStore settings;
+  PosixFileSystem files;
+  test::FakeShell shell;
+  ProcessAutomationRegistry registry;
+  const auto server = engine::registerPresentationEngine(registry);
+  Form1 form({dialogs, settings, files, shell, registry});
+  dialogs.setOwner(&form);
+  PowerPointJoinSteps steps(form.platform());
+  form.setJoinSteps(&steps);
+  QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  for (const QString& name : names) form.listView1().addItem(folder + "/" + name.toStdString() + ".pptx");
+  form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(work.path());
+
+  // Escape while the second file is the current one (the join pumps events
+  // after showing it, before joining it); every box is answered with Enter,
+  // which says Yes to the question.
+  BoxAnswerer answerer(form);
+  QTimer escape;
+  escape.setInterval(0);
+  int pressed = 0;
+  QObject::connect(&escape, &QTimer::timeout, [&] {
+    if (form.platform().progress.text() != std::string(kProcessingPrefix) + "Beta.pptx") return;
+    escape.stop();
+    ++pressed;
+    QTest::keyClick(&form.pushButton(2), Qt::Key_Escape);
+  });
+  escape.start();
+  QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
+  QCOMPARE(pressed, 1);
+  QVERIFY2(answerer.problems.isEmpty(), qPrintable(answerer.problems.join(QLatin1Char('\n'))));
+  QCOMPARE(dialogs.asked, (QStringList{QString::fromLatin1(kStopQuestion),
+                                       QString::fromStdString(joinStoppedMessage(2, 4))}));
+  QVERIFY(form.joinDriver().lastJoin().stopped);
+  const std::string joined = folder + "/joined.ppt";
+  const auto problems = testsupport::checkPackage(joined);
+  QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
+  QCOMPARE(slideDecks(joined, names + QStringList{QStringLiteral("Old")}),
+           (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                        QStringLiteral("Beta")}));
+  // Nothing of the join is left beside the output, the old one included.
+  QStringList left = QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+  left.sort();
+  QCOMPARE(left, (QStringList{QStringLiteral("Alpha.pptx"), QStringLiteral("Beta.pptx"),
+                              QStringLiteral("Delta.pptx"), QStringLiteral("Gamma.pptx"),
+                              QStringLiteral("joined.ppt")}));
+
+  // Escape with no join running asks nothing.
+  form.activateWindow();
+  QTest::keyClick(&form, Qt::Key_Escape);
+  QCOMPARE(dialogs.asked.size(), qsizetype{2});
 }
 
 DECKWELD_QTEST_MAIN_IN_TEMP_HOME(JoinInWindowTest)

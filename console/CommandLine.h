@@ -40,8 +40,16 @@ inline constexpr const char* kJoinUsage =
     "     was shown; the last report names each FILE not wholly in joined.ppt with\n"
     "     its reason, and \"N of M files joined\" is printed last (N counts the\n"
     "     files all of whose slides are in joined.ppt)\n"
+    "  4  the join was stopped by SIGINT or SIGTERM after the FILE it was joining:\n"
+    "     joined.ppt holds the FILEs joined until then, and \"N of M files joined\"\n"
+    "     is printed last; a second signal ends it at once, leaving the last\n"
+    "     complete joined.ppt (or the old one) and no temporary file\n"
     "  1  no joined.ppt was written (an old one is left as it was)\n"
     "  2  the command line is wrong; nothing was tried\n";
+
+// Printed when a first SIGINT or SIGTERM asks the join to stop.
+inline constexpr const char* kStoppingMessage =
+    "Stopping after the current file (a second signal ends at once).\n";
 
 struct CommandLine {
   bool help = false;

@@ -4,6 +4,7 @@ namespace deckweld {
 
 int exitStatusOf(JoinOutcome outcome, const JoinSummary& summary) {
   if (outcome != JoinOutcome::Done || !summary.outputWritten) return ExitStatus::NoOutput;
+  if (summary.stopped) return ExitStatus::Stopped;
   if (summary.errorReports > 0 || summary.joinedWhole < summary.files) return ExitStatus::JoinedInPart;
   return ExitStatus::JoinedWhole;
 }

@@ -12,6 +12,7 @@ constexpr int JoinedWhole = 0;       // joined.ppt written with every file whole
 constexpr int NoOutput = 1;          // no joined.ppt written by this run (any old one is as it was)
 constexpr int WrongCommandLine = 2;  // nothing tried
 constexpr int JoinedInPart = 3;      // joined.ppt written, a file not wholly in it or a report shown
+constexpr int Stopped = 4;           // stopped by SIGINT or SIGTERM; joined.ppt holds the files joined before
 }  // namespace ExitStatus
 
 int exitStatusOf(JoinOutcome outcome, const JoinSummary& summary);

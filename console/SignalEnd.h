@@ -1,6 +1,8 @@
-// Ending on SIGINT, SIGTERM and SIGHUP with the program's own clean-up: the
-// signals are taken by a thread of their own, which runs the clean-up and
-// ends the process with status 128 + the signal.
+// deckweld-join's answer to SIGINT, SIGTERM and SIGHUP, taken by a thread of
+// its own. A first SIGINT or SIGTERM asks the join to stop after the file it
+// is joining; a second one, or SIGHUP, ends the process at once: the
+// program's own clean-up, then every undo registered with EndAtOnce
+// (temporary files, the old output set aside), status 128 + the signal.
 #pragma once
 
 #include <functional>
@@ -8,7 +10,9 @@
 namespace deckweld {
 
 // Call before any other thread starts (the signals are blocked in every
-// thread made afterwards). cleanUp must not wait for the main thread.
-void endOnSignals(std::function<void()> cleanUp);
+// thread made afterwards). stop returns false when there is no join to stop,
+// and the signal then ends the process at once. Neither function may wait
+// for the main thread.
+void endOnSignals(std::function<bool()> stop, std::function<void()> cleanUp);
 
 }  // namespace deckweld

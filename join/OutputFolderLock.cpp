@@ -3,6 +3,8 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/EndAtOnce.h"
+
 namespace deckweld {
 
 std::string outputLockPath(const std::string& outputPath) {
@@ -25,9 +27,14 @@ OutputFolderLock::OutputFolderLock(FileSystem& files, const std::string& outputP
     // An unreadable record is no record: nothing is taken over.
   }
   recordEmpty_ = left_.empty();
+  // A program ending at once leaves the folder as the end of a join does.
+  endUndo_ = EndAtOnce::add([this] {
+    if (recordEmpty_) lock_->removeFile();
+  });
 }
 
 OutputFolderLock::~OutputFolderLock() {
+  if (endUndo_ != 0) EndAtOnce::remove(endUndo_);
   if (lock_ && recordEmpty_) lock_->removeFile();
 }
 

@@ -52,6 +52,7 @@ class OutputFolderLock {
 
  private:
   std::unique_ptr<FileLock> lock_;
+  unsigned long endUndo_ = 0;  // the lock file's removal should the program end at once
   bool heldElsewhere_ = false;
   std::vector<std::string> left_;
   bool recordEmpty_ = true;

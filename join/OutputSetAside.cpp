@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "join/OutputFolderLock.h"
+#include "platform/EndAtOnce.h"
 
 namespace deckweld {
 
@@ -34,6 +35,22 @@ OutputSetAside::OutputSetAside(FileSystem& files, std::string outputPath, Output
   if (canonicalFolder_.empty() || canonicalFolder_.back() != '/') canonicalFolder_ += '/';
 }
 
+OutputSetAside::~OutputSetAside() {
+  if (endUndo_ != 0) EndAtOnce::remove(endUndo_);
+}
+
+void OutputSetAside::endAtOnce() noexcept {
+  try {
+    if (outputWritten()) {
+      discard();
+    } else {
+      putBack();
+    }
+  } catch (...) {
+    // What stays is recorded, and found by the next join.
+  }
+}
+
 // The folder resolved (links, "..", "."), the name kept: the file itself may
 // be gone or replaced, its place is what counts.
 std::string OutputSetAside::canonicalFile(const std::string& path) const {
@@ -53,6 +70,9 @@ std::string OutputSetAside::freshName() const {
 }
 
 void OutputSetAside::setAside(const std::vector<std::string>& entries) {
+  // The move and its undo at a sudden end are one step.
+  const auto whole = EndAtOnce::hold();
+  if (endUndo_ == 0) endUndo_ = EndAtOnce::add([this] { endAtOnce(); });
   original_ = files_.identityBehind(outputPath_);
   takeOverLeftCopies();
   // Each entry is read as the file it names now, whatever moves next.
@@ -176,6 +196,7 @@ bool OutputSetAside::outputWritten() const {
 }
 
 void OutputSetAside::discard() {
+  const auto whole = EndAtOnce::hold();
   if (holding_) {
     files_.forceDeleteFile(setAsidePath_);
     holding_ = false;
@@ -185,6 +206,7 @@ void OutputSetAside::discard() {
 }
 
 void OutputSetAside::putBack() {
+  const auto whole = EndAtOnce::hold();
   // Never over a file that has taken the output's name meanwhile: the copy
   // then stays recorded, and goes once a later join has written an output.
   if (holding_ && files_.moveToFreeName(setAsidePath_, outputPath_)) holding_ = false;

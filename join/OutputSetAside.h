@@ -34,6 +34,9 @@ class OutputSetAside {
   // lock: the folder's lock this join holds, for the record of its copies;
   // without one, a copy left by an interrupted join is not known.
   OutputSetAside(FileSystem& files, std::string outputPath, OutputFolderLock* lock = nullptr);
+  ~OutputSetAside();
+  OutputSetAside(const OutputSetAside&) = delete;
+  OutputSetAside& operator=(const OutputSetAside&) = delete;
 
   // Moves what is at the output path aside (a folder stays where it is). A
   // set-aside copy left by a join that was interrupted before it wrote an
@@ -74,6 +77,9 @@ class OutputSetAside {
   void moveAside();
   void recordCopies();
   void removeStaleCopies();
+  // Should the program end at once: the end of a join, as far as the files
+  // stand (the copy removed when an output was written, else put back).
+  void endAtOnce() noexcept;
 
   FileSystem& files_;
   OutputFolderLock* lock_;
@@ -87,6 +93,7 @@ class OutputSetAside {
   bool holding_ = false;                     // the set-aside copy is this join's
   std::vector<std::string> staleCopies_;     // names of copies of gone joins, removed at the end
   std::map<std::string, bool> resolved_;     // entry -> it named the output before the move
+  unsigned long endUndo_ = 0;                // endAtOnce's registration
 };
 
 }  // namespace deckweld

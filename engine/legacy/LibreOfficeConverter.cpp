@@ -17,6 +17,7 @@
 
 #include "engine/legacy/ChildProcess.h"
 #include "engine/legacy/SharedOffice.h"
+#include "platform/EndAtOnce.h"
 #include "platform/Failure.h"
 
 namespace deckweld::engine {
@@ -181,11 +182,15 @@ void replaceAtomically(const std::string& target, const std::string& source) {
   std::string pattern = (folder / ("." + targetPath.filename().string() + ".deckweld-XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  // Made and registered in one step: a program ending at once removes it.
+  std::unique_lock whole = EndAtOnce::hold();
   const int fd = mkstemp(name.data());
   if (fd < 0) {
     fail("Cannot write " + quoted(target) + ": " + std::strerror(errno) + ".");
   }
   const std::string temporary(name.data());
+  const unsigned long endUndo = EndAtOnce::add([temporary] { ::unlink(temporary.c_str()); });
+  whole.unlock();
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
@@ -213,11 +218,12 @@ void replaceAtomically(const std::string& target, const std::string& source) {
   if (in >= 0) close(in);
   if (err == 0 && fsync(fd) != 0) err = errno;
   if (close(fd) != 0 && err == 0) err = errno;
+  whole.lock();
   if (err == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(temporary.c_str());
-    fail("Cannot write " + quoted(target) + ": " + std::strerror(err) + ".");
-  }
+  if (err != 0) unlink(temporary.c_str());
+  EndAtOnce::remove(endUndo);
+  whole.unlock();
+  if (err != 0) fail("Cannot write " + quoted(target) + ": " + std::strerror(err) + ".");
 }
 
 // Whether a folder is a private folder of this user: a real folder, not a

@@ -16,6 +16,7 @@
 #include "engine/package/WrittenFiles.h"
 #include "engine/package/ZipArchive.h"
 #include "engine/package/ZipRecords.h"
+#include "platform/EndAtOnce.h"
 
 namespace deckweld::engine {
 
@@ -64,6 +65,7 @@ struct ZipWriter::Handle {
   std::string path;
   std::string temporary;
   int fd = -1;
+  unsigned long endUndo = 0;  // the temporary file's removal should the program end at once
   static constexpr std::size_t kBufferSize = 1u << 20;
   Buffer output = takeKept(kept.output);
   char* buffer = output.reserve(kBufferSize);
@@ -89,6 +91,7 @@ struct ZipWriter::Handle {
       ::close(fd);
       std::remove(temporary.c_str());
     }
+    if (endUndo != 0) EndAtOnce::remove(endUndo);
   }
 
   void writeOut(const char* data, std::size_t length) {
@@ -125,10 +128,13 @@ ZipWriter::ZipWriter(const std::string& path) : handle_(std::make_unique<Handle>
   // What interrupted saves of the same target left behind goes first.
   removeStaleSaveFiles(path);
   std::string error;
+  // Made and registered in one step: a program ending at once removes it.
+  const auto whole = EndAtOnce::hold();
   const SaveFile file = createSaveFile(path, error);
   if (file.fd < 0) throw ZipError("cannot create a file beside " + path + " (" + error + ")");
   handle_->temporary = file.path;
   handle_->fd = file.fd;
+  handle_->endUndo = EndAtOnce::add([temporary = file.path] { ::unlink(temporary.c_str()); });
   const int descriptor = file.fd;
   // The new file gets the old one's permissions, or the usual ones.
   struct stat existing {};
@@ -338,10 +344,16 @@ void ZipWriter::commit() {
     std::remove(h.temporary.c_str());
     throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");
   }
-  if (std::rename(h.temporary.c_str(), h.path.c_str()) != 0) {
-    const int err = errno;
-    std::remove(h.temporary.c_str());
-    throw ZipError(std::string("cannot replace ") + h.path + " (" + std::strerror(err) + ")");
+  {
+    // The output is the old file or the new one at any end of the program.
+    const auto whole = EndAtOnce::hold();
+    if (std::rename(h.temporary.c_str(), h.path.c_str()) != 0) {
+      const int err = errno;
+      std::remove(h.temporary.c_str());
+      throw ZipError(std::string("cannot replace ") + h.path + " (" + std::strerror(err) + ")");
+    }
+    EndAtOnce::remove(h.endUndo);
+    h.endUndo = 0;
   }
   if (const int err = flushFolderOf(h.path); err != 0) {
     throw ZipError(std::string("cannot flush the folder of ") + h.path + " (" + std::strerror(err) + ")");

@@ -41,12 +41,20 @@ struct ChildLimits {
   bool unprivileged = false;
 };
 
-JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
-                const std::vector<std::string>& extraEnvironment = {}) {
+// A deckweld-join started and not yet waited for: its process and the file
+// its standard error goes to.
+struct StartedJoin {
+  pid_t pid = -1;
+  fs::path errors;
+};
+
+StartedJoin startJoin(const std::vector<std::string>& arguments, const std::string& path,
+                      ChildLimits limits = {}, const std::vector<std::string>& extraEnvironment = {}) {
   // One file per run: runs may go on side by side.
   static std::atomic<int> runs{0};
-  const fs::path errors = fs::temp_directory_path() /
-                          ("deckweld-join-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+  StartedJoin started;
+  started.errors = fs::temp_directory_path() /
+                   ("deckweld-join-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
   std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -59,9 +67,8 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
   for (auto& variable : extra) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
-  JoinRun run;
-  const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (errorFd < 0) return run;
+  const int errorFd = ::open(started.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (errorFd < 0) return started;
   const pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
@@ -81,17 +88,33 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
     _exit(127);
   }
   ::close(errorFd);
-  if (pid > 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::ifstream in(errors);
+  started.pid = pid;
+  return started;
+}
+
+// What a started join has printed so far.
+std::string errorsSoFar(const StartedJoin& started) {
+  std::ifstream in(started.errors);
   std::ostringstream text;
   text << in.rdbuf();
-  run.errors = text.str();
-  fs::remove(errors);
+  return text.str();
+}
+
+JoinRun finishJoin(const StartedJoin& started) {
+  JoinRun run;
+  if (started.pid > 0) {
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  run.errors = errorsSoFar(started);
+  fs::remove(started.errors);
   return run;
+}
+
+JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
+                const std::vector<std::string>& extraEnvironment = {}) {
+  return finishJoin(startJoin(arguments, path, limits, extraEnvironment));
 }
 
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
@@ -691,39 +714,6 @@ bool noneAlive(const std::vector<pid_t>& pids) {
   return false;
 }
 
-// A deckweld-join ended by a signal while LibreOffice works takes LibreOffice
-// and its private folders with it.
-TEST_F(CommandLineJoin, EndedBySignalLeavesNoTemporaryFolderNorLibreOffice) {
-  for (int signal : {SIGTERM, SIGINT}) {
-    fs::remove_all(folder / "office-calls");
-    fs::remove_all(folder / "office-pids");
-    const std::string path = fakeOffice(folder, kHangs);
-    const fs::path temporary = folder / "tmp";
-    fs::create_directories(temporary);
-    std::thread join([&] {
-      runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), legacyStandIn(folder / "old.ppt")}, path,
-              {"TMPDIR=" + temporary.string()});
-    });
-    const std::vector<pid_t> offices = notedOffices(folder, 1);
-    // The join is the fake's parent process.
-    const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
-    if (parent > 1) kill(parent, signal);
-    join.join();
-    ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
-    ASSERT_GT(parent, 1);
-    EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join (signal " << signal << ")";
-    std::string left;
-    for (const auto& entry : fs::recursive_directory_iterator(temporary))
-      left += "\n " + entry.path().string();
-    EXPECT_TRUE(left.empty()) << "signal " << signal << ", left in the temporary folder:" << left;
-  }
-}
-
-// --- One join per output folder ----------------------------------------------
-
-const std::string kFolderBusy =
-    "Another join is writing to this folder. Please wait until it has finished, or select another folder.\n";
-
 // The deck each slide of a joined file came from, by the titles the deck
 // builder gives ("<deck> slide <n>"); "?" for a slide of none of them.
 std::vector<std::string> slideDecks(const std::string& path, const std::vector<std::string>& decks) {
@@ -738,6 +728,134 @@ std::vector<std::string> slideDecks(const std::string& path, const std::vector<s
   }
   return result;
 }
+
+// Waits until condition holds; false when it does not within a bound far
+// beyond any join of these tests.
+template <class Condition>
+bool eventually(Condition condition) {
+  for (int i = 0; i < 15000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+const std::string kStopping = "Stopping after the current file (a second signal ends at once).\n";
+
+// Every name in a folder tree, for a message.
+std::string treeNames(const fs::path& folder) {
+  std::string names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names += "\n " + entry.path().string();
+  return names;
+}
+
+struct SecondSignalCase {
+  int signal;
+  bool savedBefore;  // a file was joined and saved before LibreOffice hung
+};
+
+class CommandLineJoinSecondSignal : public CommandLineJoin,
+                                    public testing::WithParamInterface<SecondSignalCase> {};
+
+// A first SIGINT or SIGTERM waits for the file being joined, here one that
+// LibreOffice never finishes; a second ends the join at once. LibreOffice and
+// its private folders go, and the output folder holds the last complete
+// joined.ppt (the old one when nothing was saved), nothing else.
+TEST_P(CommandLineJoinSecondSignal, EndsAtOnceLeavingTheLastCompleteOutputAndNothingElse) {
+  const SecondSignalCase& c = GetParam();
+  earlierOutput();
+  const std::string old = readAll(output());
+  const std::string path = fakeOffice(folder, kHangs);
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  std::vector<std::string> arguments = {"--out", out()};
+  if (c.savedBefore) arguments.push_back(deck("Gamma", 2));
+  arguments.push_back(legacyStandIn(folder / "hangs.ppt"));
+  arguments.push_back(deck("Delta", 1));
+  const StartedJoin started = startJoin(arguments, path, {}, {"TMPDIR=" + temporary.string()});
+  ASSERT_GT(started.pid, 0);
+  const std::vector<pid_t> offices = notedOffices(folder, 1);
+  ::kill(started.pid, c.signal);
+  // Two signals sent together may arrive as one: the second goes once the
+  // first has been taken.
+  const bool stopping = eventually([&] { return errorsSoFar(started).find(kStopping) != std::string::npos; });
+  ::kill(started.pid, c.signal);
+  const JoinRun run = finishJoin(started);
+  ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
+  EXPECT_TRUE(stopping) << run.errors;
+  EXPECT_EQ(run.status, 128 + c.signal) << run.errors;
+  EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join";
+  EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder:" << treeNames(temporary);
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"}) << treeNames(folder / "out");
+  if (c.savedBefore) {
+    EXPECT_EQ(slideDecks(output(), {"Gamma", "Alpha", "Beta"}), (std::vector<std::string>{"Gamma", "Gamma"}));
+    EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  } else {
+    EXPECT_EQ(readAll(output()), old);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CommandLineJoinSecondSignal,
+                         testing::Values(SecondSignalCase{SIGINT, true}, SecondSignalCase{SIGTERM, true},
+                                         SecondSignalCase{SIGINT, false}, SecondSignalCase{SIGTERM, false}),
+                         [](const auto& param) {
+                           return std::string(param.param.signal == SIGINT ? "Int" : "Term") +
+                                  (param.param.savedBefore ? "AfterASave" : "BeforeAnySave");
+                         });
+
+// SIGINT during a join of many files: the join stops after the file it is
+// joining (a legacy file whose conversion waits for the test), joined.ppt
+// holds exactly the files before the stop, replacing the old one, and the
+// status says the join was stopped.
+TEST_F(CommandLineJoin, SigintStopsAfterTheCurrentFileWithTheFilesSoFar) {
+  earlierOutput();
+  const fs::path go = folder / "go";
+  const std::string answer = deck("Answer", 1);
+  const std::string path =
+      fakeOffice(folder,
+                 "if [ -z \"$out\" ]; then last=''; for a in \"$@\"; do last=\"$a\"; done; "
+                 "touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep 600; fi\n"
+                 "while [ ! -e '" +
+                     go.string() +
+                     "' ]; do sleep 0.05; done\n"
+                     "last=''; for a in \"$@\"; do last=\"$a\"; done\n"
+                     "name=$(basename \"$last\"); cp '" +
+                     answer + "' \"$out/${name%.*}.pptx\"");
+  const fs::path temporary = folder / "tmp";
+  fs::create_directories(temporary);
+  std::vector<std::string> arguments = {"--out", out(), deck("Gamma", 1), deck("Delta", 2),
+                                        legacyStandIn(folder / "middle.ppt")};
+  const std::vector<std::string> later = {"Epsilon", "Zeta", "Eta", "Theta", "Iota", "Kappa"};
+  for (const auto& name : later) arguments.push_back(deck(name, 1));
+  const StartedJoin started = startJoin(arguments, path, {}, {"TMPDIR=" + temporary.string()});
+  ASSERT_GT(started.pid, 0);
+  // Under way: the third file is being converted, and waits.
+  const bool underWay =
+      eventually([&] { return errorsSoFar(started).find("Processing: middle.ppt\n") != std::string::npos; });
+  ::kill(started.pid, SIGINT);
+  const bool stopping = eventually([&] { return errorsSoFar(started).find(kStopping) != std::string::npos; });
+  std::ofstream(go).flush();
+  const JoinRun run = finishJoin(started);
+  EXPECT_TRUE(underWay) << run.errors;
+  EXPECT_TRUE(stopping) << run.errors;
+  EXPECT_EQ(run.status, 4) << run.errors;
+  EXPECT_TRUE(
+      endsWith(run.errors, "Joining was stopped. 3 of 9 files are in joined.ppt.\n3 of 9 files joined\n"))
+      << run.errors;
+  EXPECT_EQ(run.errors.find("Epsilon"), std::string::npos) << run.errors;
+  std::vector<std::string> decks = {"Gamma", "Delta", "Answer", "Alpha", "Beta"};
+  decks.insert(decks.end(), later.begin(), later.end());
+  EXPECT_EQ(slideDecks(output(), decks), (std::vector<std::string>{"Gamma", "Delta", "Delta", "Answer"}));
+  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+  EXPECT_TRUE(noneAlive(notedOffices(folder, 1))) << "LibreOffice outlived the join";
+  EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder:" << treeNames(temporary);
+}
+
+// --- One join per output folder ----------------------------------------------
+
+const std::string kFolderBusy =
+    "Another join is writing to this folder. Please wait until it has finished, or select another folder.\n";
 
 // Every file of a folder and what it holds.
 std::map<std::string, std::string> folderContents(const fs::path& folder) {

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,11 +66,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "deckweld-join: --ppt97: %s\n", kPpt97NeedsLibreOffice);
     return ExitStatus::WrongCommandLine;
   }
-  // Interrupted, the join still takes LibreOffice and its private folders
-  // (copies of the user's slides) with it.
-  endOnSignals([converter] {
-    if (converter) converter->abandon();
-  });
+  // Interrupted, the join stops after the file it is joining; ended at once,
+  // it still takes LibreOffice and its private folders (copies of the user's
+  // slides) with it.
+  std::atomic<JoinDriver*> running{nullptr};
+  endOnSignals(
+      [&running] {
+        JoinDriver* driver = running.load();
+        if (driver == nullptr || !driver->joinRunning()) return false;
+        driver->requestStop();
+        std::fputs(kStoppingMessage, stderr);
+        return true;
+      },
+      [converter] {
+        if (converter) converter->abandon();
+      });
 
   ConsolePlatform console({.out = stderr,
                            .terminal = ::isatty(STDERR_FILENO) != 0,
@@ -86,10 +97,12 @@ int main(int argc, char** argv) {
 
   PowerPointJoinSteps steps(platform, legacyOfficeOver(converter));
   JoinDriver driver(platform, &steps);
+  running = &driver;
   const JoinOutcome outcome = driver.startJoining();
+  running = nullptr;
   console.progress.finishLine();
   const int status = exitStatusOf(outcome, driver.lastJoin());
-  if (status == ExitStatus::JoinedInPart)
+  if (status == ExitStatus::JoinedInPart || status == ExitStatus::Stopped)
     std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());
   return status;
 }

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <cstdlib>
 
 #include "app/OutputFolder.h"
 #include "app/listview/FileListView.h"
@@ -24,6 +23,7 @@
 #include "help/HelpButton.h"
 #include "join/Ppt97Output.h"
 #include "platform/Dialogs.h"
+#include "platform/EndAtOnce.h"
 #include "platform/Failure.h"
 #include "platform/qt/HeldKeyFilter.h"
 #include "samples/SampleFiles.h"
@@ -63,7 +63,7 @@ Form1::Form1(Form1Services services, QWidget* parent)
                 events_,           pointer_,           progress_,       outputFolder_,   *listView1_},
       joinDriver_(platform_),
       listEvents_(platform_, [this] { reportUntrapped(); }),
-      endProgram_([] { std::_Exit(0); }) {
+      endProgram_([] { EndAtOnce::endProcess(0); }) {
   layOut();
   wire();
 }

@@ -66,7 +66,7 @@ class Form1 : public QWidget, private StartupWindow {
   StartupOutcome Form_Load();
 
   // What closing the window does; by default the process ends at once,
-  // wherever a command stands.
+  // wherever a command stands, with what EndAtOnce holds undone.
   void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
 
   // The output folder frame's context menu item for a real 97-2003 output:

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -136,6 +137,8 @@ class JoinInWindowTest : public QObject {
   void doneBoxOffersTheOutputToTheDesktop_data();
   void doneBoxOffersTheOutputToTheDesktop();
   void escapeDuringAJoinStopsAfterTheCurrentFile();
+  void closingTheWindowDuringAJoinLeavesTheLastCompleteSave_data();
+  void closingTheWindowDuringAJoinLeavesTheLastCompleteSave();
 
  private:
   test::TempHome& home_;
@@ -541,6 +544,51 @@ void JoinInWindowTest::escapeDuringAJoinStopsAfterTheCurrentFile() {
   form.activateWindow();
   QTest::keyClick(&form, Qt::Key_Escape);
   QCOMPARE(dialogs.asked.size(), qsizetype{2});
+}
+
+void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave_data() {
+  QTest::addColumn<QString>("closedAt");  // the file being joined when the window closes
+  QTest::addColumn<QString>("decks");     // of joined.ppt's slides afterwards, comma-separated
+  QTest::newRow("before any save") << QStringLiteral("Alpha.pptx") << QStringLiteral("Old");
+  QTest::newRow("after two files") << QStringLiteral("Gamma.pptx") << QStringLiteral("Alpha,Beta,Beta");
+}
+
+// The program runs in a process of its own, as closing the window ends it.
+void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave() {
+  QFETCH(QString, closedAt);
+  QFETCH(QString, decks);
+  QTemporaryDir work;
+  const std::string folder = work.path().toStdString();
+  saveDeck(folder + "/Alpha.pptx", "Alpha", 1);
+  saveDeck(folder + "/Beta.pptx", "Beta", 2);
+  saveDeck(folder + "/Gamma.pptx", "Gamma", 1);
+  QDir().mkpath(work.path() + QStringLiteral("/out"));
+  saveDeck(folder + "/out/joined.ppt", "Old", 1);
+
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), work.path());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), work.path() + QStringLiteral("/.config"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  probe.setProcessEnvironment(environment);
+  probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/spine_probe"),
+              {QStringLiteral("close-during-real-join"), work.path() + QStringLiteral("/out"), closedAt,
+               work.path() + QStringLiteral("/Alpha.pptx"), work.path() + QStringLiteral("/Beta.pptx"),
+               work.path() + QStringLiteral("/Gamma.pptx")});
+  QVERIFY(probe.waitForFinished(300000));
+  QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(probe.exitCode(), 0);
+
+  const std::string joined = folder + "/out/joined.ppt";
+  const auto problems = testsupport::checkPackage(joined);
+  QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
+  QCOMPARE(slideDecks(joined, {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma"),
+                               QStringLiteral("Old")})
+               .join(QLatin1Char(',')),
+           decks);
+  QCOMPARE(QDir(work.path() + QStringLiteral("/out"))
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("joined.ppt")});
 }
 
 DECKWELD_QTEST_MAIN_IN_TEMP_HOME(JoinInWindowTest)

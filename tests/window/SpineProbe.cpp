@@ -4,18 +4,24 @@
 //   spine_probe close-during-join LOG FOLDER  starts the main window, joins two
 //       entries into FOLDER and closes the window while the second one is
 //       being appended; every step reached is appended to LOG.
+//   spine_probe close-during-real-join FOLDER WHEN FILE...  joins FILE... into
+//       FOLDER with the presentation engine and closes the window as soon as
+//       the progress bar names WHEN as the file being joined.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "FakeAutomation.h"
 #include "FakeDialogs.h"
 #include "TestPlatform.h"
 #include "app/listview/FileListView.h"
 #include "app/window/Form1.h"
+#include "engine/Server.h"
+#include "join/PowerPointJoin.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtEventPump.h"
 #include "platform/qt/QtSettingsStore.h"
@@ -99,6 +105,33 @@ int closeDuringJoin(const std::string& logFile, const std::string& folder) {
   return 4;
 }
 
+int closeDuringRealJoin(const std::string& folder, const std::string& when,
+                        const std::vector<std::string>& files) {
+  test::FakeDialogs dialogs;
+  QtSettingsStore settings;
+  PosixFileSystem posixFiles;
+  test::FakeShell shell;
+  ProcessAutomationRegistry registry;
+  const auto server = engine::registerPresentationEngine(registry);
+  Form1 form({dialogs, settings, posixFiles, shell, registry});
+  PowerPointJoinSteps steps(form.platform());
+  form.setJoinSteps(&steps);
+  if (form.Form_Load() != StartupOutcome::Ready) return 3;
+  form.show();
+  form.platform().outputFolder.setText(folder);
+  for (const std::string& file : files) form.listView1().addItem(file);
+  // Looked at whenever the join pumps events.
+  QTimer closer;
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, &form, [&] {
+    if (form.platform().progress.text() == std::string(kProcessingPrefix) + when) form.close();
+  });
+  closer.start();
+  QTimer::singleShot(0, &form, [&form] { form.pushButton(2).click(); });
+  QApplication::exec();
+  return 4;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,9 +147,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "close-during-join" && argc == 4) return closeDuringJoin(argv[2], argv[3]);
+  if (mode == "close-during-real-join" && argc >= 5)
+    return closeDuringRealJoin(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
   std::fputs(
       "usage: spine_probe read-setting KEY DEFAULT | write-setting KEY VALUE | close-during-join LOG "
-      "FOLDER\n",
+      "FOLDER | close-during-real-join FOLDER WHEN FILE...\n",
       stderr);
   return 2;
 }

@@ -29,6 +29,10 @@ class ProgressDisplay {
   virtual void setValue(int value) = 0;
   virtual std::string text() const = 0;
   virtual void setText(const std::string& text) = 0;
+  // While busy, the bar moves without a value (a step whose length is not
+  // known, such as a conversion); the value comes back after. A display
+  // that cannot show it keeps its value.
+  virtual void setBusy(bool busy) { (void)busy; }
 };
 
 class TextBox {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "ModalDriver.h"
 #include "TempHome.h"
 #include "TestPlatform.h"
+#include "app/ConversionProgress.h"
 #include "app/ConverterHooks.h"
 #include "app/listview/FileListView.h"
 #include "app/window/Form1.h"
@@ -138,6 +140,7 @@ class JoinInWindowTest : public QObject {
   void doneBoxOffersTheOutputToTheDesktop();
   void escapeDuringAJoinStopsAfterTheCurrentFile();
   void closingTheWindowDuringAJoinLeavesTheLastCompleteSave_data();
+  void theBarSaysConvertingAndMovesWhileLibreOfficeConverts();
   void closingTheWindowDuringAJoinLeavesTheLastCompleteSave();
 
  private:
@@ -589,6 +592,75 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave() {
   QCOMPARE(QDir(work.path() + QStringLiteral("/out"))
                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("joined.ppt")});
+}
+
+// A LibreOffice stand-in whose conversions wait until the file `go` exists.
+std::string waitingOffice(const std::string& folder, const std::string& answer, const std::string& go) {
+  const std::string script = folder + "/bin/soffice";
+  std::filesystem::create_directories(folder + "/bin");
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "out=''; previous=''; last=''\n"
+                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; "
+                           "last=\"$a\"; done\n"
+                        << "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename "
+                           "\"$last\")#\"; exec sleep 600; fi\n"
+                        << "while [ ! -e '" << go << "' ]; do sleep 0.05; done\n"
+                        << "name=$(basename \"$last\"); cp '" << answer << "' \"$out/${name%.*}.pptx\"\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
+void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts() {
+  QTemporaryDir work;
+  const std::string folder = work.path().toStdString();
+  saveDeck(folder + "/answer.pptx", "Answer", 2);
+  saveDeck(folder + "/a.pptx", "Alpha", 1);
+  std::ofstream(folder + "/old.ppt", std::ios::binary) << kOle2Magic << std::string(504, '\0');
+  const std::string go = folder + "/go";
+
+  test::FakeDialogs dialogs;
+  QtSettingsStore settings;
+  PosixFileSystem files;
+  test::FakeShell shell;
+  ProcessAutomationRegistry registry;
+  Form1 form({dialogs, settings, files, shell, registry});
+  const auto converter = std::make_shared<ConversionProgress>(
+      std::make_shared<engine::LibreOfficeConverter>(
+          engine::LibreOfficeOptions{.program = waitingOffice(folder, folder + "/answer.pptx", go)}),
+      form.platform().progress, form.platform().events);
+  const auto server = engine::registerPresentationEngine(registry, converter);
+  PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
+  form.setJoinSteps(&steps);
+  QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
+  form.show();
+  form.listView1().addItem(folder + "/a.pptx");
+  form.listView1().addItem(folder + "/old.ppt");
+  form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(work.path());
+  auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+  QVERIFY(bar);
+
+  // While the conversion waits, the window's events keep coming: the timer
+  // sees the bar several times, then lets the conversion finish.
+  QStringList seen;
+  int busyTicks = 0;
+  QTimer watcher;
+  watcher.setInterval(0);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    const QString text = bar->text();
+    if (seen.isEmpty() || seen.back() != text) seen << text;
+    if (text != QStringLiteral("Converting: old.ppt")) return;
+    if (bar->minimum() == 0 && bar->maximum() == 0) ++busyTicks;
+    if (busyTicks == 5) std::ofstream(go).flush();
+  });
+  watcher.start();
+  QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
+  watcher.stop();
+  QCOMPARE(dialogs.messageTexts(), std::vector<std::string>{"Done."});
+  QVERIFY2(busyTicks >= 5, qPrintable(seen.join(QLatin1Char('|'))));
+  QVERIFY2(seen.contains(QStringLiteral("Processing: old.ppt")), qPrintable(seen.join(QLatin1Char('|'))));
+  QCOMPARE(bar->text(), QStringLiteral("Progress Bar"));
+  QCOMPARE(bar->maximum(), 100);
+  QCOMPARE(slideCount(folder + "/joined.ppt"), 3);
 }
 
 DECKWELD_QTEST_MAIN_IN_TEMP_HOME(JoinInWindowTest)

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConversionProgress.h"
 #include "app/ConverterHooks.h"
 #include "app/window/Form1.h"
 #include "engine/Server.h"
@@ -79,10 +80,12 @@ int main(int argc, char** argv) {
   PosixFileSystem files;
   QtShell shell;
   ProcessAutomationRegistry registry;
-  const auto converter = std::make_shared<engine::LibreOfficeConverter>();
-  const auto server = engine::registerPresentationEngine(registry, converter);
-
   Form1 form({dialogs, settings, files, shell, registry});
+  // LibreOffice's conversions show on the progress bar, and the window
+  // answers while they run.
+  const auto converter = std::make_shared<ConversionProgress>(
+      std::make_shared<engine::LibreOfficeConverter>(), form.platform().progress, form.platform().events);
+  const auto server = engine::registerPresentationEngine(registry, converter);
   dialogs.setOwner(&form);
   PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
   form.setJoinSteps(&steps);

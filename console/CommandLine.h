@@ -41,7 +41,7 @@ inline constexpr const char* kJoinUsage =
     "     its reason, and \"N of M files joined\" is printed last (N counts the\n"
     "     files all of whose slides are in joined.ppt)\n"
     "  4  the join was stopped by SIGINT or SIGTERM after the FILE it was joining:\n"
-    "     joined.ppt holds the FILEs joined until then, and \"N of M files joined\"\n"
+    "     joined.ppt holds the files joined until then, and \"N of M files joined\"\n"
     "     is printed last; a second signal ends it at once, leaving the last\n"
     "     complete joined.ppt (or the old one) and no temporary file\n"
     "  1  no joined.ppt was written (an old one is left as it was)\n"

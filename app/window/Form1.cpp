@@ -157,9 +157,12 @@ void Form1::wire() {
   listView1_->setEvents(&listEvents_);
   // Escape anywhere in the window offers to stop a running join; the join
   // pumps events between its files, so the key is seen while it runs.
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  escape->setObjectName(QStringLiteral("StopJoiningShortcut"));
-  connect(escape, &QShortcut::activated, this, &Form1::Form_Escape);
+  // The key is taken only while a join runs; otherwise it stays the
+  // controls' own.
+  stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopShortcut_->setObjectName(QStringLiteral("StopJoiningShortcut"));
+  stopShortcut_->setEnabled(false);
+  connect(stopShortcut_, &QShortcut::activated, this, &Form1::Form_Escape);
   // Start-up steps 108 and 124: the sample list, built when it is missing.
   startupSteps_.push_back(BuildSampleListAtStartup);
   outputFolder_.setChangeHandler([this] { Text1_Change(); });
@@ -243,7 +246,12 @@ void Form1::PushButton1_Click() {
   run([this] { addFilesFromDialog(platform_); });
 }
 void Form1::PushButton2_Click() {
+  // A click that comes through a running join's event pumping does nothing,
+  // and leaves Escape to that join.
+  if (joinDriver_.joinRunning()) return;
+  stopShortcut_->setEnabled(true);
   run([this] { joinDriver_.startJoining(); });
+  stopShortcut_->setEnabled(false);
 }
 void Form1::PushButton3_Click() {
   run([this] { showHelp(platform_); });

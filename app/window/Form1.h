@@ -22,6 +22,7 @@ class QGroupBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QShortcut;
 
 namespace deckweld {
 
@@ -130,6 +131,7 @@ class Form1 : public QWidget, private StartupWindow {
   QPushButton* pushButton2_;
   LabelledProgressBar* progressBar1_;
   QAction* ppt97Item_;
+  QShortcut* stopShortcut_ = nullptr;  // Escape, while a join runs
 
   Form1Services services_;
   FormPointer pointer_;

@@ -504,6 +504,112 @@ TEST_F(StartJoining, ASecondClickWhileTheJoinPumpsEventsDoesNothing) {
   EXPECT_FALSE(driver.joinRunning());
 }
 
+// Asked to stop while entry `askedDuring` runs (0: not at all), the join ends
+// after that entry with what it joined, and says so.
+struct StopCase {
+  const char* name;
+  int askedDuring;
+  std::vector<std::string> joined;  // the calls made
+  std::string message;
+  bool stopped;
+};
+
+class StartJoiningStopped : public StartJoining, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StartJoiningStopped, EndsAfterTheCurrentEntryWithTheEntriesSoFar) {
+  const StopCase& c = GetParam();
+  addEntries({"a.pptx", "b.pptx", "c.pptx", "d.pptx"});
+  int entry = 0;
+  const auto during = [&] {
+    if (++entry == c.askedDuring) driver.requestStop();
+  };
+  steps.onCreate = during;
+  steps.onAppend = during;
+  const JoinOutcome outcome = driver.startJoining();
+  EXPECT_EQ(outcome, JoinOutcome::Done);
+  EXPECT_EQ(steps.kinds(), c.joined);
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{c.message});
+  EXPECT_EQ(driver.lastJoin().stopped, c.stopped);
+  EXPECT_EQ(driver.lastJoin().joinedWhole, static_cast<int>(c.joined.size()));
+  EXPECT_EQ(names(), std::set<std::string>{"joined.ppt"});
+  // The request does not outlive its join.
+  EXPECT_FALSE(driver.stopRequested());
+  steps.onCreate = steps.onAppend = nullptr;
+  rig.dialogs.messages.clear();
+  driver.startJoining();
+  EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StartJoiningStopped,
+                         ::testing::Values(StopCase{"DuringTheFirst",
+                                                    1,
+                                                    {"Create a.pptx"},
+                                                    "Joining was stopped. 1 of 4 files are in joined.ppt.",
+                                                    true},
+                                           StopCase{"DuringTheThird",
+                                                    3,
+                                                    {"Create a.pptx", "Append b.pptx", "Append c.pptx"},
+                                                    "Joining was stopped. 3 of 4 files are in joined.ppt.",
+                                                    true},
+                                           // Nothing is left to stop before: the join ends as it would have.
+                                           StopCase{"DuringTheLast",
+                                                    4,
+                                                    {"Create a.pptx", "Append b.pptx", "Append c.pptx",
+                                                     "Append d.pptx"},
+                                                    "Done.",
+                                                    false}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StartJoining, EscapeAsksBeforeStoppingAndNoLeavesTheJoinRunning) {
+  addEntries({"a.pptx", "b.pptx", "c.pptx"});
+  // No the first time, Yes the second.
+  rig.dialogs.messageAnswers = {MessageResult::No, MessageResult::Yes};
+  steps.onAppend = [&] { driver.askToStop(); };
+  EXPECT_FALSE(driver.askToStop()) << "no join runs";
+  driver.startJoining();
+  EXPECT_EQ(steps.kinds(), (std::vector<std::string>{"Create a.pptx", "Append b.pptx", "Append c.pptx"}));
+  EXPECT_EQ(rig.dialogs.messageTexts(), (std::vector<std::string>{kStopQuestion, kStopQuestion, "Done."}));
+  EXPECT_EQ(rig.dialogs.messages[0].buttons, MessageButtons::YesNo);
+}
+
+// The end message's offers, each carried out through the desktop shell; a
+// desktop that cannot do it is said so.
+struct OfferCase {
+  const char* name;
+  int answer;
+  bool desktopAnswers;
+  std::vector<std::string> files, folders;  // asked of the shell; "" stands for the output folder
+  std::vector<std::string> messages;
+};
+
+class StartJoiningOffers : public StartJoining, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(StartJoiningOffers, CarryOutTheOneChosen) {
+  const OfferCase& c = GetParam();
+  addEntries({"a.pptx"});
+  rig.dialogs.actionAnswers = {c.answer};
+  rig.shell.opens = c.desktopAnswers;
+  driver.startJoining();
+  ASSERT_EQ(rig.dialogs.actionsOffered.size(), 1u);
+  EXPECT_EQ(rig.dialogs.actionsOffered[0], (std::vector<std::string>{"Open joined.ppt", "Show in Folder"}));
+  std::vector<std::string> files, folders;
+  for (const auto& f : c.files) files.push_back(f.empty() ? output() : f);
+  for (const auto& f : c.folders) folders.push_back(f.empty() ? folder.string() : f);
+  EXPECT_EQ(rig.shell.openedFiles, files);
+  EXPECT_EQ(rig.shell.opened, folders);
+  EXPECT_EQ(rig.dialogs.messageTexts(), c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StartJoiningOffers,
+    ::testing::Values(OfferCase{"Ok", 0, true, {}, {}, {"Done."}},
+                      OfferCase{"Open", 1, true, {""}, {}, {"Done."}},
+                      OfferCase{"ShowFolder", 2, true, {}, {""}, {"Done."}},
+                      OfferCase{
+                          "OpenWithoutAProgram", 1, false, {""}, {}, {"Done.", kNoProgramForOutputMessage}},
+                      OfferCase{"ShowWithoutABrowser", 2, false, {}, {""}, {"Done.", kNoFileBrowserMessage}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined) {
   addEntries({"a.pptx", "b.pptx"});
   // Dropped while the first entry is being processed.

@@ -43,8 +43,8 @@ std::string helpOf(const std::string& program) {
 // markup: what is left is what a reader reads.
 std::string normalised(std::string text) {
   static const std::vector<std::pair<std::string, std::string>> marks = {
-      {"\\(lq", "\""}, {"\\(rq", "\""}, {"\\-", "-"}, {"\\&", ""}, {"\\fI", ""},
-      {"\\fB", ""},    {"\\fR", ""},    {"`", ""}};
+      {"\\(lq", "\""}, {"\\(rq", "\""}, {"\\-", "-"}, {"\\&", ""},
+      {"\\fI", ""},    {"\\fB", ""},    {"\\fR", ""}, {"`", ""}};
   for (const auto& [mark, plain] : marks) {
     for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), plain);
   }
@@ -138,7 +138,8 @@ Documented fromManual(const std::string& page) {
     }
     text += manualLine(line) + "\n";
     if (section == "OPTIONS" && afterTp) {
-      for (auto it = std::sregex_iterator(line.begin(), line.end(), longOption); it != std::sregex_iterator(); ++it)
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), longOption); it != std::sregex_iterator();
+           ++it)
         d.options.insert("--" + (*it)[1].str());
     }
     afterTp = line == ".TP";
@@ -163,7 +164,8 @@ Documented fromReadme(const std::string& readme, const std::string& heading) {
   const auto start = readme.find("\n## " + heading + "\n");
   if (start == std::string::npos) return d;
   const auto end = readme.find("\n## ", start + 1);
-  const std::string section = readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const std::string section =
+      readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
   d.text = normalised(section);
   std::istringstream lines(section);
   static const std::regex status(R"(^\| ([0-9]+) \| (.*) \|$)");
@@ -189,7 +191,8 @@ TEST(DocumentsAgree, DeckweldJoinHelpManualPageAndReadmeNameTheSameOptionsAndSta
   EXPECT_EQ(manual.statuses, help.statuses);
   EXPECT_EQ(readme.statuses, help.statuses);
   // The output's format, said alike in the three.
-  const std::string format = "joined.ppt is an open xml presentation under the .ppt name unless --ppt97 is given";
+  const std::string format =
+      "joined.ppt is an open xml presentation under the .ppt name unless --ppt97 is given";
   for (const auto* document : {&help, &manual, &readme}) {
     EXPECT_NE(document->text.find(format), std::string::npos) << document->text;
   }

@@ -21,6 +21,7 @@
 
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/ProcessWatch.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld {
@@ -124,6 +125,36 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
 
 using testsupport::slideCount;
 
+const std::string kJoinFailed =
+    "Join failed. Please email support@deckweld.example a screenshot of this message if you have any "
+    "questions.\n";
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The last lines of a join that wrote joined.ppt without every file in it.
+std::string joinedInPartEnd(int joined, int files) {
+  const std::string count = std::to_string(joined) + " of " + std::to_string(files);
+  return "Done.\nOnly " + count +
+         " files are wholly in joined.ppt. The error report before this message names the others.\n" + count +
+         " files joined\n";
+}
+
+const std::string kNotJoinedReport = "Application Error: These files are not (wholly) in joined.ppt:\n";
+
+// The lines of the end report that name the files not in joined.ppt, up to
+// its location line.
+std::vector<std::string> notJoinedLines(const std::string& errors) {
+  std::vector<std::string> lines;
+  const auto at = errors.find(kNotJoinedReport);
+  if (at == std::string::npos) return lines;
+  std::istringstream report(errors.substr(at + kNotJoinedReport.size()));
+  for (std::string line; std::getline(report, line) && line.rfind("in Tarnvale", 0) != 0;)
+    lines.push_back(line);
+  return lines;
+}
+
 class CommandLineJoin : public testing::Test {
  protected:
   void SetUp() override {
@@ -164,6 +195,20 @@ class CommandLineJoin : public testing::Test {
   // LibreOffice kept away: joined.ppt is written in the Open XML format.
   std::string noOffice() const { return (folder / "no-libreoffice").string(); }
 
+  // A join that wrote joined.ppt with every file but `leftOut`: exit status 3,
+  // the end message counts the files, the end report names that file alone,
+  // and joined.ppt is a sound package of `slides` slides with nothing beside it.
+  void expectAllButOneJoined(const JoinRun& run, const std::string& leftOut, int files, int slides) {
+    EXPECT_EQ(run.status, 3) << run.errors;
+    EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(files - 1, files))) << run.errors;
+    const auto lines = notJoinedLines(run.errors);
+    ASSERT_EQ(lines.size(), 1u) << run.errors;
+    EXPECT_EQ(lines[0].rfind(" " + leftOut + ": ", 0), 0u) << run.errors;
+    EXPECT_EQ(slideCount(output()), slides);
+    EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+    EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+  }
+
   fs::path folder;
 };
 
@@ -192,36 +237,6 @@ TEST_F(CommandLineJoin, ExitsWithOneAndTheJoinFailedMessageWhenNoOutputCouldBeMa
   ASSERT_GE(run.errors.size(), failed.size());
   EXPECT_EQ(run.errors.substr(run.errors.size() - failed.size()), failed);
   EXPECT_FALSE(fs::exists(folder / "out" / "joined.ppt"));
-}
-
-const std::string kJoinFailed =
-    "Join failed. Please email support@deckweld.example a screenshot of this message if you have any "
-    "questions.\n";
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The last lines of a join that wrote joined.ppt without every file in it.
-std::string joinedInPartEnd(int joined, int files) {
-  const std::string count = std::to_string(joined) + " of " + std::to_string(files);
-  return "Done.\nOnly " + count +
-         " files are wholly in joined.ppt. The error report before this message names the others.\n" + count +
-         " files joined\n";
-}
-
-const std::string kNotJoinedReport = "Application Error: These files are not (wholly) in joined.ppt:\n";
-
-// The lines of the end report that name the files not in joined.ppt, up to
-// its location line.
-std::vector<std::string> notJoinedLines(const std::string& errors) {
-  std::vector<std::string> lines;
-  const auto at = errors.find(kNotJoinedReport);
-  if (at == std::string::npos) return lines;
-  std::istringstream report(errors.substr(at + kNotJoinedReport.size()));
-  for (std::string line; std::getline(report, line) && line.rfind("in Tarnvale", 0) != 0;)
-    lines.push_back(line);
-  return lines;
 }
 
 // The output named as an input, first or second: it joins as it was before
@@ -299,13 +314,7 @@ TEST_F(CommandLineJoin, AnOutputThatIsAFolderIsNotDone) {
 TEST_F(CommandLineJoin, ASkippedFileExitsWithThreeAndSaysHowManyJoined) {
   const std::string missing = (folder / "missing.pptx").string();
   const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2), missing, deck("Beta", 3)}, noOffice());
-  EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_NE(run.errors.find("Application Error: "), std::string::npos);
-  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
-  const auto lines = notJoinedLines(run.errors);
-  ASSERT_EQ(lines.size(), 1u) << run.errors;
-  EXPECT_EQ(lines[0].rfind(" " + missing + ": ", 0), 0u) << run.errors;
-  EXPECT_EQ(slideCount(output()), 5);
+  expectAllButOneJoined(run, missing, 3, 5);
 }
 
 TEST_F(CommandLineJoin, AReadOnlyOutputFolderKeepsItsOldUnrelatedOutput) {
@@ -343,14 +352,7 @@ TEST_F(CommandLineJoin, AFullFileSystemIsNeverCalledASuccess) {
   // Room for the first file only: what was joined is a whole package, and the
   // exit status and last line say that not everything is in it.
   run = runJoin({"--out", out(), alpha, big}, noOffice(), ChildLimits{alphaSize + 1024, false});
-  EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(1, 2))) << run.errors;
-  const auto lines = notJoinedLines(run.errors);
-  ASSERT_EQ(lines.size(), 1u) << run.errors;
-  EXPECT_EQ(lines[0].rfind(" " + big + ": ", 0), 0u) << run.errors;
-  EXPECT_EQ(slideCount(output()), 2);
-  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+  expectAllButOneJoined(run, big, 2, 2);
 }
 
 struct RefusalCase {
@@ -588,14 +590,7 @@ TEST_P(CommandLineJoinWithABadFirstFile, MakesTheOutputFromTheNextFile) {
     first = legacyStandIn(folder / "first.ppt");
   }
   const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1), deck("Delta", 2)}, path);
-  EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
-  const auto lines = notJoinedLines(run.errors);
-  ASSERT_EQ(lines.size(), 1u) << run.errors;
-  EXPECT_EQ(lines[0].rfind(" " + first + ": ", 0), 0u) << run.errors;
-  EXPECT_EQ(slideCount(output()), 3);
-  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
-  EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
+  expectAllButOneJoined(run, first, 3, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstFiles, CommandLineJoinWithABadFirstFile,
@@ -617,13 +612,7 @@ TEST_F(CommandLineJoin, AFirstDeckWithAMalformedSlideKeepsItsGoodSlidesAndTheNex
   std::ofstream(damaged, std::ios::binary) << deckbuilder::zipParts(parts);
 
   const JoinRun run = runJoin({"--out", out(), damaged, deck("Gamma", 1), deck("Delta", 2)}, noOffice());
-  EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 3))) << run.errors;
-  const auto lines = notJoinedLines(run.errors);
-  ASSERT_EQ(lines.size(), 1u) << run.errors;
-  EXPECT_EQ(lines[0].rfind(" " + damaged + ": ", 0), 0u) << run.errors;
-  EXPECT_EQ(slideCount(output()), 2 + 1 + 2);
-  EXPECT_TRUE(testsupport::checkPackage(output()).empty());
+  expectAllButOneJoined(run, damaged, 3, 2 + 1 + 2);
 }
 
 // LibreOffice hangs on the first file: it is waited for once, the next deck
@@ -729,16 +718,8 @@ std::vector<std::string> slideDecks(const std::string& path, const std::vector<s
   return result;
 }
 
-// Waits until condition holds; false when it does not within a bound far
-// beyond any join of these tests.
-template <class Condition>
-bool eventually(Condition condition) {
-  for (int i = 0; i < 15000; ++i) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+// How long a step of a join under way may take on a busy machine.
+constexpr std::chrono::seconds kPatience{300};
 
 const std::string kStopping = "Stopping after the current file (a second signal ends at once).\n";
 
@@ -778,7 +759,8 @@ TEST_P(CommandLineJoinSecondSignal, EndsAtOnceLeavingTheLastCompleteOutputAndNot
   ::kill(started.pid, c.signal);
   // Two signals sent together may arrive as one: the second goes once the
   // first has been taken.
-  const bool stopping = eventually([&] { return errorsSoFar(started).find(kStopping) != std::string::npos; });
+  const bool stopping = testsupport::eventually(
+      [&] { return errorsSoFar(started).find(kStopping) != std::string::npos; }, kPatience);
   ::kill(started.pid, c.signal);
   const JoinRun run = finishJoin(started);
   ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
@@ -830,10 +812,11 @@ TEST_F(CommandLineJoin, SigintStopsAfterTheCurrentFileWithTheFilesSoFar) {
   const StartedJoin started = startJoin(arguments, path, {}, {"TMPDIR=" + temporary.string()});
   ASSERT_GT(started.pid, 0);
   // Under way: the third file is being converted, and waits.
-  const bool underWay =
-      eventually([&] { return errorsSoFar(started).find("Processing: middle.ppt\n") != std::string::npos; });
+  const bool underWay = testsupport::eventually(
+      [&] { return errorsSoFar(started).find("Processing: middle.ppt\n") != std::string::npos; }, kPatience);
   ::kill(started.pid, SIGINT);
-  const bool stopping = eventually([&] { return errorsSoFar(started).find(kStopping) != std::string::npos; });
+  const bool stopping = testsupport::eventually(
+      [&] { return errorsSoFar(started).find(kStopping) != std::string::npos; }, kPatience);
   std::ofstream(go).flush();
   const JoinRun run = finishJoin(started);
   EXPECT_TRUE(underWay) << run.errors;

@@ -27,6 +27,7 @@
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
 #include "platform/Failure.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -35,6 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using deckbuilder::DeckBuilder;
+using testsupport::eventually;
+using testsupport::processGone;
 using Clock = std::chrono::steady_clock;
 
 const std::string kCorpus = DECKWELD_CORPUS_DIR;
@@ -155,23 +158,6 @@ std::vector<std::string> pipesOf(const std::vector<int>& pids) {
     if (inodes.count(field[6]) && field[7].find("OSL_PIPE") != std::string::npos) pipes.push_back(field[7]);
   }
   return pipes;
-}
-
-bool processGone(int pid) {
-  const std::string stat = readProc("/proc/" + std::to_string(pid) + "/stat");
-  if (stat.empty()) return true;
-  const auto close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
-
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::seconds limit = std::chrono::seconds(10)) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
 }
 
 DeckBuilder threeSlideDeck() {
@@ -397,8 +383,7 @@ TEST_P(ConverterEnd, LeavesNoFolderAndNoLibreOfficeBehind) {
       // As the program does when it ends at once: killed, no orderly end.
       converter.abandon();
       EXPECT_FALSE(fs::exists(privateFolder));
-      EXPECT_TRUE(
-          eventually([&] { return processesNaming(privateFolder).empty(); }, std::chrono::seconds(5)));
+      EXPECT_TRUE(eventually([&] { return processesNaming(privateFolder).empty(); }));
       pipes.clear();  // a killed LibreOffice's request pipe is not looked for
     }
   }

@@ -20,6 +20,7 @@
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
 #include "platform/Failure.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -27,8 +28,9 @@ namespace deckweld::engine {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::eventually;
+using testsupport::processGone;
 using testsupport::TempFolder;
-using Clock = std::chrono::steady_clock;
 
 const std::string kCorpus = DECKWELD_CORPUS_DIR;
 const std::string kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -52,23 +54,6 @@ int lineCount(const std::string& path, const std::string& line) {
   int count = 0;
   for (std::string text; std::getline(lines, text);) count += text == line;
   return count;
-}
-
-bool processGone(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidText, name, state;
-  if (!(stat >> pidText >> name >> state)) return true;
-  return state == "Z" || state == "X";
-}
-
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::seconds limit = std::chrono::seconds(30)) {
-  const auto deadline = Clock::now() + limit;
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
 }
 
 // The peak resident memory of this process so far, in kB.

@@ -140,6 +140,7 @@ class JoinInWindowTest : public QObject {
   void doneBoxOffersTheOutputToTheDesktop();
   void escapeDuringAJoinStopsAfterTheCurrentFile();
   void closingTheWindowDuringAJoinLeavesTheLastCompleteSave_data();
+  void theBarSaysConvertingAndMovesWhileLibreOfficeConverts_data();
   void theBarSaysConvertingAndMovesWhileLibreOfficeConverts();
   void closingTheWindowDuringAJoinLeavesTheLastCompleteSave();
 
@@ -594,23 +595,37 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave() {
            QStringList{QStringLiteral("joined.ppt")});
 }
 
-// A LibreOffice stand-in whose conversions wait until the file `go` exists.
+// A LibreOffice stand-in whose conversions wait until the file `go` exists;
+// it answers a conversion into Open XML with a deck, one into 97-2003 with a
+// file of that format's signature.
 std::string waitingOffice(const std::string& folder, const std::string& answer, const std::string& go) {
   const std::string script = folder + "/bin/soffice";
   std::filesystem::create_directories(folder + "/bin");
   std::ofstream(script) << "#!/bin/sh\n"
-                        << "out=''; previous=''; last=''\n"
-                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; "
-                           "last=\"$a\"; done\n"
+                        << "out=''; previous=''; last=''; legacy=''\n"
+                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; "
+                           "case \"$a\" in ppt:*) legacy=1;; esac; previous=\"$a\"; last=\"$a\"; done\n"
                         << "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename "
                            "\"$last\")#\"; exec sleep 600; fi\n"
                         << "while [ ! -e '" << go << "' ]; do sleep 0.05; done\n"
-                        << "name=$(basename \"$last\"); cp '" << answer << "' \"$out/${name%.*}.pptx\"\n";
+                        << "name=$(basename \"$last\")\n"
+                        << "if [ -n \"$legacy\" ]; then { printf '\\320\\317\\021\\340\\241\\261\\032\\341'; "
+                           "head -c 4096 /dev/zero; } > \"$out/${name%.*}.ppt\"; exit 0; fi\n"
+                        << "cp '" << answer << "' \"$out/${name%.*}.pptx\"\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script;
 }
 
+void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts_data() {
+  QTest::addColumn<QString>("converted");  // the file named on the bar
+  QTest::addColumn<bool>("ppt97");         // the 97-2003 output chosen
+  QTest::newRow("a legacy file read") << QStringLiteral("old.ppt") << false;
+  QTest::newRow("the 97-2003 output") << QStringLiteral("joined.ppt") << true;
+}
+
 void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts() {
+  QFETCH(QString, converted);
+  QFETCH(bool, ppt97);
   QTemporaryDir work;
   const std::string folder = work.path().toStdString();
   saveDeck(folder + "/answer.pptx", "Answer", 2);
@@ -623,6 +638,7 @@ void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts() {
   PosixFileSystem files;
   test::FakeShell shell;
   ProcessAutomationRegistry registry;
+  settings.write("Quenlow", "Deckweld", "Ppt97Output", ppt97 ? "1" : "0");
   Form1 form({dialogs, settings, files, shell, registry});
   const auto converter = std::make_shared<ConversionProgress>(
       std::make_shared<engine::LibreOfficeConverter>(
@@ -634,13 +650,13 @@ void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts() {
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
   form.listView1().addItem(folder + "/a.pptx");
-  form.listView1().addItem(folder + "/old.ppt");
+  if (!ppt97) form.listView1().addItem(folder + "/old.ppt");
   form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(work.path());
   auto* bar = form.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
   QVERIFY(bar);
 
   // While the conversion waits, the window's events keep coming: the timer
-  // sees the bar several times, then lets the conversion finish.
+  // sees the moving bar several times, then lets the conversion finish.
   QStringList seen;
   int busyTicks = 0;
   QTimer watcher;
@@ -648,19 +664,26 @@ void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts() {
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     const QString text = bar->text();
     if (seen.isEmpty() || seen.back() != text) seen << text;
-    if (text != QStringLiteral("Converting: old.ppt")) return;
+    if (text != QStringLiteral("Converting: ") + converted) return;
     if (bar->minimum() == 0 && bar->maximum() == 0) ++busyTicks;
     if (busyTicks == 5) std::ofstream(go).flush();
   });
   watcher.start();
   QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
   watcher.stop();
+  settings.write("Quenlow", "Deckweld", "Ppt97Output", "0");
   QCOMPARE(dialogs.messageTexts(), std::vector<std::string>{"Done."});
   QVERIFY2(busyTicks >= 5, qPrintable(seen.join(QLatin1Char('|'))));
-  QVERIFY2(seen.contains(QStringLiteral("Processing: old.ppt")), qPrintable(seen.join(QLatin1Char('|'))));
+  // The file's own step is named as before the conversion.
+  QVERIFY2(seen.indexOf(QStringLiteral("Processing: ") + (ppt97 ? QStringLiteral("a.pptx") : converted)) >= 0,
+           qPrintable(seen.join(QLatin1Char('|'))));
   QCOMPARE(bar->text(), QStringLiteral("Progress Bar"));
   QCOMPARE(bar->maximum(), 100);
-  QCOMPARE(slideCount(folder + "/joined.ppt"), 3);
+  if (ppt97) {
+    QVERIFY(startsWith(folder + "/joined.ppt", kOle2Magic));
+  } else {
+    QCOMPARE(slideCount(folder + "/joined.ppt"), 3);
+  }
 }
 
 DECKWELD_QTEST_MAIN_IN_TEMP_HOME(JoinInWindowTest)

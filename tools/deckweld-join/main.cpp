@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
   // Interrupted, the join stops after the file it is joining; ended at once,
   // it still takes LibreOffice and its private folders (copies of the user's
   // slides) with it.
-  std::atomic<JoinDriver*> running{nullptr};
+  // Static: the signals' thread may read it until the process has ended.
+  static std::atomic<JoinDriver*> running{nullptr};
   endOnSignals(
-      [&running] {
+      [] {
         JoinDriver* driver = running.load();
         if (driver == nullptr || !driver->joinRunning()) return false;
         driver->requestStop();

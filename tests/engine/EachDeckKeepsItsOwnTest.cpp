@@ -108,7 +108,8 @@ std::map<std::uint64_t, WrittenShow> showsOf(const PackageView& out) {
     WrittenShow show{found.node().attribute("name").value(), {}};
     for (const pugi::xpath_node& slide : found.node().select_nodes(".//*[local-name()='sld']"))
       show.slides.push_back(relTargets[slide.node().attribute("r:id").value()]);
-    EXPECT_TRUE(shows.emplace(found.node().attribute("id").as_ullong(), show).second) << "two shows share an id";
+    EXPECT_TRUE(shows.emplace(found.node().attribute("id").as_ullong(), show).second)
+        << "two shows share an id";
   }
   return shows;
 }
@@ -178,12 +179,13 @@ TEST_P(ShowLinkTest, EveryLinkPlaysTheShowOfItsOwnCopy) {
   EXPECT_EQ(shows.size(), expectedShows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Decks, ShowLinkTest,
-    ::testing::Values(ShowCase{"TwoDecksWithSameNamedShows", {kAlpha, kBeta}},
-                      ShowCase{"OneDeckListedThreeTimes", {kAlpha, kAlpha, kAlpha}},
-                      ShowCase{"ShowsRenumberedBetweenCopies", {kBeta, kAlpha, kBeta}}),
-    [](const ::testing::TestParamInfo<ShowCase>& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Decks, ShowLinkTest,
+                         ::testing::Values(ShowCase{"TwoDecksWithSameNamedShows", {kAlpha, kBeta}},
+                                           ShowCase{"OneDeckListedThreeTimes", {kAlpha, kAlpha, kAlpha}},
+                                           ShowCase{"ShowsRenumberedBetweenCopies", {kBeta, kAlpha, kBeta}}),
+                         [](const ::testing::TestParamInfo<ShowCase>& testCase) {
+                           return std::string(testCase.param.name);
+                         });
 
 // A show none of whose slides came along is not written, and a link that
 // would play it goes; the deck's other show still plays.
@@ -220,7 +222,8 @@ struct SectionDeck {
 };
 
 // Sections with an empty one before, between and after those with slides.
-const SectionDeck kFiled{"Filed", 2, {{"Lead", {}}, {"Intro", {1}}, {"Gap", {}}, {"Body", {2}}, {"Tail", {}}}};
+const SectionDeck kFiled{
+    "Filed", 2, {{"Lead", {}}, {"Intro", {1}}, {"Gap", {}}, {"Body", {2}}, {"Tail", {}}}};
 const SectionDeck kLoose{"Loose Ends", 2, {}};
 
 struct SectionCase {
@@ -263,30 +266,29 @@ TEST_P(SectionTest, EachDecksSlidesAreFiledUnderItsOwnSections) {
 
 INSTANTIATE_TEST_SUITE_P(
     Decks, SectionTest,
-    ::testing::Values(
-        SectionCase{"LooseDeckAfterFiledOnes",
-                    {kFiled, kLoose, kFiled},
-                    {{"Lead", 0},
-                     {"Intro", 1},
-                     {"Gap", 0},
-                     {"Body", 1},
-                     {"Tail", 0},
-                     {"Loose Ends", 2},
-                     {"Lead", 0},
-                     {"Intro", 1},
-                     {"Gap", 0},
-                     {"Body", 1},
-                     {"Tail", 0}}},
-        SectionCase{"FiledDeckAfterAPlainTarget",
-                    {SectionDeck{"Plain", 1, {}}, kFiled, kLoose},
-                    {{"Default Section", 1},
-                     {"Lead", 0},
-                     {"Intro", 1},
-                     {"Gap", 0},
-                     {"Body", 1},
-                     {"Tail", 0},
-                     {"Loose Ends", 2}}},
-        SectionCase{"NoSectionsAnywhere", {SectionDeck{"Plain", 1, {}}, kLoose}, {}}),
+    ::testing::Values(SectionCase{"LooseDeckAfterFiledOnes",
+                                  {kFiled, kLoose, kFiled},
+                                  {{"Lead", 0},
+                                   {"Intro", 1},
+                                   {"Gap", 0},
+                                   {"Body", 1},
+                                   {"Tail", 0},
+                                   {"Loose Ends", 2},
+                                   {"Lead", 0},
+                                   {"Intro", 1},
+                                   {"Gap", 0},
+                                   {"Body", 1},
+                                   {"Tail", 0}}},
+                      SectionCase{"FiledDeckAfterAPlainTarget",
+                                  {SectionDeck{"Plain", 1, {}}, kFiled, kLoose},
+                                  {{"Default Section", 1},
+                                   {"Lead", 0},
+                                   {"Intro", 1},
+                                   {"Gap", 0},
+                                   {"Body", 1},
+                                   {"Tail", 0},
+                                   {"Loose Ends", 2}}},
+                      SectionCase{"NoSectionsAnywhere", {SectionDeck{"Plain", 1, {}}, kLoose}, {}}),
     [](const ::testing::TestParamInfo<SectionCase>& testCase) { return std::string(testCase.param.name); });
 
 // ---- Embedded fonts --------------------------------------------------------
@@ -332,9 +334,9 @@ std::map<std::string, std::string> embeddedFaces(const PackageView& out, const s
 TEST_F(EachDeckKeepsItsOwnTest, FacesOfOneTypefaceAreMergedAcrossDecks) {
   const std::string first =
       save(embeddingDeck("Upright", {{"regular", "first regular face"}, {"bold", "first bold face"}}));
-  const std::string second = save(embeddingDeck(
-      "Slanted",
-      {{"regular", "second regular face"}, {"italic", "second italic face"}, {"boldItalic", "second bold italic"}}));
+  const std::string second = save(embeddingDeck("Slanted", {{"regular", "second regular face"},
+                                                            {"italic", "second italic face"},
+                                                            {"boldItalic", "second bold italic"}}));
   const PackageView out(join(plainDeck(), {first, second, first}));
   EXPECT_EQ(embeddedFaces(out, "Deckweld Sans"), (std::map<std::string, std::string>{
                                                      {"regular", "first regular face"},
@@ -343,7 +345,8 @@ TEST_F(EachDeckKeepsItsOwnTest, FacesOfOneTypefaceAreMergedAcrossDecks) {
                                                      {"boldItalic", "second bold italic"},
                                                  }));
   int fontParts = 0;
-  for (const std::string& part : out.partNames()) fontParts += part.find("ppt/fonts/") != std::string::npos ? 1 : 0;
+  for (const std::string& part : out.partNames())
+    fontParts += part.find("ppt/fonts/") != std::string::npos ? 1 : 0;
   EXPECT_EQ(fontParts, 4) << "no face stored twice";
 }
 
@@ -365,8 +368,8 @@ TEST_F(EachDeckKeepsItsOwnTest, AFirstDeckWithIdsAtTheTopJoinsEveryLaterFile) {
   // Each file in an engine started for it, as the join runs them.
   for (const std::string& deck : {first, second, third, second}) {
     auto app = registry_.createObject(automation::kApplicationClass);
-    const auto failures = deck == first ? createTargetAsTheJoin(*app, deck, output)
-                                        : appendTargetAsTheJoin(*app, deck, output);
+    const auto failures =
+        deck == first ? createTargetAsTheJoin(*app, deck, output) : appendTargetAsTheJoin(*app, deck, output);
     EXPECT_EQ(failures, std::vector<std::string>{}) << deck;
     app->quit();
   }
@@ -422,8 +425,8 @@ TEST_F(EachDeckKeepsItsOwnTest, TextDefaultsReachTheCopiedMasterAndLayouts) {
 
   const std::string layout = out.related(slides[1], "slideLayout");
   const std::string master = out.related(layout, "slideMaster");
-  for (const auto& [part, shape] : std::vector<std::pair<std::string, std::string>>{
-           {master, "Master Note"}, {layout, "Layout Note"}}) {
+  for (const auto& [part, shape] :
+       std::vector<std::pair<std::string, std::string>>{{master, "Master Note"}, {layout, "Layout Note"}}) {
     SCOPED_TRACE(part);
     const pugi::xml_document xml = parsed(out.content(part));
     const pugi::xml_node level = firstLevelOf(xml, shape);
@@ -431,18 +434,23 @@ TEST_F(EachDeckKeepsItsOwnTest, TextDefaultsReachTheCopiedMasterAndLayouts) {
     EXPECT_STREQ(level.attribute("algn").value(), "r");
     const pugi::xml_node run = level.select_node("*[local-name()='defRPr']").node();
     EXPECT_STREQ(run.attribute("sz").value(), "2800");
-    EXPECT_STREQ(run.select_node(".//*[local-name()='srgbClr']").node().attribute("val").value(), kStyledColour);
-    EXPECT_STREQ(run.select_node("*[local-name()='latin']").node().attribute("typeface").value(), "Courier New");
+    EXPECT_STREQ(run.select_node(".//*[local-name()='srgbClr']").node().attribute("val").value(),
+                 kStyledColour);
+    EXPECT_STREQ(run.select_node("*[local-name()='latin']").node().attribute("typeface").value(),
+                 "Courier New");
   }
   // Table cells take their defaults from the master's other-text style,
   // which came with the design: they are left as they were.
   const pugi::xml_document slide = parsed(out.content(slides[1]));
-  const auto cells = slide.select_nodes("//*[local-name()='tc']/*[local-name()='txBody']/*[local-name()='lstStyle']");
+  const auto cells =
+      slide.select_nodes("//*[local-name()='tc']/*[local-name()='txBody']/*[local-name()='lstStyle']");
   ASSERT_EQ(cells.size(), 4u);
-  for (const pugi::xpath_node& cell : cells) EXPECT_FALSE(cell.node().first_child()) << "a cell's list style changed";
+  for (const pugi::xpath_node& cell : cells)
+    EXPECT_FALSE(cell.node().first_child()) << "a cell's list style changed";
 
   std::set<std::string> masters;
-  for (const std::string& part : slides) masters.insert(out.related(out.related(part, "slideLayout"), "slideMaster"));
+  for (const std::string& part : slides)
+    masters.insert(out.related(out.related(part, "slideLayout"), "slideMaster"));
   EXPECT_EQ(masters.size(), 2u) << "the plain design and one copy of the styled one";
   const std::string plainMaster = out.related(out.related(slides[0], "slideLayout"), "slideMaster");
   EXPECT_EQ(out.content(plainMaster).find(kStyledColour), std::string::npos);

@@ -18,11 +18,13 @@ std::size_t slideIndex(int number, std::size_t count, const char* what) {
 
 }  // namespace
 
-std::string customShowsXml(const std::vector<CustomShowSpec>& shows, const std::vector<std::string>& slideRelIds) {
+std::string customShowsXml(const std::vector<CustomShowSpec>& shows,
+                           const std::vector<std::string>& slideRelIds) {
   if (shows.empty()) return {};
   std::string xml = "<p:custShowLst>";
   for (std::size_t id = 0; id < shows.size(); ++id) {
-    xml += "<p:custShow name=\"" + escapeXml(shows[id].name) + "\" id=\"" + std::to_string(id) + "\"><p:sldLst>";
+    xml +=
+        "<p:custShow name=\"" + escapeXml(shows[id].name) + "\" id=\"" + std::to_string(id) + "\"><p:sldLst>";
     for (int number : shows[id].slides) {
       xml += "<p:sld r:id=\"" + slideRelIds[slideIndex(number, slideRelIds.size(), "a custom show")] + "\"/>";
     }
@@ -31,7 +33,8 @@ std::string customShowsXml(const std::vector<CustomShowSpec>& shows, const std::
   return xml + "</p:custShowLst>";
 }
 
-std::string sectionsXml(const std::vector<SectionSpec>& sections, const std::vector<std::uint32_t>& slideIds) {
+std::string sectionsXml(const std::vector<SectionSpec>& sections,
+                        const std::vector<std::uint32_t>& slideIds) {
   if (sections.empty()) return {};
   std::string xml =
       "<p:extLst><p:ext uri=\"{521415D9-36F7-43E2-AB2F-B90AF26B5E84}\"><p14:sectionLst "
@@ -55,9 +58,10 @@ std::string textDefaultsXml(const std::optional<TextLook>& look) {
     return "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
            "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
   }
-  return "<p:defaultTextStyle><a:lvl1pPr" + (look->align.empty() ? std::string() : " algn=\"" + look->align + "\"") +
-         "><a:defRPr sz=\"" + std::to_string(look->size) + "\"><a:solidFill><a:srgbClr val=\"" +
-         hexColour(look->colour) + "\"/></a:solidFill><a:latin typeface=\"" + escapeXml(look->typeface) +
+  return "<p:defaultTextStyle><a:lvl1pPr" +
+         (look->align.empty() ? std::string() : " algn=\"" + look->align + "\"") + "><a:defRPr sz=\"" +
+         std::to_string(look->size) + "\"><a:solidFill><a:srgbClr val=\"" + hexColour(look->colour) +
+         "\"/></a:solidFill><a:latin typeface=\"" + escapeXml(look->typeface) +
          "\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
 }
 

@@ -130,12 +130,14 @@ pugi::xml_node addToSection(pugi::xml_node section, long slideId) {
   return added ? added : entry;
 }
 
-pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed) {
-  std::unordered_set<std::string> taken;
-  for (pugi::xml_node section : childrenNamed(list, "section")) taken.insert(section.attribute("id").value());
+// Adds a section with an id none of `taken` (the ids of the list's sections)
+// has, and notes the id there.
+pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed,
+                          std::unordered_set<std::string>& taken) {
   std::string id = guidFromSeed(seed);
   for (int attempt = 1; taken.count(id) != 0; ++attempt)
     id = guidFromSeed(seed + "/" + std::to_string(attempt));
+  taken.insert(id);
   pugi::xml_node section =
       list.append_child(qualified(std::string(prefixOf(list.name())), "section").c_str());
   section.append_attribute("name") = name.c_str();
@@ -393,6 +395,7 @@ void PresentationDocument::rollBack() {
   masterIds_.restoreNext(undo.nextMasterId);
   masterIds_.forgetTaken();
   sectionIndex_.reset();
+  sectionIds_.reset();
   addedSlides_ = undo.addedSlides;
   addedNotes_ = undo.addedNotes;
   // What was derived from parts that are gone (their names are handed out
@@ -480,6 +483,13 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
     onRollBack([added] { added.parent().remove_child(added); });
   };
   pugi::xml_node list = sectionListOf(presentationElement());
+  if (!sectionIds_) {
+    // Gathered once: a join adds sections deck by deck, each checked against them.
+    sectionIds_.emplace();
+    for (pugi::xml_node section : childrenNamed(list, "section"))
+      sectionIds_->insert(section.attribute("id").value());
+  }
+  std::unordered_set<std::string>& taken = *sectionIds_;
   if (!list) {
     pugi::xml_node extLst = ensureList("extLst");
     pugi::xml_node ext = extLst.append_child(qualified(prefix_, "ext").c_str());
@@ -490,7 +500,7 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
     // The slides already here form the first section, named as the
     // presentation application names it.
     if (slides_.size() > 0) {
-      pugi::xml_node first = addSection(list, "Default Section", "Default Section");
+      pugi::xml_node first = addSection(list, "Default Section", "Default Section", taken);
       for (const SlideEntry& entry : slides_) addToSection(first, entry.id);
     }
   }
@@ -501,14 +511,15 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
   const std::string seed = "/" + std::to_string(slideId);
   if (!continues) {
     for (const std::string& name : origin.emptyBefore)
-      takeBack(addSection(list, name, name + seed + "/before"));
-    last = addSection(list, origin.name, origin.name + seed);
+      takeBack(addSection(list, name, name + seed + "/before", taken));
+    last = addSection(list, origin.name, origin.name + seed, taken);
     takeBack(last);
     lastOrigin_ = origin;
     lastOriginSection_ = last.attribute("id").value();
   }
   takeBack(addToSection(last, slideId));
-  for (const std::string& name : origin.emptyAfter) takeBack(addSection(list, name, name + seed + "/after"));
+  for (const std::string& name : origin.emptyAfter)
+    takeBack(addSection(list, name, name + seed + "/after", taken));
 }
 
 void PresentationDocument::removeSlides(const std::vector<std::string>& slideParts) {
@@ -582,6 +593,7 @@ void PresentationDocument::removeSlides(const std::vector<std::string>& slidePar
   }
   slideIds_.forgetTaken();
   sectionIndex_.reset();
+  sectionIds_.reset();
   slidesRemoved_ = true;
 }
 

@@ -190,6 +190,9 @@ class PresentationDocument {
   // The sections of this presentation's slides by slide id, worked out on
   // first use and forgotten whenever the sections change.
   mutable std::optional<std::unordered_map<long, SectionOrigin>> sectionIndex_;
+  // The ids of the sections, gathered when the first section is added (and
+  // again after sections were taken away), so that a new one gets an id of its own.
+  std::optional<std::unordered_set<std::string>> sectionIds_;
 
   // What the open Change takes back (value-initialised: no member
   // initialisers, which an optional member of the enclosing class cannot

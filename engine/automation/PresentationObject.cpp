@@ -51,6 +51,9 @@ std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<Eng
     case FileFormat::Unknown:
       failAutomation(path + ": the file is not a presentation.");
   }
+  // A converted presentation is read from the converter's file; it is still
+  // known by the name the user gave it.
+  document->setOpenedFrom(path);
   return std::make_shared<PresentationObject>(std::move(instance), std::move(document), path, readOnly);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <unordered_set>
 
 #include "engine/model/PartContent.h"
@@ -102,6 +103,15 @@ pugi::xml_node sectionListOf(const pugi::xml_node& presentation) {
   return {};
 }
 
+// The last section of the list, found from its end: the list grows by one
+// section per deck of a join, and every pasted slide asks for its last.
+pugi::xml_node lastSection(const pugi::xml_node& list) {
+  for (pugi::xml_node child = list.last_child(); child; child = child.previous_sibling()) {
+    if (child.type() == pugi::node_element && localName(child) == "section") return child;
+  }
+  return {};
+}
+
 // Adds the slide to the section; returns the element that removing takes the
 // addition back (the new slide list, or the new entry).
 pugi::xml_node addToSection(pugi::xml_node section, long slideId) {
@@ -120,16 +130,20 @@ pugi::xml_node addToSection(pugi::xml_node section, long slideId) {
   return added ? added : entry;
 }
 
-pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed) {
-  std::unordered_set<std::string> taken;
-  for (pugi::xml_node section : childrenNamed(list, "section")) taken.insert(section.attribute("id").value());
+// Adds a section with an id none of `taken` (the ids of the list's sections)
+// has, and notes the id there.
+pugi::xml_node addSection(pugi::xml_node list, const std::string& name, const std::string& seed,
+                          std::unordered_set<std::string>& taken) {
   std::string id = guidFromSeed(seed);
   for (int attempt = 1; taken.count(id) != 0; ++attempt)
     id = guidFromSeed(seed + "/" + std::to_string(attempt));
+  taken.insert(id);
   pugi::xml_node section =
       list.append_child(qualified(std::string(prefixOf(list.name())), "section").c_str());
   section.append_attribute("name") = name.c_str();
   section.append_attribute("id") = id.c_str();
+  // The slide list is required, also in a section that stays empty.
+  section.append_child(qualified(std::string(prefixOf(list.name())), "sldIdLst").c_str());
   return section;
 }
 
@@ -139,7 +153,11 @@ std::shared_ptr<PresentationDocument> PresentationDocument::open(const std::stri
   return std::make_shared<PresentationDocument>(Package::open(path));
 }
 
-PresentationDocument::PresentationDocument(std::shared_ptr<Package> package) : package_(std::move(package)) {
+PresentationDocument::PresentationDocument(std::shared_ptr<Package> package)
+    : package_(std::move(package)),
+      slideIds_(kFirstSlideId, kLastSlideId),
+      masterIds_(kFirstMasterId, kLastMasterId) {
+  openedFrom_ = package_->fileName();
   static std::atomic<std::uint64_t> serials{0};
   serial_ = ++serials;
   load();
@@ -193,7 +211,7 @@ void PresentationDocument::load() {
     memo::remember(kCheckedMasterMemo, *master, layouts.highest);
     highest = std::max(highest, layouts.highest);
   }
-  nextMasterId_ = std::max(highest + 1, kFirstMasterId);
+  masterIds_.startAbove(highest);
 
   std::unordered_set<std::string> seenParts;
   std::vector<pugi::xml_node> slideEntries =
@@ -241,7 +259,7 @@ void PresentationDocument::load() {
   }
   for (std::size_t i = 0; i < slideEntries.size(); ++i)
     slides_[i].id = static_cast<long>(*parseId(slideEntries[i].attribute("id").value()));
-  nextSlideId_ = static_cast<long>(std::max(renumbered.highest, kFirstSlideId - 1) + 1);
+  slideIds_.startAbove(renumbered.highest);
 
   if (pugi::xml_node size = childInNamespace(root, ns::kPresentation, "sldSz")) {
     slideWidth_ = std::strtoll(size.attribute("cx").value(), nullptr, 10);
@@ -350,8 +368,8 @@ PresentationDocument::Change::Change(PresentationDocument& document) : document_
   Undo& undo = document_.undo_.emplace();
   undo.package = document_.package_->mark();
   undo.slides = document_.slides_.size();
-  undo.nextSlideId = document_.nextSlideId_;
-  undo.nextMasterId = document_.nextMasterId_;
+  undo.nextSlideId = document_.slideIds_.next();
+  undo.nextMasterId = document_.masterIds_.next();
   undo.addedSlides = document_.addedSlides_;
   undo.addedNotes = document_.addedNotes_;
 }
@@ -372,8 +390,12 @@ void PresentationDocument::rollBack() {
   package_->rollBack(undo.package);
   for (std::size_t i = undo.slides; i < slides_.size(); ++i) slideIndex_.erase(partKey(slides_[i].part));
   slides_.resize(std::min(slides_.size(), undo.slides));
-  nextSlideId_ = undo.nextSlideId;
-  nextMasterId_ = undo.nextMasterId;
+  slideIds_.restoreNext(undo.nextSlideId);
+  slideIds_.forgetTaken();
+  masterIds_.restoreNext(undo.nextMasterId);
+  masterIds_.forgetTaken();
+  sectionIndex_.reset();
+  sectionIds_.reset();
   addedSlides_ = undo.addedSlides;
   addedNotes_ = undo.addedNotes;
   // What was derived from parts that are gone (their names are handed out
@@ -383,17 +405,11 @@ void PresentationDocument::rollBack() {
 }
 
 long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionOrigin>& origin) {
-  long id = nextSlideId_;
-  if (static_cast<std::uint64_t>(id) <= kLastSlideId) {
-    ++nextSlideId_;
-  } else {
-    // No id is left above the highest: the lowest one no slide has.
-    std::unordered_set<long> used;
-    for (const SlideEntry& entry : slides_) used.insert(entry.id);
-    id = static_cast<long>(kFirstSlideId);
-    while (used.count(id) != 0) ++id;
-    if (static_cast<std::uint64_t>(id) > kLastSlideId) package_->fail("no free slide id is left");
-  }
+  const std::optional<std::uint64_t> free = slideIds_.take([this](std::unordered_set<std::uint64_t>& taken) {
+    for (const SlideEntry& entry : slides_) taken.insert(static_cast<std::uint64_t>(entry.id));
+  });
+  if (!free) package_->fail("no free slide id is left");
+  const long id = static_cast<long>(*free);
   const std::string relId = presentation_->relationships().add(RelType::Slide, slide.name());
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   pugi::xml_node list = ensureList("sldIdLst");
@@ -403,15 +419,15 @@ long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionO
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
 
   // Sections: a slide outside every section is not allowed once there are
-  // sections.
-  if (origin) {
+  // sections; a deck without sections starts none.
+  const bool wholeDeck = origin && origin->id.empty();
+  if (origin && !(wholeDeck && !sectionListOf(presentationElement()))) {
     placeInSection(id, *origin);
   } else if (pugi::xml_node sectionList = sectionListOf(presentationElement())) {
-    pugi::xml_node last;
-    for (pugi::xml_node section : childrenNamed(sectionList, "section")) last = section;
-    if (last) {
+    if (pugi::xml_node last = lastSection(sectionList)) {
       pugi::xml_node added = addToSection(last, id);
       onRollBack([added] { added.parent().remove_child(added); });
+      sectionIndex_.reset();
     }
   }
   presentation_->markChanged();
@@ -423,22 +439,40 @@ long PresentationDocument::appendSlide(Part& slide, const std::optional<SectionO
   return id;
 }
 
-std::optional<PresentationDocument::SectionOrigin> PresentationDocument::sectionOf(
-    const std::string& slidePart) const {
-  const pugi::xml_node list = sectionListOf(presentationElement());
-  if (!list) return std::nullopt;
-  const std::string id = std::to_string(slideIdOf(slidePart));
-  for (pugi::xml_node section : childrenNamed(list, "section")) {
-    for (pugi::xml_node entry : childrenNamed(childInNamespace(section, ns::kP14, "sldIdLst"), "sldId")) {
-      if (id == entry.attribute("id").value()) {
-        return SectionOrigin{serial_, section.attribute("id").value(), section.attribute("name").value()};
+PresentationDocument::SectionOrigin PresentationDocument::sectionOf(const std::string& slidePart) const {
+  if (!sectionIndex_) {
+    // One pass over the sections for all slides: a paste asks for every
+    // slide of its source.
+    sectionIndex_.emplace();
+    std::vector<std::string> empty;  // the empty sections since the last one with slides
+    long lastListed = 0;             // the last slide of the last section with slides
+    for (pugi::xml_node section : childrenNamed(sectionListOf(presentationElement()), "section")) {
+      const std::vector<pugi::xml_node> entries =
+          childrenNamed(childInNamespace(section, ns::kP14, "sldIdLst"), "sldId");
+      if (entries.empty()) {
+        empty.emplace_back(section.attribute("name").value());
+        continue;
+      }
+      SectionOrigin origin{
+          serial_, section.attribute("id").value(), section.attribute("name").value(), std::move(empty), {}};
+      empty.clear();
+      for (pugi::xml_node entry : entries) {
+        lastListed = entry.attribute("id").as_llong();
+        sectionIndex_->emplace(lastListed, origin);
       }
     }
+    if (!empty.empty()) {
+      if (auto last = sectionIndex_->find(lastListed); last != sectionIndex_->end())
+        last->second.emptyAfter = std::move(empty);
+    }
   }
-  return std::nullopt;
+  if (auto found = sectionIndex_->find(slideIdOf(slidePart)); found != sectionIndex_->end())
+    return found->second;
+  return SectionOrigin{serial_, "", std::filesystem::path(openedFrom_).stem().string(), {}, {}};
 }
 
 void PresentationDocument::placeInSection(long slideId, const SectionOrigin& origin) {
+  sectionIndex_.reset();
   // A paste taken back leaves the sections as they were: what is added here
   // is removed again, later additions first.
   onRollBack([this, origin = lastOrigin_, section = lastOriginSection_] {
@@ -449,6 +483,13 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
     onRollBack([added] { added.parent().remove_child(added); });
   };
   pugi::xml_node list = sectionListOf(presentationElement());
+  if (!sectionIds_) {
+    // Gathered once: a join adds sections deck by deck, each checked against them.
+    sectionIds_.emplace();
+    for (pugi::xml_node section : childrenNamed(list, "section"))
+      sectionIds_->insert(section.attribute("id").value());
+  }
+  std::unordered_set<std::string>& taken = *sectionIds_;
   if (!list) {
     pugi::xml_node extLst = ensureList("extLst");
     pugi::xml_node ext = extLst.append_child(qualified(prefix_, "ext").c_str());
@@ -459,22 +500,26 @@ void PresentationDocument::placeInSection(long slideId, const SectionOrigin& ori
     // The slides already here form the first section, named as the
     // presentation application names it.
     if (slides_.size() > 0) {
-      pugi::xml_node first = addSection(list, "Default Section", "Default Section");
+      pugi::xml_node first = addSection(list, "Default Section", "Default Section", taken);
       for (const SlideEntry& entry : slides_) addToSection(first, entry.id);
     }
   }
-  pugi::xml_node last;
-  for (pugi::xml_node section : childrenNamed(list, "section")) last = section;
+  pugi::xml_node last = lastSection(list);
   const bool continues = lastOrigin_ && lastOrigin_->source == origin.source &&
                          lastOrigin_->id == origin.id && last &&
                          lastOriginSection_ == last.attribute("id").value();
+  const std::string seed = "/" + std::to_string(slideId);
   if (!continues) {
-    last = addSection(list, origin.name, origin.name + "/" + std::to_string(slideId));
+    for (const std::string& name : origin.emptyBefore)
+      takeBack(addSection(list, name, name + seed + "/before", taken));
+    last = addSection(list, origin.name, origin.name + seed, taken);
     takeBack(last);
     lastOrigin_ = origin;
     lastOriginSection_ = last.attribute("id").value();
   }
   takeBack(addToSection(last, slideId));
+  for (const std::string& name : origin.emptyAfter)
+    takeBack(addSection(list, name, name + seed + "/after", taken));
 }
 
 void PresentationDocument::removeSlides(const std::vector<std::string>& slideParts) {
@@ -546,6 +591,9 @@ void PresentationDocument::removeSlides(const std::vector<std::string>& slidePar
     if (part->contentType() == contenttype::kNotesSlide) --addedNotes_;
     package_->removePart(part->name());
   }
+  slideIds_.forgetTaken();
+  sectionIndex_.reset();
+  sectionIds_.reset();
   slidesRemoved_ = true;
 }
 
@@ -554,11 +602,16 @@ void PresentationDocument::addMaster(Part& master) {
   onRollBack([this, relId] { presentation_->relationships().remove(relId); });
   const std::vector<pugi::xml_node> layouts = childrenNamed(
       childInNamespace(master.xml().document_element(), ns::kPresentation, "sldLayoutIdLst"), "sldLayoutId");
-  if (nextMasterId_ + layouts.size() > kLastMasterId) package_->fail("no free slide master id is left");
-  const std::uint64_t masterId = nextMasterId_++;
-  for (pugi::xml_node layout : layouts) {
-    layout.attribute("id").set_value(std::to_string(nextMasterId_++).c_str());
-  }
+  // The master's own layouts are not listed yet, so gathering the ids taken
+  // cannot meet the ones being replaced.
+  auto gather = [this](std::unordered_set<std::uint64_t>& taken) { gatherMasterIds(taken); };
+  auto take = [&] {
+    const std::optional<std::uint64_t> free = masterIds_.take(gather);
+    if (!free) package_->fail("no free slide master id is left");
+    return *free;
+  };
+  const std::uint64_t masterId = take();
+  for (pugi::xml_node layout : layouts) layout.attribute("id").set_value(std::to_string(take()).c_str());
   master.markChanged();
   pugi::xml_node list = ensureList("sldMasterIdLst");
   pugi::xml_node entry = list.append_child(qualified(prefix_, "sldMasterId").c_str());
@@ -566,6 +619,20 @@ void PresentationDocument::addMaster(Part& master) {
   entry.append_attribute("id") = std::to_string(masterId).c_str();
   entry.append_attribute(relationshipPrefix(presentationElement()).append(":id").c_str()) = relId.c_str();
   presentation_->markChanged();
+}
+
+void PresentationDocument::gatherMasterIds(std::unordered_set<std::uint64_t>& taken) const {
+  for (pugi::xml_node entry : childrenNamed(
+           childInNamespace(presentationElement(), ns::kPresentation, "sldMasterIdLst"), "sldMasterId")) {
+    if (const std::optional<std::uint64_t> id = parseId(entry.attribute("id").value())) taken.insert(*id);
+  }
+  for (Part* master : masters()) {
+    for (pugi::xml_node entry : childrenNamed(
+             childInNamespace(master->xml().document_element(), ns::kPresentation, "sldLayoutIdLst"),
+             "sldLayoutId")) {
+      if (const std::optional<std::uint64_t> id = parseId(entry.attribute("id").value())) taken.insert(*id);
+    }
+  }
 }
 
 void PresentationDocument::setNotesMaster(Part& notesMaster) {
@@ -652,54 +719,89 @@ void PresentationDocument::makePlainPresentation() {
   }
 }
 
-void PresentationDocument::addCustomShow(const std::string& wanted, const std::vector<std::string>& relIds) {
+void PresentationDocument::addCustomShow(const std::string& wanted, std::uint64_t id,
+                                         const std::vector<std::string>& relIds) {
   pugi::xml_node list = ensureList("custShowLst");
   std::unordered_set<std::string> names;
-  unsigned long highest = 0;
-  bool any = false;
-  for (pugi::xml_node existing : childrenNamed(list, "custShow")) {
+  for (pugi::xml_node existing : childrenNamed(list, "custShow"))
     names.insert(existing.attribute("name").value());
-    highest = std::max(highest, std::strtoul(existing.attribute("id").value(), nullptr, 10));
-    any = true;
-  }
   std::string name = wanted;
   for (int n = 2; names.count(name) != 0; ++n) name = wanted + " (" + std::to_string(n) + ")";
   pugi::xml_node entry = list.append_child(qualified(prefix_, "custShow").c_str());
   entry.append_attribute("name") = name.c_str();
-  entry.append_attribute("id") = std::to_string(any ? highest + 1 : 0).c_str();
+  entry.append_attribute("id") = std::to_string(id).c_str();
   pugi::xml_node slideList = entry.append_child(qualified(prefix_, "sldLst").c_str());
   const std::string r = relationshipPrefix(presentationElement()) + ":id";
-  for (const std::string& id : relIds) {
-    slideList.append_child(qualified(prefix_, "sld").c_str()).append_attribute(r.c_str()) = id.c_str();
+  for (const std::string& relId : relIds) {
+    slideList.append_child(qualified(prefix_, "sld").c_str()).append_attribute(r.c_str()) = relId.c_str();
   }
   presentation_->markChanged();
 }
 
-bool PresentationDocument::hasEmbeddedFont(const std::string& typeface) const {
-  for (pugi::xml_node font : childrenNamed(
-           childInNamespace(presentationElement(), ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
-    if (typeface == childInNamespace(font, ns::kPresentation, "font").attribute("typeface").value())
-      return true;
+namespace {
+
+// The styles of an embedded typeface in schema order (after p:font).
+constexpr std::string_view kFontStyles[] = {"regular", "bold", "italic", "boldItalic"};
+
+int styleOrder(std::string_view style) {
+  for (int i = 0; i < 4; ++i) {
+    if (kFontStyles[i] == style) return i;
   }
-  return false;
+  return 4;
 }
 
-void PresentationDocument::addEmbeddedFont(
-    const pugi::xml_node& sourceEntry, const std::vector<std::pair<std::string, std::string>>& styleParts) {
-  pugi::xml_node list = ensureList("embeddedFontLst");
-  pugi::xml_node entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());
-  pugi::xml_node font = entry.append_child(qualified(prefix_, "font").c_str());
-  for (pugi::xml_attribute attribute =
-           childInNamespace(sourceEntry, ns::kPresentation, "font").first_attribute();
-       attribute; attribute = attribute.next_attribute()) {
-    font.append_attribute(attribute.name()) = attribute.value();
+pugi::xml_node embeddedFontEntry(const pugi::xml_node& presentation, const std::string& typeface) {
+  for (pugi::xml_node font :
+       childrenNamed(childInNamespace(presentation, ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
+    if (typeface == childInNamespace(font, ns::kPresentation, "font").attribute("typeface").value())
+      return font;
   }
-  onRollBack([entry] { entry.parent().remove_child(entry); });
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> PresentationDocument::embeddedStyles(const std::string& typeface) const {
+  std::vector<std::string> styles;
+  for (pugi::xml_node style = embeddedFontEntry(presentationElement(), typeface).first_child(); style;
+       style = style.next_sibling()) {
+    if (style.type() == pugi::node_element && styleOrder(localName(style)) < 4)
+      styles.emplace_back(localName(style));
+  }
+  return styles;
+}
+
+void PresentationDocument::addEmbeddedFaces(
+    const pugi::xml_node& sourceEntry, const std::vector<std::pair<std::string, std::string>>& styleParts) {
+  const pugi::xml_node sourceFont = childInNamespace(sourceEntry, ns::kPresentation, "font");
+  pugi::xml_node entry = embeddedFontEntry(presentationElement(), sourceFont.attribute("typeface").value());
+  if (!entry) {
+    pugi::xml_node list = ensureList("embeddedFontLst");
+    entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());
+    onRollBack([entry] { entry.parent().remove_child(entry); });
+    pugi::xml_node font = entry.append_child(qualified(prefix_, "font").c_str());
+    for (pugi::xml_attribute attribute = sourceFont.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+      font.append_attribute(attribute.name()) = attribute.value();
+    }
+  }
   const std::string r = relationshipPrefix(presentationElement()) + ":id";
   for (const auto& [style, part] : styleParts) {
+    const int order = styleOrder(style);
+    pugi::xml_node after;  // the last child that comes before this style
+    bool present = false;  // a face it has already is kept
+    for (pugi::xml_node child = entry.first_child(); child && !present; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      const std::string_view local = localName(child);
+      present = local == style;
+      if (local == "font" || styleOrder(local) < order) after = child;
+    }
+    if (present || !after) continue;
     const std::string relId = presentation_->relationships().add(RelType::Font, part);
     onRollBack([this, relId] { presentation_->relationships().remove(relId); });
-    entry.append_child(qualified(prefix_, style).c_str()).append_attribute(r.c_str()) = relId.c_str();
+    pugi::xml_node added = entry.insert_child_after(qualified(prefix_, style).c_str(), after);
+    added.append_attribute(r.c_str()) = relId.c_str();
+    onRollBack([added] { added.parent().remove_child(added); });
   }
   presentation_->markChanged();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/model/DocumentLedger.h"
+#include "engine/model/FreeIds.h"
 #include "engine/package/Package.h"
 
 namespace deckweld::engine {
@@ -58,18 +59,29 @@ class PresentationDocument {
   // The section a pasted slide had in its presentation.
   struct SectionOrigin {
     std::uint64_t source = 0;  // serial() of the source presentation
-    std::string id;            // the section's id there
+    std::string id;            // the section's id there; empty for a whole deck without sections
     std::string name;
+    // The empty sections there just before this one (after the section
+    // before it that has slides), and, for the last slide of the last
+    // section with slides, the empty ones after it: they come along.
+    std::vector<std::string> emptyBefore;
+    std::vector<std::string> emptyAfter;
   };
-  // The section of a slide of this presentation (nullopt when it has no
-  // sections or the slide is in none).
-  std::optional<SectionOrigin> sectionOf(const std::string& slidePart) const;
+  // The section of a slide of this presentation; for a presentation without
+  // sections (or a slide in none), a section of its own named after its file.
+  SectionOrigin sectionOf(const std::string& slidePart) const;
+
+  // The file the presentation was opened from, as it was named (a converted
+  // file's original).
+  const std::string& openedFrom() const { return openedFrom_; }
+  void setOpenedFrom(std::string path) { openedFrom_ = std::move(path); }
 
   // Bookkeeping for parts the transfer adds. A slide from a section goes
   // into a section of that name, made when the slide before did not come
   // from that same section; the target's own slides then go into a first
-  // "Default Section" when it had none. Any other slide joins the last
-  // section, if there are sections.
+  // "Default Section" when it had none. A slide of a deck without sections
+  // goes into a section named after its file, made the same way, but only
+  // once there are sections: every slide must then be in one.
   long appendSlide(Part& slide,
                    const std::optional<SectionOrigin>& origin = std::nullopt);  // the new slide id
   void addMaster(Part& master);                                                 // also numbers its layouts
@@ -82,16 +94,21 @@ class PresentationDocument {
   // A number of its own for every presentation opened in this process.
   std::uint64_t serial() const { return serial_; }
 
-  // Adds a custom show over the given slide relationships of the
-  // presentation; a taken name gets " (2)", " (3)", ...
-  void addCustomShow(const std::string& name, const std::vector<std::string>& slideRelationshipIds);
+  // Adds the custom show `id` (one no show of the presentation has) over the
+  // given slide relationships of the presentation; a taken name gets " (2)",
+  // " (3)", ...
+  void addCustomShow(const std::string& name, std::uint64_t id,
+                     const std::vector<std::string>& slideRelationshipIds);
 
-  // Embedded fonts: whether one of the typeface is listed, and listing one
-  // (a copy of the source's p:embeddedFont entry whose styles point at the
-  // given font parts here, by style: "regular" -> "/ppt/fonts/font3.fntdata").
-  bool hasEmbeddedFont(const std::string& typeface) const;
-  void addEmbeddedFont(const pugi::xml_node& sourceEntry,
-                       const std::vector<std::pair<std::string, std::string>>& styleParts);
+  // Embedded fonts, listed by typeface: the styles embedded of one
+  // ("regular", "bold", "italic", "boldItalic"; none when it is not listed),
+  // and adding faces to it, each style pointing at a font part here
+  // ("bold" -> "/ppt/fonts/font3.fntdata"). A typeface not listed yet gets an
+  // entry copied from the source's p:embeddedFont `sourceEntry`; a style
+  // it has already keeps its face.
+  std::vector<std::string> embeddedStyles(const std::string& typeface) const;
+  void addEmbeddedFaces(const pugi::xml_node& sourceEntry,
+                        const std::vector<std::pair<std::string, std::string>>& styleParts);
   // A change made whole or not at all (a paste, a design assignment): while
   // one is open, every change to the presentation can be taken back, and it
   // is taken back unless keep() is called before the Change ends. A Change
@@ -148,6 +165,7 @@ class PresentationDocument {
   void updateDocumentProperties();
   void makePlainPresentation();
   void placeInSection(long slideId, const SectionOrigin& origin);
+  void gatherMasterIds(std::unordered_set<std::uint64_t>& taken) const;
 
   std::shared_ptr<Package> package_;
   Part* presentation_ = nullptr;
@@ -156,8 +174,8 @@ class PresentationDocument {
   std::unordered_map<std::string, std::size_t> slideIndex_;
   std::int64_t slideWidth_ = 9144000;
   std::int64_t slideHeight_ = 6858000;
-  long nextSlideId_ = 256;
-  std::uint64_t nextMasterId_ = 2147483648u;
+  FreeIds slideIds_;
+  FreeIds masterIds_;  // shared by masters and layouts
   int addedSlides_ = 0;
   int addedNotes_ = 0;
   bool slidesRemoved_ = false;
@@ -168,6 +186,13 @@ class PresentationDocument {
   // The section the last slide from a section went into: its origin and id here.
   std::optional<SectionOrigin> lastOrigin_;
   std::string lastOriginSection_;
+  std::string openedFrom_;
+  // The sections of this presentation's slides by slide id, worked out on
+  // first use and forgotten whenever the sections change.
+  mutable std::optional<std::unordered_map<long, SectionOrigin>> sectionIndex_;
+  // The ids of the sections, gathered when the first section is added (and
+  // again after sections were taken away), so that a new one gets an id of its own.
+  std::optional<std::unordered_set<std::string>> sectionIds_;
 
   // What the open Change takes back (value-initialised: no member
   // initialisers, which an optional member of the enclosing class cannot
@@ -175,7 +200,7 @@ class PresentationDocument {
   struct Undo {
     Package::Mark package;
     std::size_t slides;
-    long nextSlideId;
+    std::uint64_t nextSlideId;
     std::uint64_t nextMasterId;
     int addedSlides;
     int addedNotes;

@@ -12,6 +12,7 @@
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
 #include "engine/transfer/SlideScaling.h"
+#include "engine/transfer/TextDefaults.h"
 #include "engine/transfer/TransferLedger.h"
 
 namespace deckweld::engine {
@@ -41,8 +42,22 @@ class Hasher {
 
 class Fingerprinter {
  public:
-  explicit Fingerprinter(PresentationDocument& document, const SlideScale* scale = nullptr)
-      : document_(document), scale_(scale && !scale->identity() ? scale : nullptr) {}
+  explicit Fingerprinter(PresentationDocument& document, const SlideScale* scale = nullptr,
+                         pugi::xml_node textDefaults = {})
+      : document_(document),
+        scale_(scale && !scale->identity() ? scale : nullptr),
+        textDefaults_(textDefaults),
+        copyKey_(copyKeyOf(scale_, textDefaults)) {}
+
+  // What tells the fingerprints of a design's copy apart from those of the
+  // design as it is: the scale it is fitted to and the text defaults written
+  // into it (empty for neither).
+  static std::string copyKeyOf(const SlideScale* scale, const pugi::xml_node& textDefaults) {
+    std::string key;
+    if (scale && !scale->identity()) key += "@" + scale->key();
+    if (textDefaults) key += "+text " + textDefaultsKey(textDefaults);
+    return key;
+  }
 
   // The fingerprint of a part and of what its references reach. The parts are
   // walked depth first with a stack of their own (a chain of references is as
@@ -146,9 +161,7 @@ class Fingerprinter {
  private:
   // A master or layout fitted to another slide size is another design than
   // the same part unscaled, so the scale is part of its key.
-  std::string keyOf(const Part& part) const {
-    return (scale_ ? "part@" + scale_->key() + ":" : std::string("part:")) + partKey(part.name());
-  }
+  std::string keyOf(const Part& part) const { return "part" + copyKey_ + ":" + partKey(part.name()); }
 
   std::uint64_t hashOf(Part& part) {
     Hasher hasher;
@@ -162,11 +175,15 @@ class Fingerprinter {
       return hasher.value();
     }
     const bool master = part.contentType() == contenttype::kSlideMaster;
-    if (scale_ && (master || part.contentType() == contenttype::kSlideLayout)) {
-      // Hashed as its fitted copy will read: the same scaling, on a scratch copy.
+    if (!copyKey_.empty() && (master || part.contentType() == contenttype::kSlideLayout)) {
+      // Hashed as its copy will read: the same text defaults and scaling, in
+      // that order, on a scratch copy.
       pugi::xml_document fitted;
       fitted.append_copy(part.xml().document_element());
-      scalePart(fitted.document_element(), *scale_, master ? ScaledPartKind::Master : ScaledPartKind::Layout);
+      writeTextDefaults(textDefaults_, fitted.document_element());
+      if (scale_)
+        scalePart(fitted.document_element(), *scale_,
+                  master ? ScaledPartKind::Master : ScaledPartKind::Layout);
       return element(part, fitted.document_element(), false);
     }
     return element(part, part.xml().document_element(), false);
@@ -191,22 +208,24 @@ class Fingerprinter {
 
   PresentationDocument& document_;
   const SlideScale* scale_ = nullptr;
+  pugi::xml_node textDefaults_;
+  std::string copyKey_;
   std::unordered_set<std::string> inProgress_;
 };
 
 }  // namespace
 
 std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
-                                std::optional<std::uint64_t> schemeOverride, const SlideScale* scale) {
+                                std::optional<std::uint64_t> schemeOverride, const SlideScale* scale,
+                                pugi::xml_node textDefaults) {
   if (scale && scale->identity()) scale = nullptr;
   auto& fingerprints = TransferLedger::of(document).fingerprints();
-  const std::string key =
-      (scale ? "design@" + scale->key() + ":" : std::string("design:")) + partKey(master.name());
-  if (scale && !schemeOverride) {
+  const std::string copyKey = Fingerprinter::copyKeyOf(scale, textDefaults);
+  const std::string key = "design" + copyKey + ":" + partKey(master.name());
+  if (!schemeOverride) {
     if (auto found = fingerprints.find(key); found != fingerprints.end()) return found->second;
   }
-  if (!schemeOverride && !scale) {
-    if (auto found = fingerprints.find(key); found != fingerprints.end()) return found->second;
+  if (!schemeOverride && copyKey.empty()) {
     // A design met before in this process, in a package that holds it as
     // it was then (the join's output, opened again for every input).
     if (const std::optional<std::uint64_t> known = memo::find(kDesignMemo, master)) {
@@ -214,7 +233,7 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
       return *known;
     }
   }
-  Fingerprinter fingerprinter(document, scale);
+  Fingerprinter fingerprinter(document, scale, textDefaults);
   Part& theme = document.themeOf(master);
   Hasher hasher;
   hasher.add(fingerprinter.part(master));  // its layouts come in through sldLayoutIdLst
@@ -222,7 +241,7 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
   hasher.add(schemeOverride ? *schemeOverride : fingerprinter.scheme(theme));
   if (!schemeOverride) {
     fingerprints[key] = hasher.value();
-    if (!scale) memo::remember(kDesignMemo, master, hasher.value());
+    if (copyKey.empty()) memo::remember(kDesignMemo, master, hasher.value());
   }
   return hasher.value();
 }

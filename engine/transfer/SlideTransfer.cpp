@@ -14,6 +14,7 @@
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/CustomShowLinks.h"
 #include "engine/transfer/DesignIdentity.h"
 #include "engine/transfer/SlideScaling.h"
 #include "engine/transfer/TableStyleTransfer.h"
@@ -89,6 +90,9 @@ class Copier {
   void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
   // Masters and layouts copied from here on are fitted to the target's size.
   void setScale(const SlideScale& scale) { scale_ = scale; }
+  // Masters and layouts copied from here on carry these text defaults (a
+  // null node: none).
+  void setTextDefaults(pugi::xml_node defaults) { textDefaults_ = defaults; }
 
  private:
   // A part whose relationships are being copied: the next one to copy, and
@@ -136,6 +140,12 @@ class Copier {
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
     if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
+    // Text defaults first, so that the sizes they write are fitted too.
+    if ((part.contentType() == contenttype::kSlideMaster ||
+         part.contentType() == contenttype::kSlideLayout) &&
+        writeTextDefaults(textDefaults_, copy.xml().document_element())) {
+      copy.markChanged();
+    }
     if (!scale_.identity()) {
       if (part.contentType() == contenttype::kSlideMaster) {
         scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Master);
@@ -356,6 +366,7 @@ class Copier {
   std::unordered_map<std::string, std::string> copied_;
   std::optional<SchemeOverride> scheme_;
   SlideScale scale_;
+  pugi::xml_node textDefaults_;
 };
 
 SlideScale fitOf(const PresentationDocument& source, const PresentationDocument& target) {
@@ -406,8 +417,9 @@ int positionOf(const std::vector<Part*>& list, const Part& part) {
 // identical one already in the target, or a copy.
 Part& importDesign(PresentationDocument& target, PresentationDocument& source, Part& sourceMaster,
                    std::optional<SchemeOverride> scheme, const SlideScale& scale = SlideScale()) {
+  const pugi::xml_node textDefaults = textDefaultsToKeep(target, source);
   const std::uint64_t wanted = designFingerprint(
-      source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt, &scale);
+      source, sourceMaster, scheme ? std::optional(scheme->fingerprint) : std::nullopt, &scale, textDefaults);
   for (Part* master : target.masters()) {
     if (designFingerprint(target, *master) == wanted) return *master;
   }
@@ -415,6 +427,7 @@ Part& importDesign(PresentationDocument& target, PresentationDocument& source, P
   copier.importingDesign = true;
   if (scheme) copier.setScheme(*scheme);
   copier.setScale(scale);
+  copier.setTextDefaults(textDefaults);
   const std::string name = copier.copy(sourceMaster);
   Part& master = target.package().part(name);
   target.addMaster(master);
@@ -471,7 +484,8 @@ void noteCustomShows(PresentationDocument& target, PresentationDocument& source)
   Relationships& rels = source.presentationPart().relationships();
   for (pugi::xml_node show : childrenNamed(
            childInNamespace(source.presentationElement(), ns::kPresentation, "custShowLst"), "custShow")) {
-    TransferLedger::PendingShow pending{source.serial(), show.attribute("name").value(), {}};
+    TransferLedger::PendingShow pending{
+        source.serial(), show.attribute("name").value(), {}, show.attribute("id").as_ullong(), 0};
     for (pugi::xml_node slide : childrenNamed(childInNamespace(show, ns::kPresentation, "sldLst"), "sld")) {
       const Relationship* rel = rels.find(relationshipAttribute(slide, "id"));
       if (rel && !rel->external && !rel->targetPart.empty())
@@ -501,8 +515,10 @@ std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& 
   return typefaces;
 }
 
-// Brings the source's embedded fonts that `slide` uses and the target
-// lacks (by typeface), with their font parts.
+// Brings the source's embedded fonts that `slide` uses, with their font
+// parts: the faces (regular, bold, ...) of each typeface that the target does
+// not embed yet. A face both embed is stored once, the target's: two subsets
+// of one face cannot be merged into one.
 void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide,
                         Copier& copier) {
   const pugi::xml_node list =
@@ -514,18 +530,24 @@ void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& sour
   for (pugi::xml_node entry : childrenNamed(list, "embeddedFont")) {
     const std::string typeface =
         childInNamespace(entry, ns::kPresentation, "font").attribute("typeface").value();
-    if (target.hasEmbeddedFont(typeface)) continue;
+    const std::vector<std::string> present = target.embeddedStyles(typeface);
+    std::vector<pugi::xml_node> missing;
+    for (pugi::xml_node style = entry.first_child(); style; style = style.next_sibling()) {
+      if (style.type() != pugi::node_element || localName(style) == "font") continue;
+      if (std::find(present.begin(), present.end(), localName(style)) == present.end())
+        missing.push_back(style);
+    }
+    if (missing.empty()) continue;
     if (!used) used = typefacesOf(source, slide);
     if (used->count(typeface) == 0) continue;
     std::vector<std::pair<std::string, std::string>> styles;
-    for (pugi::xml_node style = entry.first_child(); style; style = style.next_sibling()) {
-      if (style.type() != pugi::node_element || localName(style) == "font") continue;
+    for (pugi::xml_node style : missing) {
       const Relationship* rel = rels.find(relationshipAttribute(style, "id"));
       Part* part = rel && !rel->external ? source.package().find(rel->targetPart) : nullptr;
       if (part) styles.emplace_back(std::string(localName(style)), copier.copy(*part));
     }
     if (!styles.empty()) {
-      target.addEmbeddedFont(entry, styles);
+      target.addEmbeddedFaces(entry, styles);
       brought = true;
     }
   }
@@ -658,6 +680,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
       carryEmbeddedFonts(target, source, from, copier);
       noteCustomShows(target, source);
+      repointShowLinks(target, source.serial(), from, to);
       keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
       if (!scale.identity()) {
         // Notes pages keep their own size: only the slide is fitted.

@@ -1,5 +1,6 @@
 #include "engine/transfer/TextDefaults.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,9 @@ bool isPlaceholder(const pugi::xml_node& shape) {
 }
 
 // The text bodies of shapes that are no placeholders, groups and
-// alternate content included.
+// alternate content included. Table cells are not among them: their text
+// takes its defaults from the master's other-text style (p:otherStyle), which
+// comes with the deck's design, not from the presentation's.
 void collectBodies(const pugi::xml_node& tree, std::vector<pugi::xml_node>& bodies) {
   forEachElement(tree, [&](pugi::xml_node shape) {
     if (shape == tree) return Walk::Continue;
@@ -79,21 +82,30 @@ void addDefaults(pugi::xml_node body, const pugi::xml_node& defaults, const std:
 
 }  // namespace
 
-void keepTextDefaults(PresentationDocument& target, PresentationDocument& source, Part& slide) {
+pugi::xml_node textDefaultsToKeep(PresentationDocument& target, PresentationDocument& source) {
   const pugi::xml_node from =
       childInNamespace(source.presentationElement(), ns::kPresentation, "defaultTextStyle");
-  if (!from) return;
+  if (!from || &target == &source) return {};
   const pugi::xml_node to =
       childInNamespace(target.presentationElement(), ns::kPresentation, "defaultTextStyle");
-  if (to && textOf(from) == textOf(to)) return;
-  pugi::xml_node root = slide.xml().document_element();
+  if (to && textOf(from) == textOf(to)) return {};
+  return from;
+}
+
+std::string textDefaultsKey(const pugi::xml_node& defaults) {
+  if (!defaults) return {};
+  return std::to_string(std::hash<std::string>{}(textOf(defaults)));
+}
+
+bool writeTextDefaults(const pugi::xml_node& defaults, pugi::xml_node root) {
+  if (!defaults) return false;
   std::vector<pugi::xml_node> bodies;
   collectBodies(childNamed(childNamed(root, "cSld"), "spTree"), bodies);
-  if (bodies.empty()) return;
+  if (bodies.empty()) return false;
   // The list-style children are DrawingML; their prefix must be bound in the
-  // slide as it is in the source presentation part.
+  // part as it is in the source presentation part.
   std::string prefix;
-  for (pugi::xml_node level = from.first_child(); level; level = level.next_sibling()) {
+  for (pugi::xml_node level = defaults.first_child(); level; level = level.next_sibling()) {
     if (level.type() == pugi::node_element) {
       prefix = std::string(prefixOf(level.name()));
       break;
@@ -111,8 +123,13 @@ void keepTextDefaults(PresentationDocument& target, PresentationDocument& source
       if (!list.attribute(binding.c_str())) list.append_attribute(binding.c_str()) = ns::kDrawing;
     }
   }
-  for (pugi::xml_node body : bodies) addDefaults(body, from, prefix);
-  slide.markChanged();
+  for (pugi::xml_node body : bodies) addDefaults(body, defaults, prefix);
+  return true;
+}
+
+void keepTextDefaults(PresentationDocument& target, PresentationDocument& source, Part& slide) {
+  const pugi::xml_node defaults = textDefaultsToKeep(target, source);
+  if (defaults && writeTextDefaults(defaults, slide.xml().document_element())) slide.markChanged();
 }
 
 }  // namespace deckweld::engine

@@ -7,6 +7,8 @@
 #include "engine/model/PresentationDocument.h"
 #include "engine/package/Part.h"
 #include "engine/package/RelationshipTypes.h"
+#include "engine/package/Xml.h"
+#include "engine/transfer/CustomShowLinks.h"
 
 namespace deckweld::engine {
 
@@ -55,7 +57,35 @@ void TransferLedger::addPendingJump(PendingJump jump) {
 
 void TransferLedger::noteShows(std::uint64_t source, std::vector<PendingShow> shows) {
   notedShowSources_.insert(source);
-  for (PendingShow& show : shows) pendingShows_.push_back(std::move(show));
+  if (!nextShowId_) {
+    // Above every show the presentation has: ids written by earlier saves
+    // stay as the links that play them say.
+    std::uint64_t next = 0;
+    for (pugi::xml_node show :
+         childrenNamed(childInNamespace(document_.presentationElement(), ns::kPresentation, "custShowLst"),
+                       "custShow")) {
+      next = std::max<std::uint64_t>(next, show.attribute("id").as_ullong() + 1);
+    }
+    nextShowId_ = next;
+  }
+  auto& ids = showIds_[source];
+  for (PendingShow& show : shows) {
+    show.id = (*nextShowId_)++;
+    ids.emplace(show.sourceId, show.id);  // a repeated id keeps its first show
+    pendingShows_.push_back(std::move(show));
+  }
+}
+
+std::optional<std::uint64_t> TransferLedger::showIdOf(std::uint64_t source, std::uint64_t sourceId) const {
+  auto shows = showIds_.find(source);
+  if (shows == showIds_.end()) return std::nullopt;
+  auto found = shows->second.find(sourceId);
+  return found == shows->second.end() ? std::nullopt : std::optional(found->second);
+}
+
+void TransferLedger::showLinked(const std::string& holder, std::uint64_t showId) {
+  document_.onRollBack([this] { showLinks_.pop_back(); });
+  showLinks_.emplace_back(holder, showId);
 }
 
 void TransferLedger::beforeSave(PresentationDocument&) {
@@ -81,6 +111,8 @@ void TransferLedger::writePendingShows() {
   std::vector<PendingShow> shows;
   shows.swap(pendingShows_);
   notedShowSources_.clear();
+  showIds_.clear();
+  std::unordered_set<std::uint64_t> leftOut;
   for (const PendingShow& show : shows) {
     std::vector<std::string> relIds;
     for (const std::string& key : show.slideKeys) {
@@ -88,8 +120,21 @@ void TransferLedger::writePendingShows() {
       const int index = copy ? document_.indexOfSlide(*copy) : 0;
       if (index > 0) relIds.push_back(document_.slides()[static_cast<std::size_t>(index) - 1].relationshipId);
     }
-    if (relIds.empty()) continue;
-    document_.addCustomShow(show.name, relIds);
+    if (relIds.empty()) {
+      leftOut.insert(show.id);
+      continue;
+    }
+    document_.addCustomShow(show.name, show.id, relIds);
+  }
+  // A link to a show that is not written would play nothing, or a show
+  // written later under its id: it goes.
+  std::unordered_map<std::string, std::unordered_set<std::uint64_t>> byHolder;
+  for (const auto& [holder, id] : showLinks_) {
+    if (leftOut.count(id) != 0) byHolder[holder].insert(id);
+  }
+  showLinks_.clear();
+  for (const auto& [name, ids] : byHolder) {
+    if (Part* holder = document_.package().find(name)) removeShowLinks(*holder, ids);
   }
 }
 

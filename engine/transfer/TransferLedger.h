@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/model/DocumentLedger.h"
@@ -44,15 +46,25 @@ class TransferLedger : public DocumentLedger {
 
   // Custom shows of source presentations pasted from: each is written by the
   // save, its slide list pointing at the copies of its slides that came along
-  // (a show none of whose slides came is left out).
+  // (a show none of whose slides came is left out, with the links here that
+  // play it). Each gets its id here when it is noted, so that the links of
+  // pasted slides can be pointed at it at once.
   struct PendingShow {
     std::uint64_t source = 0;
     std::string name;
     std::vector<std::string> slideKeys;  // partKeys of the source slides, in order
+    std::uint64_t sourceId = 0;          // its id in the source
+    std::uint64_t id = 0;                // its id here (given by noteShows)
   };
   // Whether the custom shows of `source` were noted already.
   bool showsNoted(std::uint64_t source) const { return notedShowSources_.count(source) != 0; }
   void noteShows(std::uint64_t source, std::vector<PendingShow> shows);
+  // The id here of the show `sourceId` of `source` (nothing when that source
+  // has no such show).
+  std::optional<std::uint64_t> showIdOf(std::uint64_t source, std::uint64_t sourceId) const;
+  // The part `holder` has links that play the show `showId` here. Taken back
+  // with the open change.
+  void showLinked(const std::string& holder, std::uint64_t showId);
 
   // Design fingerprints of this presentation's parts, by part name.
   std::unordered_map<std::string, std::uint64_t>& fingerprints() { return fingerprints_; }
@@ -71,6 +83,10 @@ class TransferLedger : public DocumentLedger {
   std::vector<PendingJump> pendingJumps_;
   std::vector<PendingShow> pendingShows_;
   std::unordered_set<std::uint64_t> notedShowSources_;
+  // Source serial -> (show id there -> show id here).
+  std::unordered_map<std::uint64_t, std::unordered_map<std::uint64_t, std::uint64_t>> showIds_;
+  std::optional<std::uint64_t> nextShowId_;  // worked out from the presentation's shows on first use
+  std::vector<std::pair<std::string, std::uint64_t>> showLinks_;  // holder part, show id here
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
 };
 

@@ -50,6 +50,28 @@ DeckBuilder ofKind(DeckKind kind, bool strict) {
   return deck;
 }
 
+// Presentation-level lists: custom shows and a link that plays one, sections
+// (one empty), an embedded typeface, text defaults, notes on the master and a
+// layout, and slide ids at the top of their range.
+DeckBuilder listed() {
+  DeckBuilder deck("Listed");
+  DesignSpec design;
+  design.masterTextBox = "Master note";
+  design.layouts[1].textBox = "Layout note";
+  deck.setDefaultDesign(design);
+  deck.setFirstSlideId(2147483646);
+  deck.setTextDefaults({2400, 0x336699, "Courier New", "ctr"});
+  deck.embedFont({"Deckweld Sans", {{"regular", "regular face"}, {"bold", "bold face"}}});
+  deck.addCustomShow({"Short", {2}});
+  deck.addCustomShow({"Both", {2, 1}});
+  deck.addSlide(SlideSpec().withLayout(1).withShowLink(1, true));
+  deck.addSlide(SlideSpec());
+  deck.addSection({"Start", {1}});
+  deck.addSection({"Nothing yet", {}});
+  deck.addSection({"End", {2}});
+  return deck;
+}
+
 struct FeatureCase {
   const char* name;
   std::function<DeckBuilder()> build;
@@ -119,6 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
                "Extension=\"bin\" ContentType=\"application/vnd.ms-office.vbaProject\""}},
              {"ppt/_rels/presentation.xml.rels", {"relationships/vbaProject\" Target=\"vbaProject.bin\""}},
              {"ppt/vbaProject.bin", {"deckweld macros"}}}},
+        FeatureCase{
+            "Lists",
+            listed,
+            {{"ppt/presentation.xml",
+              {"embedTrueTypeFonts=\"1\"", "<p:sldId id=\"2147483646\"", "<p:sldId id=\"2147483647\"",
+               "<p:embeddedFont><p:font typeface=\"Deckweld Sans\"/><p:regular r:id=",
+               "<p:custShow name=\"Short\" id=\"0\">", "<p:custShow name=\"Both\" id=\"1\">",
+               "<a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"2400\"><a:solidFill><a:srgbClr val=\"336699\"/>",
+               "<p14:section name=\"Nothing yet\"", "<p14:sldIdLst></p14:sldIdLst>",
+               "<p14:sldId id=\"2147483647\"/>"}},
+             {"ppt/slides/slide1.xml", {"action=\"ppaction://customshow?id=1&amp;return=true\""}},
+             {"ppt/slideMasters/slideMaster1.xml", {"name=\"Master Note\"", "Master note"}},
+             {"ppt/slideLayouts/slideLayout2.xml", {"name=\"Layout Note\"", "Layout note"}},
+             {"ppt/fonts/font2.fntdata", {"bold face"}},
+             {"[Content_Types].xml", {"Extension=\"fntdata\" ContentType=\"application/x-fontdata\""}}}},
         FeatureCase{"Show",
                     [] { return ofKind(DeckKind::Show, false); },
                     {{"[Content_Types].xml", {"presentationml.slideshow.main+xml"}}}},

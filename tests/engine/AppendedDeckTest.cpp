@@ -381,8 +381,8 @@ std::string sectionsXml(const std::vector<Section>& sections) {
 
 // An appended deck's sections come along with their names (repeated names
 // too), once for each copy of the deck; the target's own slides go into a
-// first "Default Section" when the target had none, and every slide is in
-// exactly one section.
+// first "Default Section" when the target had none, a deck without sections
+// into one named after its file, and every slide is in exactly one section.
 TEST_F(AppendedDeckTest, SectionsComeAlongWithTheirNames) {
   deckbuilder::DeckBuilder deck("Sectioned");
   for (int i = 0; i < 3; ++i) deck.addSlide(deckbuilder::SlideSpec());
@@ -405,12 +405,13 @@ TEST_F(AppendedDeckTest, SectionsComeAlongWithTheirNames) {
     covered.insert(covered.end(), section.slides.begin(), section.slides.end());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"Default Section", "Intro", "Details", "Intro", "Intro",
-                                             "Details", "Intro"}));
+                                             "Details", "Intro", "Unsectioned"}));
   EXPECT_EQ(covered, ids) << "every slide in one section, in show order";
-  ASSERT_EQ(sections.size(), 7u);
+  ASSERT_EQ(sections.size(), 8u);
   EXPECT_EQ(sections[0].slides, std::vector<long>{ids[0]});
-  EXPECT_EQ(sections[6].slides, (std::vector<long>{ids[6], ids[7]}))
-      << "a deck without sections joins the last";
+  EXPECT_EQ(sections[6].slides, std::vector<long>{ids[6]});
+  EXPECT_EQ(sections[7].slides, std::vector<long>{ids[7]})
+      << "a deck without sections gets one of its own, named after its file";
 }
 
 // An embedded font that an appended slide uses comes along with its part

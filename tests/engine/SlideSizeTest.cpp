@@ -187,10 +187,13 @@ class SlideSizeTest : public EngineTest {
                      what);
         const std::string fromLayout = in.related(from, "slideLayout");
         const std::string toLayout = out.related(to, "slideLayout");
-        expectFitted(in.content(fromLayout), out.content(toLayout), fit, page, insidePage,
-                     what + " (layout)");
-        expectFitted(in.content(in.related(fromLayout, "slideMaster")),
-                     out.content(out.related(toLayout, "slideMaster")), fit, page, insidePage,
+        // The layout's and master's text boxes carry their deck's text
+        // defaults as the slide's do.
+        auto comparable = [&](const std::string& xml) { return insidePage ? xml : withoutListStyles(xml); };
+        expectFitted(comparable(in.content(fromLayout)), comparable(out.content(toLayout)), fit, page,
+                     insidePage, what + " (layout)");
+        expectFitted(comparable(in.content(in.related(fromLayout, "slideMaster"))),
+                     comparable(out.content(out.related(toLayout, "slideMaster"))), fit, page, insidePage,
                      what + " (master)");
         const std::string notes = in.related(from, "notesSlide");
         if (!notes.empty()) {

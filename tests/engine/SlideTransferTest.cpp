@@ -180,15 +180,15 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
     // A slide of another size is fitted with its layout and master
     // (SlideSizeTest checks how); one of the same size is copied as it is.
     if (sameSize) {
-      // Text boxes carry their deck's text defaults in their list styles
-      // when the target's differ (AppendedDeckTest checks them).
-      if (!jumps) {
-        expectSameXml(sameDefaults ? in.content(from) : withoutListStyles(in.content(from)),
-                      sameDefaults ? out.content(to) : withoutListStyles(out.content(to)), "the slide");
-      }
-      expectSameXml(in.content(sourceLayout), out.content(outputLayout), "the layout");
-      expectSameXml(withoutLayoutIds(in.content(sourceMaster)), withoutLayoutIds(out.content(outputMaster)),
-                    "the master");
+      // Text boxes on the slide, its layout and its master carry their deck's
+      // text defaults in their list styles when the target's differ
+      // (AppendedDeckTest and EachDeckKeepsItsOwnTest check them).
+      auto comparable = [&](const std::string& xml) { return sameDefaults ? xml : withoutListStyles(xml); };
+      if (!jumps) expectSameXml(comparable(in.content(from)), comparable(out.content(to)), "the slide");
+      expectSameXml(comparable(in.content(sourceLayout)), comparable(out.content(outputLayout)),
+                    "the layout");
+      expectSameXml(comparable(withoutLayoutIds(in.content(sourceMaster))),
+                    comparable(withoutLayoutIds(out.content(outputMaster))), "the master");
     }
     expectSameXml(in.content(in.related(sourceMaster, "theme")),
                   out.content(out.related(outputMaster, "theme")), "the theme");

@@ -51,6 +51,13 @@ struct Geometry {
   }
   Rect subtitle() const { return {margin(), size.cy * 52 / 100, size.cx - 2 * margin(), size.cy * 16 / 100}; }
   Rect band() const { return {0, 0, size.cx, size.cy * 3 / 100}; }
+  // Notes along the bottom edge: the master's on the left, a layout's on the right.
+  Rect masterNote() const {
+    return {margin(), size.cy * 91 / 100, size.cx / 2 - margin(), size.cy * 6 / 100};
+  }
+  Rect layoutNote() const {
+    return {size.cx / 2, size.cy * 91 / 100, size.cx / 2 - margin(), size.cy * 6 / 100};
+  }
   // The left column when the slide also carries a picture, table or chart.
   Rect narrowBody() const {
     Rect r = body();
@@ -301,6 +308,11 @@ int DeckBuilder::addDesign(DesignSpec design) {
   return static_cast<int>(designs_.size()) - 1;
 }
 
+int DeckBuilder::addCustomShow(CustomShowSpec show) {
+  shows_.push_back(std::move(show));
+  return static_cast<int>(shows_.size()) - 1;
+}
+
 int DeckBuilder::addSlide(SlideSpec slide) {
   slides_.push_back(std::move(slide));
   return static_cast<int>(slides_.size());
@@ -489,9 +501,28 @@ void DeckBuilder::Writer::presentation() {
                      presRels.add(RelType::NotesMaster, notesMasterName_.substr(4)) +
                      "\"/></p:notesMasterIdLst>";
   }
+  std::vector<std::string> slideRelIds;
+  std::vector<std::uint32_t> slideIdValues;
   for (std::size_t s = 0; s < deck_.slides_.size(); ++s) {
     const std::string id = presRels.add(RelType::Slide, "slides/slide" + std::to_string(s + 1) + ".xml");
-    slideIds += "<p:sldId id=\"" + std::to_string(256 + s) + "\" r:id=\"" + id + "\"/>";
+    slideRelIds.push_back(id);
+    slideIdValues.push_back(deck_.firstSlideId_ + static_cast<std::uint32_t>(s));
+    slideIds += "<p:sldId id=\"" + std::to_string(slideIdValues.back()) + "\" r:id=\"" + id + "\"/>";
+  }
+  std::string fontList;
+  int fontNumber = 0;
+  for (const EmbeddedFontSpec& font : deck_.fonts_) {
+    fontList += "<p:embeddedFont><p:font typeface=\"" + escapeXml(font.typeface) + "\"/>";
+    for (const auto& [style, bytes] : font.faces) {
+      const std::string part = "fonts/font" + std::to_string(++fontNumber) + ".fntdata";
+      fontList += "<p:" + style + " r:id=\"" + presRels.add(RelType::Font, part) + "\"/>";
+      w_.add("ppt/" + part, bytes);
+    }
+    fontList += "</p:embeddedFont>";
+  }
+  if (!fontList.empty()) {
+    w_.useExtension("fntdata", "application/x-fontdata");
+    fontList = "<p:embeddedFontLst>" + fontList + "</p:embeddedFontLst>";
   }
   presRels.add(RelType::PresProps, "presProps.xml");
   presRels.add(RelType::ViewProps, "viewProps.xml");
@@ -506,15 +537,15 @@ void DeckBuilder::Writer::presentation() {
   }
 
   std::string presentation = std::string(kXmlDeclaration) + "<p:presentation" + ns_ +
-                             (deck_.strict_ ? " conformance=\"strict\"" : "") + " saveSubsetFonts=\"1\">";
+                             (deck_.strict_ ? " conformance=\"strict\"" : "") + " saveSubsetFonts=\"1\"" +
+                             (deck_.fonts_.empty() ? "" : " embedTrueTypeFonts=\"1\"") + ">";
   presentation += "<p:sldMasterIdLst>" + masterIds + "</p:sldMasterIdLst>" + notesMasterIds;
   if (!slideIds.empty()) presentation += "<p:sldIdLst>" + slideIds + "</p:sldIdLst>";
   presentation += "<p:sldSz cx=\"" + std::to_string(size_.cx) + "\" cy=\"" + std::to_string(size_.cy) +
                   "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
-  presentation +=
-      "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
-      "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
-  presentation += "</p:presentation>";
+  presentation += fontList + customShowsXml(deck_.shows_, slideRelIds) +
+                  textDefaultsXml(deck_.textDefaults_) + sectionsXml(deck_.sections_, slideIdValues) +
+                  "</p:presentation>";
   w_.add("ppt/presentation.xml", presentation, mainContentType(deck_.kind_));
   w_.addRels("ppt/presentation.xml", presRels);
 }
@@ -637,6 +668,12 @@ void DeckBuilder::Writer::linkShape(SlideTree& tree, std::size_t k, const LinkSp
     click = "<a:hlinkClick r:id=\"" +
             rels.add(RelType::Slide, "slide" + std::to_string(target.slide) + ".xml") +
             "\" action=\"ppaction://hlinksldjump\"/>";
+  } else if (target.show >= 0) {
+    if (target.show >= static_cast<int>(deck_.shows_.size())) {
+      throw std::invalid_argument("a link plays a custom show the deck does not have");
+    }
+    click = "<a:hlinkClick r:id=\"\" action=\"ppaction://customshow?id=" + std::to_string(target.show) +
+            (target.returning ? "&amp;return=true" : "") + "\"/>";
   } else {
     click = "<a:hlinkClick r:id=\"" + rels.addExternal(RelType::Hyperlink, target.url) + "\"/>";
   }
@@ -771,6 +808,7 @@ void DeckBuilder::Writer::layout(std::size_t d, std::size_t l, std::string& layo
   int id = 2;
   for (const Placeholder& p : layoutPlaceholders(layout.type, g_))
     tree += placeholderShape(id++, p, p.prompt);
+  if (!layout.textBox.empty()) tree += textBoxShape(id, "Layout Note", g_.layoutNote(), layout.textBox, "");
   tree += "</p:spTree>";
   const std::string xml = std::string(kXmlDeclaration) + "<p:sldLayout" + ns_ + " type=\"" +
                           escapeXml(layout.type) + "\" preserve=\"1\"><p:cSld name=\"" +
@@ -806,6 +844,8 @@ void DeckBuilder::Writer::master(std::size_t d) {
         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent1\"/>"
         "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
   }
+  if (!design.masterTextBox.empty())
+    tree += textBoxShape(5, "Master Note", g_.masterNote(), design.masterTextBox, "");
   tree += "</p:spTree>";
   const std::string master = std::string(kXmlDeclaration) + "<p:sldMaster" + ns_ + "><p:cSld>" +
                              backgroundXml(design.background, link) + tree + "</p:cSld><p:clrMap" +

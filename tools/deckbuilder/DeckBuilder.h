@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace deckweld::deckbuilder {
@@ -136,6 +137,9 @@ struct LayoutSpec {
   std::string type = "obj";
   std::string name = "Title and Content";
   Background background;  // None: the layout follows the master
+  // When not empty: a text box on the layout (no placeholder) with this text
+  // and no formatting of its own.
+  std::string textBox = {};
 };
 
 // A colour mapping: bg1, tx1, bg2, tx2, accent1..6, hlink, folHlink onto scheme
@@ -165,6 +169,9 @@ struct DesignSpec {
   ColorMap colorMap;
   std::vector<LayoutSpec> layouts = {
       {"title", "Title Slide", {}}, {"obj", "Title and Content", {}}, {"blank", "Blank", {}}};
+  // When not empty: a text box on the master (no placeholder) with this text
+  // and no formatting of its own, so that the deck's text defaults set it.
+  std::string masterTextBox;
 };
 
 // A table of text: rows of cells; the first row is the heading row.
@@ -180,11 +187,46 @@ struct ChartSpec {
 };
 
 // A clickable text on a slide: a link to an address outside the package
-// (url), or a jump to a slide of the same deck (slide, from 1).
+// (url), a jump to a slide of the same deck (slide, from 1), or a link that
+// plays a custom show of the deck (show, its id; returning: back to this
+// slide when the show ends).
 struct LinkSpec {
   std::string text;
   std::string url;
   int slide = 0;
+  int show = -1;
+  bool returning = false;
+};
+
+// A custom show: its name and the slides it plays, by number (from 1). Its
+// id is its position among the deck's shows (from 0).
+struct CustomShowSpec {
+  std::string name;
+  std::vector<int> slides;
+};
+
+// A section of the deck: its name and the slides filed under it, by number
+// (from 1); no slides makes an empty section. Once a deck has sections,
+// every slide must be in one.
+struct SectionSpec {
+  std::string name;
+  std::vector<int> slides;
+};
+
+// A typeface embedded in the deck: the bytes of each face it embeds, by
+// style ("regular", "bold", "italic", "boldItalic"), in that order.
+struct EmbeddedFontSpec {
+  std::string typeface;
+  std::vector<std::pair<std::string, std::string>> faces;
+};
+
+// The deck's text defaults (p:defaultTextStyle, its first level): how text
+// looks where nothing closer to it says.
+struct TextLook {
+  int size = 1800;  // hundredths of a point
+  std::uint32_t colour = 0x000000;
+  std::string typeface = "+mn-lt";
+  std::string align;  // empty, or "l", "ctr", "r", ...
 };
 
 // A video or a sound embedded in a slide, shown as a poster picture. The bytes
@@ -284,6 +326,10 @@ struct SlideSpec {
     links.push_back({std::move(text), "", slideNumber});
     return *this;
   }
+  SlideSpec& withShowLink(int showId, bool returning = false, std::string text = "Play the show") {
+    links.push_back({std::move(text), "", 0, showId, returning});
+    return *this;
+  }
   SlideSpec& withMedia(MediaSpec m) {
     media = std::move(m);
     return *this;
@@ -332,6 +378,15 @@ class DeckBuilder {
 
   int slideCount() const { return static_cast<int>(slides_.size()); }
 
+  // Slide ids count up from `id` (256 unless set; at most 2147483647 for the
+  // last slide).
+  void setFirstSlideId(std::uint32_t id) { firstSlideId_ = id; }
+  // Adds a custom show; returns its id.
+  int addCustomShow(CustomShowSpec show);
+  void addSection(SectionSpec section) { sections_.push_back(std::move(section)); }
+  void embedFont(EmbeddedFontSpec font) { fonts_.push_back(std::move(font)); }
+  void setTextDefaults(TextLook look) { textDefaults_ = std::move(look); }
+
   // The package's parts in the order they are stored ([Content_Types].xml first).
   // Fails with std::invalid_argument for a slide naming a missing design or layout.
   std::vector<PackagePart> parts() const;
@@ -350,6 +405,11 @@ class DeckBuilder {
   bool strict_ = false;
   std::vector<DesignSpec> designs_;
   std::vector<SlideSpec> slides_;
+  std::uint32_t firstSlideId_ = 256;
+  std::vector<CustomShowSpec> shows_;
+  std::vector<SectionSpec> sections_;
+  std::vector<EmbeddedFontSpec> fonts_;
+  std::optional<TextLook> textDefaults_;  // none: size 18, text colour tx1, the theme's minor font
 };
 
 // Draws a picture as PNG bytes (or returns its given bytes).

@@ -127,6 +127,8 @@ std::string relTypeUri(RelType type) {
       return office + "commentAuthors";
     case RelType::VbaProject:
       return "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+    case RelType::Font:
+      return office + "font";
   }
   throw std::logic_error("unknown relationship type");
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ enum class RelType {
   Media,
   Comments,
   CommentAuthors,
-  VbaProject
+  VbaProject,
+  Font
 };
 std::string relTypeUri(RelType type);
 
@@ -79,6 +81,15 @@ std::string backgroundXml(const Background& background, const PictureLink& link)
 std::string paragraphsXml(const std::string& text, const std::string& runProperties = "");
 
 std::string themeXml(const DesignSpec& design, const PictureLink& link);
+
+// The presentation's lists beyond its slides and masters (PresentationLists.cpp).
+// p:custShowLst over the slides' relationship ids (by slide number - 1).
+std::string customShowsXml(const std::vector<CustomShowSpec>& shows,
+                           const std::vector<std::string>& slideRelIds);
+// The p:extLst that files the slides (by their ids, slide number - 1) into sections.
+std::string sectionsXml(const std::vector<SectionSpec>& sections, const std::vector<std::uint32_t>& slideIds);
+// p:defaultTextStyle; without a look, the builder's usual one.
+std::string textDefaultsXml(const std::optional<TextLook>& look);
 std::string chartXml(const ChartSpec& chart, const std::string& workbookRelId);
 // A minimal spreadsheet package holding the chart's data.
 std::string workbookBytes(const ChartSpec& chart);

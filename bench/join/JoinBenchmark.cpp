@@ -214,7 +214,8 @@ void printBounds(const std::vector<Row>& rows) {
   std::printf("\n%-34s %10s %10s\n", "bound", "measured", "at most");
   const std::vector<std::pair<std::string, double>> before = {{"W1", 0.094}, {"W2", 0.42}, {"W3", 0.24}};
   for (const auto& [name, seconds] : before) {
-    if (const Row* r = row(name)) std::printf("%-34s %9.3fs %9.3fs\n", (name + " time").c_str(), r->medianSeconds, seconds);
+    if (const Row* r = row(name))
+      std::printf("%-34s %9.3fs %9.3fs\n", (name + " time").c_str(), r->medianSeconds, seconds);
   }
   for (const char* name : {"W4", "W5"}) {
     if (const Row* r = row(name)) {
@@ -307,7 +308,8 @@ int main(int argc, char** argv) {
     row.medianSeconds = median(times);
     row.outputBytes = fs::file_size(out / "joined.ppt");
     std::vector<double> floors;
-    for (int r = 0; r < runsOf; ++r) floors.push_back(floorSeconds(decks, (out / "joined.ppt").string(), root));
+    for (int r = 0; r < runsOf; ++r)
+      floors.push_back(floorSeconds(decks, (out / "joined.ppt").string(), root));
     row.floorSeconds = median(floors);
     rows.push_back(row);
     std::fprintf(stderr, "%s measured\n", name.c_str());

@@ -76,7 +76,8 @@ std::vector<std::string> writeWorkload(const Workload& workload, const std::stri
         picture.first = static_cast<std::uint32_t>(d * 7919 + s) & 0xFFFFFF;
         picture.second = static_cast<std::uint32_t>(s * 104729 + d) & 0xFFFFFF;
         if (workload.pictureBytes > 0) {
-          picture.bytes = noise(workload.pictureBytes, static_cast<std::uint64_t>(d) * 0x9E3779B97F4A7C15ULL + s);
+          picture.bytes =
+              noise(workload.pictureBytes, static_cast<std::uint64_t>(d) * 0x9E3779B97F4A7C15ULL + s);
         }
         slide.picture = picture;
       }

@@ -63,7 +63,8 @@ void KeptPresentations::write(Kept& kept, bool flushToDisk) {
   kept.writeTook = kept.writeEnded - start;
 }
 
-bool KeptPresentations::saved(const std::string& path, const std::shared_ptr<PresentationDocument>& document) {
+bool KeptPresentations::saved(const std::string& path,
+                              const std::shared_ptr<PresentationDocument>& document) {
   Kept& kept = entryFor(path);
   if (kept.document != document) {
     // Another presentation saved under this name replaces the file whole;

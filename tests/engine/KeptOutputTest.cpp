@@ -4,9 +4,8 @@
 // last; saves held back leave a whole presentation on the disk at every
 // moment, and completing them writes the last.
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +34,9 @@ std::string writeDeck(const std::string& path, int slides) {
 }
 
 // The slides the file holds, read from the disk as another program would.
-std::size_t slidesOnDisk(const std::string& path) { return PresentationDocument::open(path)->slides().size(); }
+std::size_t slidesOnDisk(const std::string& path) {
+  return PresentationDocument::open(path)->slides().size();
+}
 
 class KeptOutputTest : public EngineTest {
  protected:
@@ -110,28 +111,28 @@ TEST_P(KeptOutputChanged, IsReadFromTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, KeptOutputChanged,
-    ::testing::Values(
-        ChangeCase{"ReplacedByAnotherProgram",
-                   [](KeptOutputTest&, const std::string& output, const std::string& folder) {
-                     const std::string other = writeDeck(folder + "other.pptx", 1);
-                     std::filesystem::rename(other, output);
-                   },
-                   1},
-        ChangeCase{"TouchedByAnotherProgram",
-                   [](KeptOutputTest&, const std::string& output, const std::string&) {
-                     const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-                     ASSERT_EQ(::utimensat(AT_FDCWD, output.c_str(), times, 0), 0);
-                   },
-                   3},
-        ChangeCase{"ClosedWithChangesNotSaved",
-                   [](KeptOutputTest& test, const std::string& output, const std::string& folder) {
-                     auto& self = static_cast<KeptOutputChanged&>(test);
-                     auto source = self.openFile(folder + "source.pptx");
-                     auto target = self.openFile(output);
-                     appendWithSourceFormatting(*source, *target);
-                     self.quitStep();  // quits without saving
-                   },
-                   3}),
+    ::testing::Values(ChangeCase{"ReplacedByAnotherProgram",
+                                 [](KeptOutputTest&, const std::string& output, const std::string& folder) {
+                                   const std::string other = writeDeck(folder + "other.pptx", 1);
+                                   std::filesystem::rename(other, output);
+                                 },
+                                 1},
+                      ChangeCase{"TouchedByAnotherProgram",
+                                 [](KeptOutputTest&, const std::string& output, const std::string&) {
+                                   const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+                                   ASSERT_EQ(::utimensat(AT_FDCWD, output.c_str(), times, 0), 0);
+                                 },
+                                 3},
+                      ChangeCase{
+                          "ClosedWithChangesNotSaved",
+                          [](KeptOutputTest& test, const std::string& output, const std::string& folder) {
+                            auto& self = static_cast<KeptOutputChanged&>(test);
+                            auto source = self.openFile(folder + "source.pptx");
+                            auto target = self.openFile(output);
+                            appendWithSourceFormatting(*source, *target);
+                            self.quitStep();  // quits without saving
+                          },
+                          3}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(KeptOutputTest, HeldBackSavesLeaveAWholeEarlierOutputAndCompletingWritesTheLast) {

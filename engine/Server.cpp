@@ -2,6 +2,7 @@
 
 #include "engine/automation/ApplicationObject.h"
 #include "engine/automation/EngineInstance.h"
+#include "engine/automation/KeptPresentations.h"
 #include "engine/legacy/LegacyConverter.h"
 
 namespace deckweld::engine {
@@ -12,7 +13,8 @@ std::shared_ptr<EngineInstance> PresentationServer::live() {
 }
 
 std::shared_ptr<automation::Application> PresentationServer::createObject() {
-  if (!live()) instance_ = std::make_shared<EngineInstance>(converter_);
+  if (!kept_) kept_ = std::make_shared<KeptPresentations>();
+  if (!live()) instance_ = std::make_shared<EngineInstance>(converter_, kept_);
   return std::make_shared<ApplicationObject>(instance_);
 }
 

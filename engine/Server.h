@@ -11,6 +11,7 @@ namespace deckweld::engine {
 
 class LegacyConverter;
 class EngineInstance;
+class KeptPresentations;
 
 // The server: starts the shared instance on the first creation after a quit
 // and hands out references to it.
@@ -35,6 +36,8 @@ class PresentationServer {
 
   std::shared_ptr<EngineInstance> instance_;
   std::shared_ptr<LegacyConverter> converter_;
+  // Outlives the instances: the join quits the application after every file.
+  std::shared_ptr<KeptPresentations> kept_;
 };
 
 // Registers a new presentation server under "PowerPoint.Application" in the

@@ -62,6 +62,19 @@ std::string reasonOf(const EntryAccount& entry) {
   return "its slides could not be counted in joined.ppt";
 }
 
+// The entries whose saves were held back after the last save that was
+// written: their slides never reached the output.
+void forgetHeldBackSaves(std::vector<EntryAccount>& entries, const std::string& why) {
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    EntryResult& result = entry->result;
+    if (result.saved && !result.heldBack) break;
+    if (!result.saved) continue;
+    result.saved = false;
+    result.heldBack = false;
+    result.reason = "joined.ppt was not written with its slides" + (why.empty() ? std::string() : ": " + why);
+  }
+}
+
 }  // namespace
 
 std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing) {
@@ -246,6 +259,19 @@ JoinOutcome JoinDriver::join() {
     if (stopRequested_ && i < n) {
       summary_.stopped = true;
       break;
+    }
+  }
+  // 138: the saves held back written and the output flushed to the disk;
+  // the entries whose saves were held back since the last one written are
+  // not in the output when that fails.
+  {
+    const ReportedFailures reported;
+    if (!trap.step(138, [&] {
+          if (steps_ != nullptr) steps_->CompleteTarget(output);
+        })) {
+      const std::string why =
+          reported.descriptions().empty() ? std::string() : reported.descriptions().front();
+      forgetHeldBackSaves(entries, why);
     }
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).

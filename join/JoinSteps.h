@@ -22,6 +22,10 @@ struct EntryResult {
   // Why the entry is short when nothing reported says it (a save refused
   // without a report, a source passed over); empty otherwise.
   std::string reason;
+  // That save was held back in memory: the entry's slides reach the file
+  // with the next save that is written, or with CompleteTarget, and are lost
+  // when that fails.
+  bool heldBack = false;
 
   // Every slide of the source is in the saved output.
   bool whole() const { return saved && sourceSlides >= 0 && slidesSaved == sourceSlides; }
@@ -34,8 +38,12 @@ class JoinSteps {
   // the result says it was saved.
   virtual EntryResult CreateTarget(const std::string& source, const std::string& target) = 0;
   virtual EntryResult AppendTarget(const std::string& source, const std::string& target) = 0;
-  // After the last entry: the output takes its final form. Fails (to be
-  // reported) when that cannot be done; the output is then left as it is.
+  // After the last entry: the saves held back are written and the output is
+  // flushed to the disk. Fails (to be reported) when that cannot be done; the
+  // output then holds the entries up to the last save that was written.
+  virtual void CompleteTarget(const std::string& /*target*/) {}
+  // Then the output takes its final form. Fails (to be reported) when that
+  // cannot be done; the output is then left as it is.
   virtual void FinishTarget(const std::string& /*target*/) {}
 };
 

@@ -64,6 +64,17 @@ int slideCountOf(const std::shared_ptr<Presentation>& presentation) noexcept {
   }
 }
 
+// Whether the presentation's last save stayed in memory. Asked for the facts
+// the join counts by: never reported; a save whose fate is unknown counts as
+// held back, so that it is named if the end of the join fails.
+bool heldBackBy(const std::shared_ptr<Presentation>& presentation) noexcept {
+  try {
+    return need(presentation)->lastSaveHeldBack();
+  } catch (...) {
+    return true;
+  }
+}
+
 // A source that the converter gave up on earlier in this join: passed over
 // without a second report, the converter's reason kept for the end of the join.
 template <class Open>
@@ -113,7 +124,10 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
     });
     result.saved = save.saved;
     result.reason = save.failure;
-    if (save.saved) result.slidesSaved = slideCountOf(saved);
+    if (save.saved) {
+      result.slidesSaved = slideCountOf(saved);
+      result.heldBack = heldBackBy(saved);
+    }
   }
   trap.step(130, hourglass);
   trap.step(132, [&] { need(second)->quit(); });
@@ -174,8 +188,10 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
         saveWithFallback(trap, 130, [&](int format) { need(target)->saveAs(targetPath, format, msoMixed); });
     result.saved = save.saved;
     result.reason = save.failure;
-    if (save.saved)
+    if (save.saved) {
       result.slidesSaved = slidesBefore >= 0 && slidesAfter >= 0 ? slidesAfter - slidesBefore : -1;
+      result.heldBack = heldBackBy(target);
+    }
   }
   trap.step(134, hourglass);
   trap.step(136, [&] { need(second)->quit(); });
@@ -194,13 +210,34 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
 EntryResult PowerPointJoinSteps::CreateTarget(const std::string& source, const std::string& target) {
   // LibreOffice is held from the first file tried until the end of the join:
   // a later CreateTarget (the first file made no output) is the same join.
-  if (!joinBegun_ && office_.beginJoin) office_.beginJoin();
+  if (!joinBegun_) {
+    if (office_.beginJoin) office_.beginJoin();
+    // The output is saved after every file; the presentation server may hold
+    // those saves back to checkpoints, as CompleteTarget writes the last.
+    try {
+      need(platform_.automation.createObject(kApplicationClass))->holdBackSaves(target);
+    } catch (...) {
+      // Without it every save is written at once; the steps report what
+      // fails with the server themselves.
+    }
+  }
   joinBegun_ = true;
   return deckweld::CreateTarget(platform_, source, target);
 }
 
 EntryResult PowerPointJoinSteps::AppendTarget(const std::string& source, const std::string& target) {
   return deckweld::AppendTarget(platform_, source, target);
+}
+
+void PowerPointJoinSteps::CompleteTarget(const std::string& target) {
+  auto application = need(platform_.automation.createObject(kApplicationClass));
+  try {
+    application->completeSaves(target);
+  } catch (...) {
+    application->quit();
+    throw;
+  }
+  application->quit();
 }
 
 void PowerPointJoinSteps::FinishTarget(const std::string& target) {

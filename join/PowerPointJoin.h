@@ -24,6 +24,7 @@ class PowerPointJoinSteps : public JoinSteps {
       : platform_(platform), office_(std::move(office)) {}
   EntryResult CreateTarget(const std::string& source, const std::string& target) override;
   EntryResult AppendTarget(const std::string& source, const std::string& target) override;
+  void CompleteTarget(const std::string& target) override;
   void FinishTarget(const std::string& target) override;
 
  private:

@@ -150,6 +150,10 @@ class Presentation {
   virtual std::string name() = 0;
   virtual void saveAs(const std::string& fileName, int fileFormat, int embedTrueTypeFonts = msoMixed) = 0;
   virtual void close() = 0;
+  // Whether the last saveAs was held back in memory rather than written (see
+  // Application::holdBackSaves); it reaches the file at a later save or at
+  // completeSaves, or is lost when that fails.
+  virtual bool lastSaveHeldBack() { return false; }
 };
 
 class Presentations {
@@ -170,6 +174,17 @@ class Application {
   virtual std::shared_ptr<Presentations> presentations() = 0;
   virtual std::shared_ptr<Presentation> activePresentation() = 0;
   virtual void quit() = 0;
+
+  // A caller that saves one file many times over (the join's output) lets
+  // the application hold those saves back in memory and write them at
+  // checkpoints, as long as it completes them at its end: the file is a whole
+  // presentation as of some save at every moment. Completing writes the last
+  // save, flushes the file to the disk with its folder and fails when either
+  // cannot be done (the file then holds the last save that was written).
+  // Both last beyond quit(). An application without checkpoints writes every
+  // save at once.
+  virtual void holdBackSaves(const std::string& /*fileName*/) {}
+  virtual void completeSaves(const std::string& /*fileName*/) {}
 };
 
 }  // namespace deckweld::automation

@@ -3,9 +3,13 @@
 // For each workload, deckweld-join joins the decks into an Open XML joined.ppt
 // (LibreOffice kept off the PATH) several times; the table shows the median
 // wall time, slides per second, peak resident memory and output size, and the
-// floor: the time to write, by plain copying, the bytes of every save the join
-// makes (the output is saved once per input file, growing each time), and the
-// same copies each flushed to the disk with its folder as the join's saves are.
+// floor: the time to copy every input once with plain reads and writes and to
+// write the output once, flushed to the disk with its folder. A join whose
+// cost follows its bytes stays within a small factor of it however its bytes
+// are spread over files (W4 and W5 carry the same pictures in 10 and 40 decks).
+//
+// Then decks of many tiny slides, each appended to a small deck: the time per
+// slide must not grow with the slide count.
 //
 // The decks are made in a child process: a process started from the benchmark
 // inherits the benchmark's peak memory as the start of its own, so the
@@ -17,6 +21,7 @@
 // work alone.
 //
 // Usage: deckweld-join-bench [--runs N] [--heavy-mb N] [--keep DIR]
+//                            [--workloads W1,W2,...] [--tiny 1000,10000,30000]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -31,6 +36,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +162,22 @@ double copySeconds(const std::vector<std::string>& files, const fs::path& scratc
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The floor of a join: every input copied once, and the output written once
+// and flushed to the disk with its folder.
+double floorSeconds(const std::vector<std::string>& inputs, const std::string& output,
+                    const fs::path& scratch) {
+  return copySeconds(inputs, scratch, false) + copySeconds({output}, scratch, true);
+}
+
+std::vector<int> numbersIn(const std::string& list) {
+  std::vector<int> numbers;
+  std::stringstream stream(list);
+  for (std::string item; std::getline(stream, item, ',');) {
+    if (!item.empty()) numbers.push_back(std::atoi(item.c_str()));
+  }
+  return numbers;
+}
+
 std::string program(const char* argv0, const char* name) {
   return (fs::absolute(fs::path(argv0)).parent_path() / name).string();
 }
@@ -167,19 +190,54 @@ struct Row {
   long peakKilobytes = 0;
   std::uintmax_t outputBytes = 0;
   double floorSeconds = 0;
-  double flushedFloorSeconds = 0;
 };
 
 void printTable(const std::vector<Row>& rows) {
-  std::printf("\n%-8s %7s %8s %10s %10s %10s %10s %10s %8s %10s %8s\n", "workload", "slides", "input",
-              "median", "slides/s", "peak RSS", "output", "floor", "x floor", "flushed", "x flushed");
+  std::printf("\n%-10s %7s %8s %10s %10s %10s %10s %10s %8s\n", "workload", "slides", "input", "median",
+              "slides/s", "peak RSS", "output", "floor", "x floor");
   for (const auto& r : rows) {
-    std::printf("%-8s %7d %6.1fMB %9.3fs %10.0f %8.1fMB %8.1fMB %9.3fs %8.1f %9.3fs %8.1f\n", r.name.c_str(),
-                r.slides, r.megabytesIn, r.medianSeconds, r.slides / r.medianSeconds,
-                r.peakKilobytes / 1024.0, static_cast<double>(r.outputBytes) / (1 << 20), r.floorSeconds,
-                r.floorSeconds > 0 ? r.medianSeconds / r.floorSeconds : 0.0, r.flushedFloorSeconds,
-                r.flushedFloorSeconds > 0 ? r.medianSeconds / r.flushedFloorSeconds : 0.0);
+    std::printf("%-10s %7d %6.1fMB %9.3fs %10.0f %8.1fMB %8.1fMB %9.3fs %8.2f\n", r.name.c_str(), r.slides,
+                r.megabytesIn, r.medianSeconds, r.slides / r.medianSeconds, r.peakKilobytes / 1024.0,
+                static_cast<double>(r.outputBytes) / (1 << 20), r.floorSeconds,
+                r.floorSeconds > 0 ? r.medianSeconds / r.floorSeconds : 0.0);
   }
+}
+
+// The figures the join is held to, each beside its bound.
+void printBounds(const std::vector<Row>& rows) {
+  std::map<std::string, const Row*> byName;
+  for (const auto& r : rows) byName[r.name] = &r;
+  auto row = [&](const std::string& name) -> const Row* {
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
+  };
+  std::printf("\n%-34s %10s %10s\n", "bound", "measured", "at most");
+  const std::vector<std::pair<std::string, double>> before = {{"W1", 0.094}, {"W2", 0.42}, {"W3", 0.24}};
+  for (const auto& [name, seconds] : before) {
+    if (const Row* r = row(name))
+      std::printf("%-34s %9.3fs %9.3fs\n", (name + " time").c_str(), r->medianSeconds, seconds);
+  }
+  for (const char* name : {"W4", "W5"}) {
+    if (const Row* r = row(name)) {
+      std::printf("%-34s %10.2f %10.2f\n", (std::string(name) + " / floor").c_str(),
+                  r->medianSeconds / r->floorSeconds, 2.0);
+    }
+  }
+  if (row("W4") && row("W5")) {
+    std::printf("%-34s %10.2f %10.2f\n", "W5 / W4", row("W5")->medianSeconds / row("W4")->medianSeconds, 1.3);
+  }
+  if (row("tiny1000") && row("tiny10000")) {
+    std::printf("%-34s %10.2f %10.2f\n", "t(10k tiny) / t(1k tiny)",
+                row("tiny10000")->medianSeconds / row("tiny1000")->medianSeconds, 12.0);
+  }
+  if (const Row* r = row("tiny30000")) {
+    std::printf("%-34s %8.1fMB %8.1fMB\n", "peak RSS, 30k tiny", r->peakKilobytes / 1024.0, 300.0);
+  }
+  long peak = 0;
+  for (const char* name : {"W1", "W2", "W3", "W4", "W5"}) {
+    if (const Row* r = row(name)) peak = std::max(peak, r->peakKilobytes);
+  }
+  if (peak > 0) std::printf("%-34s %8.1fMB %8.1fMB\n", "peak RSS, W1-W5", peak / 1024.0, 50.0);
 }
 
 }  // namespace
@@ -188,6 +246,8 @@ int main(int argc, char** argv) {
   int runs = 5;
   int heavyMegabytes = 300;
   std::string keep;
+  std::string only;
+  std::vector<int> tinyCounts = {1000, 10000, 30000};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc)
@@ -196,8 +256,15 @@ int main(int argc, char** argv) {
       heavyMegabytes = std::atoi(argv[++i]);
     else if (a == "--keep" && i + 1 < argc)
       keep = argv[++i];
+    else if (a == "--workloads" && i + 1 < argc)
+      only = std::string(",") + argv[++i] + ",";
+    else if (a == "--tiny" && i + 1 < argc)
+      tinyCounts = numbersIn(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: %s [--runs N] [--heavy-mb N] [--keep DIR]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--runs N] [--heavy-mb N] [--keep DIR] [--workloads W1,W2,...] "
+                   "[--tiny N,N,...]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -218,7 +285,7 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows;
   std::vector<std::string> w1Decks;
-  auto measure = [&](const std::string& name, const std::vector<std::string>& decks, int slides) {
+  auto measure = [&](const std::string& name, const std::vector<std::string>& decks, int slides, int runsOf) {
     const fs::path out = root / (name + "-out");
     fs::create_directories(out);
     Row row;
@@ -226,34 +293,10 @@ int main(int argc, char** argv) {
     row.slides = slides;
     for (const auto& d : decks) row.megabytesIn += static_cast<double>(fs::file_size(d)) / (1 << 20);
 
-    // The saves the join makes: the output after each input file.
-    std::vector<std::string> saves;
-    const fs::path prefixes = root / (name + "-saves");
-    fs::create_directories(prefixes);
-    for (std::size_t i = 1; i <= decks.size(); ++i) {
-      std::vector<std::string> arguments = {join, "--out", out.string()};
-      arguments.insert(arguments.end(), decks.begin(), decks.begin() + static_cast<long>(i));
-      if (runProgram(arguments, environment).status != 0) {
-        std::fprintf(stderr, "%s: the join of the first %zu files failed\n", name.c_str(), i);
-        std::exit(1);
-      }
-      const fs::path save = prefixes / ("save" + std::to_string(i) + ".ppt");
-      fs::copy_file(out / "joined.ppt", save, fs::copy_options::overwrite_existing);
-      saves.push_back(save.string());
-    }
-    std::vector<double> floors;
-    std::vector<double> flushedFloors;
-    for (int r = 0; r < runs; ++r) {
-      floors.push_back(copySeconds(saves, root, false));
-      flushedFloors.push_back(copySeconds(saves, root, true));
-    }
-    row.floorSeconds = median(floors);
-    row.flushedFloorSeconds = median(flushedFloors);
-
     std::vector<double> times;
     std::vector<std::string> arguments = {join, "--out", out.string()};
     arguments.insert(arguments.end(), decks.begin(), decks.end());
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < runsOf; ++r) {
       const RunResult result = runProgram(arguments, environment);
       if (result.status != 0) {
         std::fprintf(stderr, "%s: the join failed (status %d)\n", name.c_str(), result.status);
@@ -264,16 +307,43 @@ int main(int argc, char** argv) {
     }
     row.medianSeconds = median(times);
     row.outputBytes = fs::file_size(out / "joined.ppt");
+    std::vector<double> floors;
+    for (int r = 0; r < runsOf; ++r)
+      floors.push_back(floorSeconds(decks, (out / "joined.ppt").string(), root));
+    row.floorSeconds = median(floors);
     rows.push_back(row);
     std::fprintf(stderr, "%s measured\n", name.c_str());
   };
 
   for (const auto& workload : deckweld::bench::standardWorkloads()) {
     const fs::path folder = root / workload.name;
+    if (!only.empty() && only.find("," + workload.name + ",") == std::string::npos) continue;
     fs::create_directories(folder);
     const auto decks = madeApart([&] { return deckweld::bench::writeWorkload(workload, folder.string()); });
-    measure(workload.name, decks, workload.decks * workload.slidesPerDeck);
+    measure(workload.name, decks, workload.decks * workload.slidesPerDeck, runs);
     if (workload.name == "W1") w1Decks = decks;
+    // Room on the disk for the next workload.
+    if (keep.empty() && workload.name != "W1") {
+      fs::remove_all(folder);
+      fs::remove_all(root / (workload.name + "-out"));
+    }
+  }
+  // Slide-count scaling: one run each (the largest takes long where the cost
+  // per slide grows).
+  for (const int count : tinyCounts) {
+    const std::string name = "tiny" + std::to_string(count);
+    const fs::path folder = root / name;
+    fs::create_directories(folder);
+    const auto decks = madeApart([&] {
+      return std::vector<std::string>{
+          deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string()).front(),
+          deckweld::bench::writeTinySlidesDeck(folder.string(), count)};
+    });
+    measure(name, decks, count + 3, 1);
+    if (keep.empty()) {
+      fs::remove_all(folder);
+      fs::remove_all(root / (name + "-out"));
+    }
   }
   if (heavyMegabytes > 0) {
     const fs::path folder = root / "memory";
@@ -283,9 +353,10 @@ int main(int argc, char** argv) {
           deckweld::bench::writeHeavyDeck(folder.string(), heavyMegabytes),
           deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string()).front()};
     });
-    measure("memory", decks, heavyMegabytes / 10 + 3);
+    measure("memory", decks, heavyMegabytes / 10 + 3, runs);
   }
   printTable(rows);
+  printBounds(rows);
 
   // W1 with --ppt97 beside LibreOffice converting the same decks itself.
   const char* systemPath = std::getenv("PATH");

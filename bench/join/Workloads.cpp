@@ -10,7 +10,11 @@ namespace deckweld::bench {
 using namespace deckbuilder;
 
 std::vector<Workload> standardWorkloads() {
-  return {{"W1", 10, 20, 1, 420}, {"W2", 50, 10, 1, 400}, {"W3", 4, 250, 50, 380}};
+  return {{"W1", 10, 20, 1, 420},
+          {"W2", 50, 10, 1, 400},
+          {"W3", 4, 250, 50, 380},
+          {"W4", 10, 5, 1, 640, 18u << 20},
+          {"W5", 40, 5, 1, 640, (46u << 20) / 10}};
 }
 
 namespace {
@@ -32,6 +36,19 @@ Background ownBackground(int slide) {
     default:
       return Background::none();
   }
+}
+
+// Bytes that no compressor shrinks, the same for the same seed.
+std::string noise(std::size_t size, std::uint64_t seed) {
+  std::string bytes(size, '\0');
+  std::uint64_t state = seed | 1;
+  for (auto& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    byte = static_cast<char>(state);
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -58,6 +75,10 @@ std::vector<std::string> writeWorkload(const Workload& workload, const std::stri
         picture.style = PictureSpec::Style::Noise;
         picture.first = static_cast<std::uint32_t>(d * 7919 + s) & 0xFFFFFF;
         picture.second = static_cast<std::uint32_t>(s * 104729 + d) & 0xFFFFFF;
+        if (workload.pictureBytes > 0) {
+          picture.bytes =
+              noise(workload.pictureBytes, static_cast<std::uint64_t>(d) * 0x9E3779B97F4A7C15ULL + s);
+        }
         slide.picture = picture;
       }
       deck.addSlide(slide);
@@ -67,6 +88,15 @@ std::vector<std::string> writeWorkload(const Workload& workload, const std::stri
     paths.push_back(path);
   }
   return paths;
+}
+
+std::string writeTinySlidesDeck(const std::string& folder, int slides) {
+  const std::string name = "tiny" + std::to_string(slides);
+  DeckBuilder deck(name);
+  for (int s = 1; s <= slides; ++s) deck.addSlide(SlideSpec().withLayout(1));
+  const std::string path = folder + "/" + name + ".pptx";
+  deck.save(path);
+  return path;
 }
 
 std::string writeHeavyDeck(const std::string& folder, int megabytes) {

@@ -1,6 +1,8 @@
 #include "engine/automation/ApplicationObject.h"
 
+#include "engine/automation/AbsolutePath.h"
 #include "engine/automation/EngineInstance.h"
+#include "engine/automation/KeptPresentations.h"
 #include "engine/automation/PresentationObject.h"
 #include "engine/automation/PresentationsObject.h"
 #include "engine/package/EngineFailure.h"
@@ -38,5 +40,15 @@ std::shared_ptr<automation::Presentation> ApplicationObject::activePresentation(
 }
 
 void ApplicationObject::quit() { instance_->quit(); }
+
+void ApplicationObject::holdBackSaves(const std::string& fileName) {
+  instance_->requireRunning();
+  instance_->kept().holdBackSaves(absolutePath(fileName));
+}
+
+void ApplicationObject::completeSaves(const std::string& fileName) {
+  instance_->requireRunning();
+  instance_->kept().completeSaves(absolutePath(fileName));
+}
 
 }  // namespace deckweld::engine

@@ -20,6 +20,8 @@ class ApplicationObject : public automation::Application {
   std::shared_ptr<automation::Presentations> presentations() override;
   std::shared_ptr<automation::Presentation> activePresentation() override;
   void quit() override;
+  void holdBackSaves(const std::string& fileName) override;
+  void completeSaves(const std::string& fileName) override;
 
  private:
   std::shared_ptr<EngineInstance> instance_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/automation/KeptPresentations.h"
 #include "engine/automation/PresentationObject.h"
 #include "engine/automation/SlideClipboard.h"
 #include "engine/legacy/LegacyConverter.h"
@@ -9,8 +10,11 @@
 
 namespace deckweld::engine {
 
-EngineInstance::EngineInstance(std::shared_ptr<LegacyConverter> converter)
-    : converter_(std::move(converter)), clipboard_(std::make_unique<SlideClipboard>()) {}
+EngineInstance::EngineInstance(std::shared_ptr<LegacyConverter> converter,
+                               std::shared_ptr<KeptPresentations> kept)
+    : converter_(std::move(converter)),
+      clipboard_(std::make_unique<SlideClipboard>()),
+      kept_(kept ? std::move(kept) : std::make_shared<KeptPresentations>()) {}
 
 EngineInstance::~EngineInstance() = default;
 

@@ -10,13 +10,16 @@
 
 namespace deckweld::engine {
 
+class KeptPresentations;
 class LegacyConverter;
 class PresentationObject;
 class SlideClipboard;
 
 class EngineInstance : public std::enable_shared_from_this<EngineInstance> {
  public:
-  explicit EngineInstance(std::shared_ptr<LegacyConverter> converter);
+  // `kept`: the presentations saved in this process, shared by the
+  // instances that follow one another.
+  EngineInstance(std::shared_ptr<LegacyConverter> converter, std::shared_ptr<KeptPresentations> kept);
   ~EngineInstance();
   EngineInstance(const EngineInstance&) = delete;
   EngineInstance& operator=(const EngineInstance&) = delete;
@@ -37,6 +40,7 @@ class EngineInstance : public std::enable_shared_from_this<EngineInstance> {
   void closed(const PresentationObject* presentation);
 
   SlideClipboard& clipboard() { return *clipboard_; }
+  KeptPresentations& kept() { return *kept_; }
 
   // Closes every presentation without saving and ends the instance.
   void quit();
@@ -47,6 +51,7 @@ class EngineInstance : public std::enable_shared_from_this<EngineInstance> {
   std::shared_ptr<LegacyConverter> converter_;
   std::vector<std::shared_ptr<PresentationObject>> presentations_;
   std::unique_ptr<SlideClipboard> clipboard_;
+  std::shared_ptr<KeptPresentations> kept_;
 };
 
 }  // namespace deckweld::engine

@@ -1,8 +1,8 @@
 #include "engine/automation/PresentationObject.h"
 
-#include <filesystem>
-
+#include "engine/automation/AbsolutePath.h"
 #include "engine/automation/EngineInstance.h"
+#include "engine/automation/KeptPresentations.h"
 #include "engine/automation/SlideObjects.h"
 #include "engine/legacy/LegacyConverter.h"
 #include "engine/model/PresentationDocument.h"
@@ -12,22 +12,15 @@
 
 namespace deckweld::engine {
 
-namespace {
-
-std::string absolutePath(const std::string& fileName) {
-  if (fileName.empty()) failAutomation("No file name was given.");
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(fileName, error);
-  if (error) failAutomation(fileName + ": " + error.message());
-  return path.lexically_normal().string();
-}
-
-}  // namespace
-
 std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<EngineInstance> instance,
                                                              const std::string& fileName, bool readOnly,
                                                              bool /*untitled*/) {
   const std::string path = absolutePath(fileName);
+  // The presentation this process saved there last, when the file is still
+  // the one it wrote: neither read nor parsed again.
+  if (auto kept = instance->kept().reopen(path)) {
+    return std::make_shared<PresentationObject>(std::move(instance), std::move(kept), path, readOnly);
+  }
   std::shared_ptr<PresentationDocument> document;
   switch (detectFileFormat(path)) {
     case FileFormat::OpenXml:
@@ -64,7 +57,12 @@ PresentationObject::PresentationObject(std::shared_ptr<EngineInstance> instance,
       document_(std::move(document)),
       fullName_(std::move(fullName)),
       openedFrom_(fullName_),
-      readOnly_(readOnly) {}
+      readOnly_(readOnly),
+      lastSaved_(shapeNow()) {}
+
+PresentationObject::Shape PresentationObject::shapeNow() const {
+  return {document_->package().partCount(), document_->slides().size()};
+}
 
 void PresentationObject::requireOpen() const {
   instance_->requireRunning();
@@ -113,7 +111,9 @@ void PresentationObject::saveAs(const std::string& fileName, int fileFormat, int
       }
       slidesChecked_ = true;
     }
-    document_->save(path, true);
+    document_->prepareSave(true);
+    heldBack_ = !instance_->kept().saved(path, document_);
+    lastSaved_ = shapeNow();
     fullName_ = path;
     if (!leftOut.empty()) {
       std::string description = path + " was saved without " + std::to_string(leftOut.size()) +
@@ -145,7 +145,11 @@ void PresentationObject::close() {
 
 void PresentationObject::discard() {
   open_ = false;
-  if (document_) document_->close();
+  if (!document_) return;
+  document_->close();
+  // Every change the join makes adds a part or a slide: a presentation closed
+  // with more or fewer of them than it was saved with is not the one saved.
+  if (shapeNow() != lastSaved_) instance_->kept().closedWithChanges(fullName_, *document_);
 }
 
 }  // namespace deckweld::engine

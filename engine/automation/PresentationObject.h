@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/Automation.h"
 
@@ -26,6 +27,7 @@ class PresentationObject : public automation::Presentation,
   std::string name() override;
   void saveAs(const std::string& fileName, int fileFormat, int embedTrueTypeFonts) override;
   void close() override;
+  bool lastSaveHeldBack() override { return heldBack_; }
 
   // Drops the presentation without saving (the instance quits).
   void discard();
@@ -44,6 +46,11 @@ class PresentationObject : public automation::Presentation,
   // Whether its own slides were checked as pasted ones are (see saveAs).
   bool slidesChecked_ = false;
   bool open_ = true;
+  bool heldBack_ = false;
+  // The parts and slides it had when it was opened or last saved.
+  using Shape = std::pair<std::size_t, std::size_t>;
+  Shape shapeNow() const;
+  Shape lastSaved_;
 };
 
 }  // namespace deckweld::engine

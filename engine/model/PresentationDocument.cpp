@@ -807,6 +807,11 @@ void PresentationDocument::addEmbeddedFaces(
 }
 
 void PresentationDocument::save(const std::string& path, bool plain) {
+  prepareSave(plain);
+  package_->save(path);
+}
+
+void PresentationDocument::prepareSave(bool plain) {
   if (ledger_) ledger_->beforeSave(*this);
   if (plain) makePlainPresentation();
   if (addedSlides_ > 0 || addedNotes_ != 0 || slidesRemoved_) {
@@ -815,7 +820,6 @@ void PresentationDocument::save(const std::string& path, bool plain) {
     addedNotes_ = 0;
     slidesRemoved_ = false;
   }
-  package_->save(path);
 }
 
 }  // namespace deckweld::engine

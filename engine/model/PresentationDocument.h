@@ -141,11 +141,19 @@ class PresentationDocument {
   // Whether the presentation is closed: then every slide handle refuses work.
   bool closed() const { return closed_; }
   void close() { closed_ = true; }
+  // Open again, as it was when it was closed (a presentation kept in memory
+  // after it was saved and closed, handed out again).
+  void reopen() { closed_ = false; }
 
   // Writes the presentation: the ledger's hook first, then, with `plain`, a
   // show, template or macro-enabled package becomes a plain presentation (no
-  // macros).
+  // macros). Flushed to the disk with its folder.
   void save(const std::string& path, bool plain);
+  // The same in two halves: what a save changes in the presentation itself,
+  // and the writing of the file, which may come later (the presentation as it
+  // is then is written, without the flush unless asked for).
+  void prepareSave(bool plain);
+  void write(const std::string& path, bool flushToDisk) { package_->save(path, flushToDisk); }
 
   // The ledger of the code above the model (null until one is set); the
   // presentation owns it.

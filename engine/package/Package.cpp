@@ -292,7 +292,39 @@ std::string Package::contentTypesXml() const {
   return out;
 }
 
-void Package::save(const std::string& path) {
+void Package::readFromWritten(const std::string& path) {
+  std::shared_ptr<const ZipReader> written;
+  try {
+    written = ZipReader::open(path);
+  } catch (const ZipError& error) {
+    failAutomation("The presentation saved as " + path + " cannot be read back: " + error.what());
+  }
+  std::unordered_map<std::string_view, const ZipEntry*> byName;
+  byName.reserve(written->entries().size());
+  for (const auto& entry : written->entries()) byName.emplace(entry.name, &entry);
+  auto storedAs = [&](const std::string& entryName) -> StoredContent {
+    const auto found = byName.find(entryName);
+    return found == byName.end() ? StoredContent{} : StoredContent{written, found->second};
+  };
+  const StoredContent rootRels = storedAs("_rels/.rels");
+  std::vector<std::pair<StoredContent, StoredContent>> stored;
+  stored.reserve(parts_.size());
+  for (const auto& part : parts_) {
+    StoredContent content = storedAs(entryNameOf(part->name()));
+    if (!content) failAutomation("The presentation saved as " + path + " lacks the part " + part->name());
+    stored.emplace_back(std::move(content), storedAs(entryNameOf(relationshipsPartOf(part->name()))));
+  }
+  rootRelsStored_ = rootRels;
+  rootRels_.markWritten();
+  for (std::size_t i = 0; i < parts_.size(); ++i) {
+    parts_[i]->readFromWritten(std::move(stored[i].first), std::move(stored[i].second));
+  }
+  zip_ = std::move(written);
+  fileName_ = path;
+  strict_ = false;
+}
+
+void Package::save(const std::string& path, bool flushToDisk) {
   try {
     ZipWriter writer(path);
     writer.addData(kContentTypesEntry, contentTypesXml());
@@ -324,7 +356,7 @@ void Package::save(const std::string& path) {
         writer.addCopy(part->storedRelationships().zip, *part->storedRelationships().entry, relsName);
       }
     }
-    writer.commit();
+    writer.commit(flushToDisk);
   } catch (const ZipError& error) {
     failAutomation("The presentation cannot be saved as " + path + ": " + error.what());
   }

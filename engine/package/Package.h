@@ -63,6 +63,7 @@ class Package {
   std::string freeName(const std::string& folder, const std::string& stem, const std::string& extension);
   // The parts in the order they are written.
   std::vector<Part*> parts() const;
+  std::size_t partCount() const { return parts_.size(); }
 
   // The content type a new part of that extension gets from the Defaults.
   std::string defaultContentType(const std::string& extension) const;
@@ -78,9 +79,17 @@ class Package {
   Mark mark() const { return {parts_.size(), nextNumber_}; }
   void rollBack(const Mark& mark);
 
-  // Writes the package to `path` (beside, then renamed over it). Fails with an
-  // automation error; the file at `path` is then as it was.
-  void save(const std::string& path);
+  // Writes the package to `path` (beside, then renamed over it), with
+  // `flushToDisk` flushed to the disk with its folder before it is said to be
+  // written. Fails with an automation error; the file at `path` is then as it
+  // was.
+  void save(const std::string& path, bool flushToDisk = true);
+  // After a save to `path`: every part is read from that file from now on, as
+  // if it had been opened, keeping what is parsed. The files the parts were
+  // copied from are let go, and the next save copies the parts as they were
+  // written rather than compressing them again. Fails with an automation
+  // error when the file cannot be read; the package is then as it was.
+  void readFromWritten(const std::string& path);
 
   // Counts XML text about to be parsed against the package's budget; throws
   // std::runtime_error when it would take the package past it. Returns what

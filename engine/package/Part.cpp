@@ -156,6 +156,14 @@ std::optional<Part::Stamp> Part::stamp() const {
   return stamp;
 }
 
+void Part::readFromWritten(StoredContent content, StoredContent relationships) {
+  stored_ = std::move(content);
+  storedRels_ = std::move(relationships);
+  bytes_.reset();
+  xmlChanged_ = false;
+  if (rels_) rels_->markWritten();
+}
+
 void Part::verifyStored() {
   if (!stored_ || bytes_ || (xml_ && xmlChanged_)) return;
   try {

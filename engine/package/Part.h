@@ -106,6 +106,12 @@ class Part {
   // keeping it stored compressed where it was.
   void copyContentFrom(Part& other);
 
+  // The part was just written to a file as `content` (its relationships as
+  // `relationships`): it is read from there from now on, as if the file had
+  // been opened, but what is parsed stays parsed and nothing counts as
+  // changed any more.
+  void readFromWritten(StoredContent content, StoredContent relationships);
+
   void setStored(StoredContent content) { stored_ = std::move(content); }
   void setStoredRelationships(StoredContent content) { storedRels_ = std::move(content); }
   const StoredContent& stored() const { return stored_; }

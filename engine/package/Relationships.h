@@ -43,6 +43,8 @@ class Relationships {
 
   bool changed() const { return changed_; }
   void markChanged() { changed_ = true; }
+  // The relationships as they are were written to the package's file.
+  void markWritten() { changed_ = false; }
 
  private:
   void index();

@@ -107,6 +107,14 @@ int removeStaleSaveFiles(const std::string& target) {
   return removed;
 }
 
+int flushFileAndFolderOf(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int result = ::fsync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  return result != 0 ? result : flushFolderOf(path);
+}
+
 int flushFolderOf(const std::string& path) {
   const Split parts = split(path);
   const std::string folder = parts.folder.empty() ? std::string(".") : parts.folder;

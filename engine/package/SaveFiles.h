@@ -36,4 +36,8 @@ std::optional<pid_t> saveFileOwner(const std::string& fileName, const std::strin
 // the system's error number when that fails, 0 otherwise.
 int flushFolderOf(const std::string& path);
 
+// Flushes the file at `path` to disk, then its folder; the system's error
+// number when either fails, 0 otherwise.
+int flushFileAndFolderOf(const std::string& path);
+
 }  // namespace deckweld::engine

@@ -105,7 +105,10 @@ class ZipReader {
 // target as they are added (see SaveFiles.h; those that interrupted saves of
 // the same target left behind are removed first), and commit() flushes it to
 // disk, renames it over the target and flushes the folder; without commit()
-// the temporary file is removed and the target stays as it was.
+// the temporary file is removed and the target stays as it was. A commit
+// without the flushes still never leaves a half-written target while the
+// system runs (the rename comes after the last write); only a crash of the
+// machine may then lose it.
 // Entries keep the order in which they were added; every entry gets the same
 // fixed time stamp, so the same content gives the same bytes. Copied entries
 // are streamed as stored; sizes and CRC are known beforehand, so nothing is
@@ -125,7 +128,7 @@ class ZipWriter {
                const std::string& name);
   // Adds new content, deflated.
   void addData(const std::string& name, std::string data);
-  void commit();
+  void commit(bool flushToDisk = true);
 
  private:
   struct Handle;

@@ -321,7 +321,7 @@ void ZipWriter::addData(const std::string& name, std::string data) {
   h.entries.push_back(std::move(written));
 }
 
-void ZipWriter::commit() {
+void ZipWriter::commit(bool flushToDisk) {
   flushCopies();
   Handle& h = *handle_;
   const std::uint64_t directoryStart = h.offset;
@@ -331,7 +331,7 @@ void ZipWriter::commit() {
   // The file reaches the disk before it takes the target's name, and the
   // name reaches it before the save is said to be done: after a crash the
   // target is the old file or the new one, whole.
-  if (::fsync(h.fd) != 0) {
+  if (flushToDisk && ::fsync(h.fd) != 0) {
     const int err = errno;
     throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");
   }
@@ -355,7 +355,7 @@ void ZipWriter::commit() {
     EndAtOnce::remove(h.endUndo);
     h.endUndo = 0;
   }
-  if (const int err = flushFolderOf(h.path); err != 0) {
+  if (const int err = flushToDisk ? flushFolderOf(h.path) : 0; err != 0) {
     throw ZipError(std::string("cannot flush the folder of ") + h.path + " (" + std::strerror(err) + ")");
   }
   if (known) rememberWrittenFile(written);

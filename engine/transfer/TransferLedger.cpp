@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
@@ -30,24 +33,47 @@ const std::string* TransferLedger::pastedCopyOf(std::uint64_t source, const std:
 void TransferLedger::slidePasted(std::uint64_t source, const std::string& slideKey, const std::string& copy) {
   auto& copies = pastedSlides_[source];
   Package& package = document_.package();
-  // A paste taken back leaves no copy behind: the jumps this one resolved
-  // wait again, pointing at their own parts as waiting jumps do.
-  document_.onRollBack([this, &package, source, before = copies, waiting = pendingJumps_] {
-    for (const PendingJump& jump : waiting) {
+  // The same slide pasted again starts the source's copies afresh (jumps of
+  // its slides lead to the copies made with it); only then is the whole
+  // record kept for a rollback. Everything else a paste changes is one copy
+  // and the jumps it resolved, and only that is recorded: a join pastes
+  // thousands of slides from one source.
+  std::optional<std::unordered_map<std::string, std::string>> startedAfresh;
+  if (copies.count(slideKey) != 0) {
+    startedAfresh = std::move(copies);
+    copies.clear();
+  }
+  copies[slideKey] = copy;
+  std::vector<std::pair<std::size_t, PendingJump>> resolved;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < pendingJumps_.size(); ++i) {
+    PendingJump& jump = pendingJumps_[i];
+    if (jump.source == source && jump.wanted == slideKey) {
+      if (Part* holder = package.find(jump.holder))
+        holder->relationships().retarget(jump.relationshipId, copy);
+      resolved.emplace_back(i, std::move(jump));
+    } else {
+      if (kept != i) pendingJumps_[kept] = std::move(jump);
+      ++kept;
+    }
+  }
+  pendingJumps_.resize(kept);
+  // A paste taken back leaves no copy behind: the jumps it resolved wait
+  // again where they were, pointing at their own parts as waiting jumps do.
+  document_.onRollBack([this, &package, source, slideKey, startedAfresh = std::move(startedAfresh),
+                        resolved = std::move(resolved)] {
+    auto& copiesNow = pastedSlides_[source];
+    if (startedAfresh) {
+      copiesNow = *startedAfresh;
+    } else {
+      copiesNow.erase(slideKey);
+    }
+    for (const auto& [position, jump] : resolved) {
       if (Part* holder = package.find(jump.holder))
         holder->relationships().retarget(jump.relationshipId, jump.holder);
+      pendingJumps_.insert(pendingJumps_.begin() + static_cast<std::ptrdiff_t>(position), jump);
     }
-    pastedSlides_[source] = before;
-    pendingJumps_ = waiting;
   });
-  if (copies.count(slideKey) != 0) copies.clear();
-  copies[slideKey] = copy;
-  auto resolved = std::remove_if(pendingJumps_.begin(), pendingJumps_.end(), [&](const PendingJump& jump) {
-    if (jump.source != source || jump.wanted != slideKey) return false;
-    if (Part* holder = package.find(jump.holder)) holder->relationships().retarget(jump.relationshipId, copy);
-    return true;
-  });
-  pendingJumps_.erase(resolved, pendingJumps_.end());
 }
 
 void TransferLedger::addPendingJump(PendingJump jump) {

@@ -89,6 +89,11 @@ class RecordingSteps : public JoinSteps {
     if (result.saved) write(target);
     return result;
   }
+  // Writing the saves held back at the end fails with this, when set.
+  void CompleteTarget(const std::string& /*target*/) override {
+    completedAfter.push_back(calls.size());
+    if (!completeFails.empty()) throw Failure(ErrorNumber::AutomationUnspecified, completeFails);
+  }
   std::vector<std::string> kinds() const {
     std::vector<std::string> result;
     for (const auto& call : calls)
@@ -98,6 +103,8 @@ class RecordingSteps : public JoinSteps {
   std::vector<Call> calls;
   bool createWrites = true;
   bool createFails = false;
+  std::string completeFails;
+  std::vector<std::size_t> completedAfter;     // the calls made before each CompleteTarget
   std::map<std::string, EntryResult> results;  // by file name
   std::set<std::string> reportFor;             // file names whose step shows a report
   std::function<void()> onCreate, onAppend;
@@ -436,6 +443,73 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {"b.ppt", "c.odp", "d.pptx"}},
         CountCase{"EmptyFileIsWhole", {{"d.pptx", EntryResult{0, 0, true, false, {}}}}, {}, 4, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Saves held back reach the output with the next save written or at the
+// end; when the end cannot write them, exactly the files whose saves were
+// held back since the last written one are missing, named with the reason.
+struct HeldBackCase {
+  const char* name;
+  std::set<std::string> heldBack;
+  std::set<std::string> failed;  // saves refused outright
+  bool completed;
+  std::vector<std::string> listed;  // named by the end report, in order
+};
+
+class StartJoiningWithSavesHeldBack : public StartJoining,
+                                      public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(StartJoiningWithSavesHeldBack, CountsOnlyTheSavesThatReachedTheOutput) {
+  const HeldBackCase& c = GetParam();
+  const std::vector<std::string> files = {"a.pptx", "b.pptx", "c.pptx", "d.pptx"};
+  addEntries(files);
+  for (const auto& name : files) {
+    EntryResult result{2, 2, true, false, {}};
+    result.heldBack = c.heldBack.count(name) != 0;
+    if (c.failed.count(name) != 0) result = EntryResult{2, 0, false, false, "No space left on device"};
+    steps.results[name] = result;
+  }
+  if (!c.completed) steps.completeFails = "joined.ppt cannot be written: No space left on device";
+
+  EXPECT_EQ(driver.startJoining(), JoinOutcome::Done);
+  EXPECT_EQ(steps.completedAfter, std::vector<std::size_t>{files.size()})
+      << "the saves held back are written once, after the last file";
+  EXPECT_EQ(driver.lastJoin().joinedWhole, 4 - static_cast<int>(c.listed.size()));
+  std::string report;
+  for (const auto& text : rig.dialogs.messageTexts()) {
+    if (text.rfind(kNotJoinedHeading, 0) == 0) report = text;
+  }
+  if (c.listed.empty()) {
+    EXPECT_TRUE(report.empty()) << report;
+    return;
+  }
+  std::size_t at = 0;
+  for (const auto& name : c.listed) {
+    const auto found = report.find("/decks/" + name, at);
+    ASSERT_NE(found, std::string::npos) << name << " not named in order in\n" << report;
+    at = found;
+  }
+  for (const auto& name : files) {
+    if (std::find(c.listed.begin(), c.listed.end(), name) == c.listed.end()) {
+      EXPECT_EQ(report.find(name), std::string::npos) << name << " reached the output but is named in\n"
+                                                      << report;
+    }
+  }
+  if (!c.completed) {
+    EXPECT_NE(report.find("No space left on device"), std::string::npos) << report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartJoiningWithSavesHeldBack,
+    ::testing::Values(
+        HeldBackCase{"HeldBackThenWritten", {"b.pptx", "c.pptx", "d.pptx"}, {}, true, {}},
+        HeldBackCase{"LostAtTheEnd", {"c.pptx", "d.pptx"}, {}, false, {"c.pptx", "d.pptx"}},
+        // A save written takes every save held back before it along.
+        HeldBackCase{"AWrittenSaveKeepsThoseBefore", {"b.pptx", "d.pptx"}, {}, false, {"d.pptx"}},
+        HeldBackCase{
+            "AFailedSaveBetween", {"b.pptx", "d.pptx"}, {"c.pptx"}, false, {"b.pptx", "c.pptx", "d.pptx"}},
+        HeldBackCase{"NothingHeldBack", {}, {}, false, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StartJoining, TheEndReportGivesEachReasonAndTheConvertersReasonOnce) {

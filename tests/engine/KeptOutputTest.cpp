@@ -1,0 +1,184 @@
+// The join's output between its steps: closed after every file (the
+// application quits) and opened again for the next, it is the presentation
+// saved, not a new reading of the file, while the file is the one written
+// last; saves held back leave a whole presentation on the disk at every
+// moment, and completing them writes the last.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/automation/PresentationObject.h"
+#include "engine/model/PresentationDocument.h"
+#include "platform/Failure.h"
+#include "tests/engine/AppendAsTheJoin.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tools/deckbuilder/DeckBuilder.h"
+
+namespace deckweld::engine::testing {
+namespace {
+
+using namespace deckbuilder;
+using automation::ppSaveAsOpenXMLPresentation;
+
+std::string writeDeck(const std::string& path, int slides) {
+  DeckBuilder deck(std::filesystem::path(path).stem().string());
+  for (int s = 0; s < slides; ++s) deck.addSlide(SlideSpec());
+  deck.save(path);
+  return path;
+}
+
+// The slides the file holds, read from the disk as another program would.
+std::size_t slidesOnDisk(const std::string& path) {
+  return PresentationDocument::open(path)->slides().size();
+}
+
+class KeptOutputTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    output_ = temp_.file("joined.ppt");
+    source_ = writeDeck(temp_.file("source.pptx"), 2);
+  }
+  // The application quits after every step of the join; the next starts it.
+  void nextStep() {
+    app_->quit();
+    app_ = registry_.createObject(automation::kApplicationClass);
+  }
+  static std::shared_ptr<PresentationDocument> documentOf(
+      const std::shared_ptr<automation::Presentation>& presentation) {
+    return std::dynamic_pointer_cast<PresentationObject>(presentation)->document();
+  }
+  // The first step: the first file saved as the output; the presentation
+  // saved, held here so that no other can take its place in memory.
+  std::shared_ptr<PresentationDocument> makeOutput(const std::string& first) {
+    auto target = open(first);
+    target->saveAs(output_, ppSaveAsOpenXMLPresentation);
+    auto saved = documentOf(target);
+    nextStep();
+    return saved;
+  }
+  // A later step: the source appended to the output, saved; whether that
+  // save was held back.
+  bool appendStep() {
+    auto source = open(source_);
+    auto target = open(output_);
+    appendWithSourceFormatting(*source, *target);
+    target->saveAs(output_, ppSaveAsOpenXMLPresentation);
+    const bool heldBack = target->lastSaveHeldBack();
+    nextStep();
+    return heldBack;
+  }
+
+  std::string output_;
+  std::string source_;
+};
+
+TEST_F(KeptOutputTest, OpenedAgainTheOutputIsThePresentationSaved) {
+  const auto saved = makeOutput(writeDeck(temp_.file("first.pptx"), 3));
+  ASSERT_FALSE(appendStep());  // nothing held back without the promise to complete
+  auto reopened = open(output_);
+  EXPECT_EQ(documentOf(reopened), saved) << "read from the file again";
+  EXPECT_EQ(reopened->slides()->count(), 5);
+  EXPECT_EQ(slidesOnDisk(output_), 5u);
+}
+
+// Whatever made the file differ from the save kept makes it read afresh.
+struct ChangeCase {
+  const char* name;
+  std::function<void(KeptOutputTest&, const std::string& output, const std::string& folder)> change;
+  int slidesAfter;
+};
+
+class KeptOutputChanged : public KeptOutputTest, public ::testing::WithParamInterface<ChangeCase> {
+ public:
+  std::shared_ptr<automation::Presentation> openFile(const std::string& path) { return open(path); }
+  void quitStep() { nextStep(); }
+};
+
+TEST_P(KeptOutputChanged, IsReadFromTheFile) {
+  const auto saved = makeOutput(writeDeck(temp_.file("first.pptx"), 3));
+  GetParam().change(*this, output_, temp_.file(""));
+  auto reopened = open(output_);
+  EXPECT_NE(documentOf(reopened), saved);
+  EXPECT_EQ(reopened->slides()->count(), GetParam().slidesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptOutputChanged,
+    ::testing::Values(ChangeCase{"ReplacedByAnotherProgram",
+                                 [](KeptOutputTest&, const std::string& output, const std::string& folder) {
+                                   const std::string other = writeDeck(folder + "other.pptx", 1);
+                                   std::filesystem::rename(other, output);
+                                 },
+                                 1},
+                      ChangeCase{"TouchedByAnotherProgram",
+                                 [](KeptOutputTest&, const std::string& output, const std::string&) {
+                                   const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+                                   ASSERT_EQ(::utimensat(AT_FDCWD, output.c_str(), times, 0), 0);
+                                 },
+                                 3},
+                      ChangeCase{
+                          "ClosedWithChangesNotSaved",
+                          [](KeptOutputTest& test, const std::string& output, const std::string& folder) {
+                            auto& self = static_cast<KeptOutputChanged&>(test);
+                            auto source = self.openFile(folder + "source.pptx");
+                            auto target = self.openFile(output);
+                            appendWithSourceFormatting(*source, *target);
+                            self.quitStep();  // quits without saving
+                          },
+                          3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(KeptOutputTest, HeldBackSavesLeaveAWholeEarlierOutputAndCompletingWritesTheLast) {
+  app_->holdBackSaves(output_);
+  makeOutput(writeDeck(temp_.file("first.pptx"), 1));
+  std::vector<std::size_t> savedCounts = {1};
+  for (int step = 0; step < 8; ++step) {
+    const bool heldBack = appendStep();
+    savedCounts.push_back(savedCounts.back() + 2);
+    const std::size_t onDisk = slidesOnDisk(output_);
+    if (heldBack) {
+      EXPECT_LT(onDisk, savedCounts.back()) << "step " << step;
+      EXPECT_NE(std::find(savedCounts.begin(), savedCounts.end(), onDisk), savedCounts.end())
+          << onDisk << " slides are no save's";
+    } else {
+      EXPECT_EQ(onDisk, savedCounts.back()) << "step " << step;
+    }
+  }
+  app_->completeSaves(output_);
+  EXPECT_EQ(slidesOnDisk(output_), savedCounts.back());
+  // Completed, the output is written at once again.
+  EXPECT_FALSE(appendStep());
+}
+
+TEST_F(KeptOutputTest, SavesHeldBackAndLostMakeCompletingFail) {
+  app_->holdBackSaves(output_);
+  makeOutput(writeDeck(temp_.file("first.pptx"), 1));
+  // Saves right after a write are held back, unless the machine stalls.
+  bool heldBack = false;
+  for (int step = 0; step < 50 && !heldBack; ++step) heldBack = appendStep();
+  if (!heldBack) GTEST_SKIP() << "no save was held back";
+  const std::size_t onDisk = slidesOnDisk(output_);
+  {
+    auto source = open(source_);
+    auto target = open(output_);
+    appendWithSourceFormatting(*source, *target);
+  }
+  nextStep();  // quits without saving the output it changed
+  try {
+    app_->completeSaves(output_);
+    ADD_FAILURE() << "completing saves that were lost succeeded";
+  } catch (const Failure& failure) {
+    EXPECT_NE(failure.description().find("lost"), std::string::npos) << failure.description();
+  }
+  EXPECT_EQ(slidesOnDisk(output_), onDisk);
+}
+
+}  // namespace
+}  // namespace deckweld::engine::testing

@@ -11,6 +11,7 @@
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
 #include "engine/transfer/TransferLedger.h"
 
@@ -162,11 +163,17 @@ class Fingerprinter {
       return hasher.value();
     }
     const bool master = part.contentType() == contenttype::kSlideMaster;
-    if (scale_ && (master || part.contentType() == contenttype::kSlideLayout)) {
-      // Hashed as its fitted copy will read: the same scaling, on a scratch copy.
+    const bool layout = part.contentType() == contenttype::kSlideLayout;
+    if (scale_ && (master || layout || isFittedWithItsSlide(part.contentType()))) {
+      // Hashed as its fitted copy will read: the same fitting, on a scratch copy.
       pugi::xml_document fitted;
       fitted.append_copy(part.xml().document_element());
-      scalePart(fitted.document_element(), *scale_, master ? ScaledPartKind::Master : ScaledPartKind::Layout);
+      if (master || layout) {
+        fitDesignPart(fitted.document_element(), *scale_,
+                      master ? ScaledPartKind::Master : ScaledPartKind::Layout, document_);
+      } else {
+        fitWithItsSlide(part.contentType(), fitted.document_element(), *scale_);
+      }
       return element(part, fitted.document_element(), false);
     }
     return element(part, part.xml().document_element(), false);

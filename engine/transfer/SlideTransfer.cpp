@@ -15,6 +15,7 @@
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
 #include "engine/transfer/DesignIdentity.h"
+#include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
 #include "engine/transfer/TableStyleTransfer.h"
 #include "engine/transfer/TextDefaults.h"
@@ -87,7 +88,8 @@ class Copier {
   }
 
   void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
-  // Masters and layouts copied from here on are fitted to the target's size.
+  // Masters and layouts copied from here on, and the charts and diagram
+  // drawings of the parts copied, are fitted to the target's size.
   void setScale(const SlideScale& scale) { scale_ = scale; }
 
  private:
@@ -138,10 +140,13 @@ class Copier {
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
     if (!scale_.identity()) {
       if (part.contentType() == contenttype::kSlideMaster) {
-        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Master);
+        fitDesignPart(copy.xml().document_element(), scale_, ScaledPartKind::Master, source_);
         copy.markChanged();
       } else if (part.contentType() == contenttype::kSlideLayout) {
-        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Layout);
+        fitDesignPart(copy.xml().document_element(), scale_, ScaledPartKind::Layout, source_);
+        copy.markChanged();
+      } else if (isFittedWithItsSlide(part.contentType())) {
+        fitWithItsSlide(part.contentType(), copy.xml().document_element(), scale_);
         copy.markChanged();
       }
     }
@@ -653,6 +658,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
                                   : targetLayout(target, master, sourceLayout);
         referenceMaster = &master;
       }
+      copier.setScale(scale);  // the slide's charts and diagram drawings are fitted with it
       const std::vector<std::string> dropped = copier.copyRelationships(from, to);
       if (!dropped.empty()) removeRelationshipReferences(to, dropped);
       if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
@@ -661,7 +667,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
       if (!scale.identity()) {
         // Notes pages keep their own size: only the slide is fitted.
-        scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
+        fitDesignPart(to.xml().document_element(), scale, ScaledPartKind::Slide, source);
         to.markChanged();
       }
       if (!fromParsed && from.xmlIsLarge()) from.releaseXml();

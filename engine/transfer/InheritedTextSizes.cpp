@@ -53,7 +53,8 @@ void sizeLevel(pugi::xml_node level, std::int64_t size, const std::string& prefi
   if (!properties) {
     pugi::xml_node extensions = childNamed(level, "extLst");
     const std::string name = qualified(prefix, "defRPr");
-    properties = extensions ? level.insert_child_before(name.c_str(), extensions) : level.append_child(name.c_str());
+    properties =
+        extensions ? level.insert_child_before(name.c_str(), extensions) : level.append_child(name.c_str());
   }
   if (properties.attribute("sz")) return;
   // sz comes first among its attributes only by habit; any order is valid.
@@ -99,7 +100,8 @@ void InheritedTextSizes::writeInto(pugi::xml_node root, ScaledPartKind kind) con
       }
       if (prefix.empty() && namespaceForPrefix(style, "a") == ns::kDrawing) prefix = "a";
       if (namespaceForPrefix(style, prefix) != ns::kDrawing) continue;
-      for (int number = 1; number <= 9; ++number) sizeLevel(levelOf(style, number, prefix), level(number), prefix);
+      for (int number = 1; number <= 9; ++number)
+        sizeLevel(levelOf(style, number, prefix), level(number), prefix);
     }
   }
   forEachElement(childNamed(root, "cSld"), [&](pugi::xml_node body) {

@@ -114,9 +114,9 @@ std::string refitMotionPath(const std::string& path, double horizontal, double v
   std::size_t i = 0;
   while (i < path.size()) {
     const char c = path[i];
-    const bool canStartNumber = std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
-    const std::size_t length =
-        canStartNumber ? numberLength(std::string_view(path).substr(i)) : 0;
+    const bool canStartNumber =
+        std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+    const std::size_t length = canStartNumber ? numberLength(std::string_view(path).substr(i)) : 0;
     if (length == 0) {
       out += c;
       ++i;

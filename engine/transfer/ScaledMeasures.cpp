@@ -36,9 +36,7 @@ bool isLine(std::string_view local) {
          local == "lnTlToBr" || local == "lnBlToTr" || local == "uLn";
 }
 
-bool isDrawingElement(const pugi::xml_node& node) {
-  return namespaceOf(node) == ns::kDrawing;
-}
+bool isDrawingElement(const pugi::xml_node& node) { return namespaceOf(node) == ns::kDrawing; }
 
 // Shadows, glow, soft edges, reflection and the 3-D extrusion, contour and
 // bevels: their distances, radii and depths are EMU (ST_PositiveCoordinate,

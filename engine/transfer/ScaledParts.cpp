@@ -32,7 +32,8 @@ void scaleLengths(const SlideScale& scale, pugi::xml_node node, const char* firs
 // The prefix bound to DrawingML in scope at `node`; empty when none is.
 std::string drawingPrefix(pugi::xml_node node) {
   for (pugi::xml_node at = node; at; at = at.parent()) {
-    for (pugi::xml_attribute attribute = at.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    for (pugi::xml_attribute attribute = at.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
       const std::string_view name = attribute.name();
       if (name.rfind("xmlns:", 0) == 0 && std::string_view(attribute.value()) == ns::kDrawing)
         return std::string(name.substr(6));
@@ -44,7 +45,8 @@ std::string drawingPrefix(pugi::xml_node node) {
 // A chart's text inherits its size from the chart space's text properties,
 // and where those state none it is 10 pt: stated, scaled, so that it follows.
 void stateChartTextSize(const SlideScale& scale, pugi::xml_node chartSpace) {
-  const std::string size = std::to_string(std::max<std::int64_t>(kFontSize.low, scale.length(kChartTextSize)));
+  const std::string size =
+      std::to_string(std::max<std::int64_t>(kFontSize.low, scale.length(kChartTextSize)));
   if (pugi::xml_node textProperties = childNamed(chartSpace, "txPr")) {
     pugi::xml_node paragraph = childNamed(textProperties, "p");
     pugi::xml_node properties = childNamed(paragraph, "pPr");
@@ -60,7 +62,8 @@ void stateChartTextSize(const SlideScale& scale, pugi::xml_node chartSpace) {
   pugi::xml_node after = childNamed(chartSpace, "spPr");
   if (!after) after = childNamed(chartSpace, "chart");
   if (!after) return;
-  pugi::xml_node textProperties = chartSpace.insert_child_after(qualified(chartPrefix, "txPr").c_str(), after);
+  pugi::xml_node textProperties =
+      chartSpace.insert_child_after(qualified(chartPrefix, "txPr").c_str(), after);
   if (declare) textProperties.append_attribute("xmlns:a") = ns::kDrawing;
   textProperties.append_child(qualified(a, "bodyPr").c_str());
   textProperties.append_child(qualified(a, "lstStyle").c_str());

@@ -18,6 +18,8 @@ inline constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml
 inline constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr const char* kNsP = "http://schemas.openxmlformats.org/presentationml/2006/main";
 inline constexpr const char* kNsC = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+inline constexpr const char* kNsDgm = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+inline constexpr const char* kNsDsp = "http://schemas.microsoft.com/office/drawing/2008/diagram";
 // The three namespace declarations every PresentationML part opens with.
 std::string presentationNamespaces();
 
@@ -44,7 +46,12 @@ enum class RelType {
   Media,
   Comments,
   CommentAuthors,
-  VbaProject
+  VbaProject,
+  DiagramData,
+  DiagramLayout,
+  DiagramQuickStyle,
+  DiagramColors,
+  DiagramDrawing
 };
 std::string relTypeUri(RelType type);
 
@@ -82,5 +89,26 @@ std::string themeXml(const DesignSpec& design, const PictureLink& link);
 std::string chartXml(const ChartSpec& chart, const std::string& workbookRelId);
 // A minimal spreadsheet package holding the chart's data.
 std::string workbookBytes(const ChartSpec& chart);
+
+// Where a shape stands on its slide (EMU).
+struct ShapeFrame {
+  std::int64_t x, y, cx, cy;
+};
+// A text box whose text states no size (SlideSpec::plainTexts).
+std::string plainTextShape(int id, const ShapeFrame& frame, const PlainTextSpec& text);
+// A rectangle with every kind of effect that has a size (SlideSpec::effectsShape).
+std::string effectsShapeXml(int id, const ShapeFrame& frame);
+// A small circle, and the slide timing that moves it along `path` on a click.
+std::string movingShapeXml(int id, const ShapeFrame& frame);
+std::string motionTimingXml(int shapeId, const std::string& path);
+
+// The parts of a SmartArt list: its data (naming the drawing by the slide's
+// relationship `drawingRelId`), layout, style and colours, and the drawing
+// of its boxes in a frame of cx x cy EMU.
+std::string diagramDataXml(const std::vector<std::string>& items, const std::string& drawingRelId);
+std::string diagramLayoutXml();
+std::string diagramStyleXml();
+std::string diagramColoursXml();
+std::string diagramDrawingXml(const std::vector<std::string>& items, std::int64_t cx, std::int64_t cy);
 
 }  // namespace deckweld::deckbuilder::detail

@@ -17,6 +17,7 @@
 #include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/SchemaCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::engine::testing {
@@ -427,6 +428,9 @@ TEST_P(FittedContentTest, SizesLandScaledByTheSlidesFactor) {
   sourceDeck.addSlide(slide);
   const std::string sourcePath = temp_.file("source.pptx");
   sourceDeck.save(sourcePath);
+
+  // The fixture itself is valid, so that no fault of the output hides behind one of its input.
+  for (const std::string& error : testsupport::schemaErrors(sourcePath)) ADD_FAILURE() << "source: " << error;
 
   const std::string output = appendDecksAsTheJoin(*app_, targetPath, {sourcePath}, temp_.file("joined.pptx"));
   expectNoNewProblems(output, {sourcePath, targetPath});

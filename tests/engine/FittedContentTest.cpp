@@ -68,6 +68,7 @@ struct PagePair {
 };
 
 constexpr SlideSize kWide{12192000, 6858000};
+constexpr SlideSize kWideTen{9144000, 5143500};  // 16:9 ten inches wide, as 4:3 decks are
 constexpr SlideSize kStandard{9144000, 6858000};
 constexpr SlideSize kA4Portrait{6858000, 9906000};
 constexpr SlideSize kStandardDoubled{18288000, 13716000};
@@ -147,7 +148,8 @@ class SizeResolver {
   }
 
   static pugi::xml_node placeholderOf(const pugi::xml_node& shape) {
-    for (pugi::xml_node properties = shape.first_child(); properties; properties = properties.next_sibling()) {
+    for (pugi::xml_node properties = shape.first_child(); properties;
+         properties = properties.next_sibling()) {
       if (local(properties).rfind("nv", 0) == 0) return child(child(properties, "nvPr"), "ph");
     }
     return {};
@@ -166,7 +168,8 @@ class SizeResolver {
       if (!other) continue;
       const std::string otherType = other.attribute("type").value();
       if (!index.empty() && index == other.attribute("idx").value()) return shape;
-      if (!byKind && isTitle(type) == isTitle(otherType) && (isTitle(type) || otherType != "dt")) byKind = shape;
+      if (!byKind && isTitle(type) == isTitle(otherType) && (isTitle(type) || otherType != "dt"))
+        byKind = shape;
     }
     return byKind;
   }
@@ -186,8 +189,9 @@ class SizeResolver {
       }
       const std::string type = ph.attribute("type").value();
       const char* style = isTitle(type) ? "titleStyle"
-                          : (type.empty() || type == "body" || type == "subTitle" || type == "obj") ? "bodyStyle"
-                                                                                                     : "otherStyle";
+                          : (type.empty() || type == "body" || type == "subTitle" || type == "obj")
+                              ? "bodyStyle"
+                              : "otherStyle";
       const pugi::xml_node styles = child(master_.document_element(), "txStyles");
       if (const double size = levelSize(child(styles, style), level); size > 0) return size;
     }
@@ -252,7 +256,8 @@ void checkChart(const Joined& joined) {
   EXPECT_NEAR(base.attribute("sz").as_double(), 1000 * f, 1.0) << "the chart's base text size";
   expectScaledValues(in.document_element(), out.document_element(), "ln", "w", f);
   std::vector<double> markers;
-  for (const auto& size : elementsNamed(in.document_element(), "size")) markers.push_back(size.attribute("val").as_double());
+  for (const auto& size : elementsNamed(in.document_element(), "size"))
+    markers.push_back(size.attribute("val").as_double());
   const auto outMarkers = elementsNamed(out.document_element(), "size");
   ASSERT_EQ(markers.size(), outMarkers.size());
   ASSERT_FALSE(markers.empty());
@@ -279,7 +284,8 @@ void checkTile(const Joined& joined) {
   const pugi::xml_document in = joined.parse(joined.in, joined.from);
   const pugi::xml_document out = joined.parse(joined.out, joined.to);
   for (const char* attribute : {"tx", "ty", "sx", "sy"})
-    expectScaledValues(in.document_element(), out.document_element(), "tile", attribute, joined.pages.factor());
+    expectScaledValues(in.document_element(), out.document_element(), "tile", attribute,
+                       joined.pages.factor());
 }
 
 void tiledBackground(DeckBuilder&, SlideSpec& slide) {
@@ -298,11 +304,11 @@ void checkEffects(const Joined& joined) {
     const char* element;
     const char* attribute;
   };
-  for (const Measured& m : {Measured{"outerShdw", "blurRad"}, Measured{"outerShdw", "dist"},
-                            Measured{"glow", "rad"}, Measured{"softEdge", "rad"}, Measured{"reflection", "blurRad"},
-                            Measured{"reflection", "dist"}, Measured{"bevelT", "w"}, Measured{"bevelT", "h"},
-                            Measured{"bevelB", "w"}, Measured{"bevelB", "h"}, Measured{"sp3d", "extrusionH"},
-                            Measured{"sp3d", "contourW"}, Measured{"sp3d", "z"}}) {
+  for (const Measured& m :
+       {Measured{"outerShdw", "blurRad"}, Measured{"outerShdw", "dist"}, Measured{"glow", "rad"},
+        Measured{"softEdge", "rad"}, Measured{"reflection", "blurRad"}, Measured{"reflection", "dist"},
+        Measured{"bevelT", "w"}, Measured{"bevelT", "h"}, Measured{"bevelB", "w"}, Measured{"bevelB", "h"},
+        Measured{"sp3d", "extrusionH"}, Measured{"sp3d", "contourW"}, Measured{"sp3d", "z"}}) {
     expectScaledValues(in.document_element(), out.document_element(), m.element, m.attribute, f);
   }
   // Angles, alphas and the reflection's fade are no sizes.
@@ -332,7 +338,8 @@ void checkDiagram(const Joined& joined) {
   // What the diagram says is left alone.
   std::string difference;
   EXPECT_TRUE(testsupport::sameXml(joined.in.content(joined.in.related(joined.from, "diagramData")),
-                                   joined.out.content(joined.out.related(joined.to, "diagramData")), &difference))
+                                   joined.out.content(joined.out.related(joined.to, "diagramData")),
+                                   &difference))
       << difference;
 }
 
@@ -374,7 +381,9 @@ void checkMotion(const Joined& joined) {
   EXPECT_STREQ(after[0].attribute("ptsTypes").value(), before[0].attribute("ptsTypes").value());
 }
 
-void motionPath(DeckBuilder&, SlideSpec& slide) { slide.withMotionPath("M 0 0 L 0.25 0.125 L 0.5 -0.0625 E"); }
+void motionPath(DeckBuilder&, SlideSpec& slide) {
+  slide.withMotionPath("M 0 0 L 0.25 0.125 L 0.5 -0.0625 E");
+}
 
 // ---- the table ----------------------------------------------------------------
 
@@ -402,7 +411,9 @@ const std::vector<ContentCase>& contentCases() {
 }
 
 const std::vector<PagePair>& pagePairs() {
-  static const std::vector<PagePair> pairs = {{"StandardIntoWide", kStandard, kWide},
+  // Factors 0.75, 0.75, 0.69 and 2; 4:3 into the wider 16:9 page keeps its
+  // size and moves only, which the slide size tests cover.
+  static const std::vector<PagePair> pairs = {{"StandardIntoWide", kStandard, kWideTen},
                                               {"WideIntoStandard", kWide, kStandard},
                                               {"PortraitIntoWide", kA4Portrait, kWide},
                                               {"DoubledSize", kStandard, kStandardDoubled}};
@@ -441,7 +452,8 @@ TEST_P(FittedContentTest, SizesLandScaledByTheSlidesFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fitted, FittedContentTest,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, 4), ::testing::Range<std::size_t>(0, 7)),
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 4),
+                                            ::testing::Range<std::size_t>(0, 7)),
                          [](const auto& param) {
                            return std::string(pagePairs()[std::get<0>(param.param)].name) +
                                   contentCases()[std::get<1>(param.param)].name;

@@ -22,17 +22,17 @@ std::string modelId(int n) {
 }
 
 std::string definitionHead(const char* element, const char* id) {
-  return std::string(kXmlDeclaration) + "<dgm:" + element + " xmlns:dgm=\"" + kNsDgm + "\" xmlns:a=\"" + kNsA +
-         "\" uniqueId=\"" + id + "\"><dgm:title val=\"\"/><dgm:desc val=\"\"/>";
+  return std::string(kXmlDeclaration) + "<dgm:" + element + " xmlns:dgm=\"" + kNsDgm + "\" xmlns:a=\"" +
+         kNsA + "\" uniqueId=\"" + id + "\"><dgm:title val=\"\"/><dgm:desc val=\"\"/>";
 }
 
 }  // namespace
 
 std::string diagramDataXml(const std::vector<std::string>& items, const std::string& drawingRelId) {
-  std::string out = std::string(kXmlDeclaration) + "<dgm:dataModel xmlns:dgm=\"" + kNsDgm + "\" xmlns:a=\"" + kNsA +
-                    "\"><dgm:ptLst><dgm:pt modelId=\"" + modelId(0) + "\" type=\"doc\"><dgm:prSet loTypeId=\"" +
-                    kLayoutId + "\" loCatId=\"list\" qsTypeId=\"" + kStyleId + "\" qsCatId=\"simple\" csTypeId=\"" +
-                    kColoursId +
+  std::string out = std::string(kXmlDeclaration) + "<dgm:dataModel xmlns:dgm=\"" + kNsDgm + "\" xmlns:a=\"" +
+                    kNsA + "\"><dgm:ptLst><dgm:pt modelId=\"" + modelId(0) +
+                    "\" type=\"doc\"><dgm:prSet loTypeId=\"" + kLayoutId + "\" loCatId=\"list\" qsTypeId=\"" +
+                    kStyleId + "\" qsCatId=\"simple\" csTypeId=\"" + kColoursId +
                     "\" csCatId=\"accent1\"/><dgm:spPr/><dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr "
                     "lang=\"en-GB\"/></a:p></dgm:t></dgm:pt>";
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -47,10 +47,11 @@ std::string diagramDataXml(const std::vector<std::string>& items, const std::str
            "\" destId=\"" + modelId(static_cast<int>(i) + 1) + "\" srcOrd=\"" + std::to_string(i) +
            "\" destOrd=\"0\"/>";
   }
-  out += "</dgm:cxnLst><dgm:bg/><dgm:whole/><dgm:extLst><a:ext "
-         "uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:dataModelExt xmlns:dsp=\"" +
-         std::string(kNsDsp) + "\" relId=\"" + drawingRelId + "\" minVer=\"" + kNsDgm +
-         "\"/></a:ext></dgm:extLst></dgm:dataModel>";
+  out +=
+      "</dgm:cxnLst><dgm:bg/><dgm:whole/><dgm:extLst><a:ext "
+      "uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:dataModelExt xmlns:dsp=\"" +
+      std::string(kNsDsp) + "\" relId=\"" + drawingRelId + "\" minVer=\"" + kNsDgm +
+      "\"/></a:ext></dgm:extLst></dgm:dataModel>";
   return out;
 }
 
@@ -90,7 +91,8 @@ std::string diagramDrawingXml(const std::vector<std::string>& items, std::int64_
                               std::to_string(top) + "\"/><a:ext cx=\"" + std::to_string(width) + "\" cy=\"" +
                               std::to_string(height) + "\"/>";
     out += "<dsp:sp modelId=\"" + modelId(200 + static_cast<int>(i)) +
-           "\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm>" + frame +
+           "\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm>" +
+           frame +
            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr "
            "val=\"accent1\"/></a:solidFill><a:ln w=\"25400\"><a:solidFill><a:schemeClr val=\"lt1\"/>"
            "</a:solidFill></a:ln></dsp:spPr><dsp:txBody><a:bodyPr spcFirstLastPara=\"0\" vert=\"horz\" "

@@ -14,8 +14,8 @@ std::string frameXml(const ShapeFrame& f) {
 }
 
 std::string shapeStart(int id, const std::string& name, const std::string& nonVisual) {
-  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + " " + std::to_string(id) +
-         "\"/>" + nonVisual + "<p:nvPr/></p:nvSpPr>";
+  return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + " " +
+         std::to_string(id) + "\"/>" + nonVisual + "<p:nvPr/></p:nvSpPr>";
 }
 
 }  // namespace
@@ -33,14 +33,16 @@ std::string effectsShapeXml(int id, const ShapeFrame& frame) {
   return shapeStart(id, "Shadowed", "<p:cNvSpPr/>") + "<p:spPr>" + frameXml(frame) +
          "<a:prstGeom prst=\"roundRect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val=\"accent2\"/>"
          "</a:solidFill><a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:ln>"
-         "<a:effectLst><a:glow rad=\"63500\"><a:schemeClr val=\"accent4\"><a:alpha val=\"40000\"/></a:schemeClr>"
+         "<a:effectLst><a:glow rad=\"63500\"><a:schemeClr val=\"accent4\"><a:alpha "
+         "val=\"40000\"/></a:schemeClr>"
          "</a:glow><a:outerShdw blurRad=\"152400\" dist=\"114300\" dir=\"2700000\" algn=\"tl\" "
          "rotWithShape=\"0\"><a:srgbClr val=\"000000\"><a:alpha val=\"60000\"/></a:srgbClr></a:outerShdw>"
          "<a:reflection blurRad=\"12700\" stA=\"50000\" endA=\"300\" endPos=\"40000\" dist=\"25400\" "
          "dir=\"5400000\" sy=\"-100000\" algn=\"bl\" rotWithShape=\"0\"/><a:softEdge rad=\"31750\"/>"
          "</a:effectLst><a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" "
          "dir=\"t\"/></a:scene3d><a:sp3d z=\"12700\" extrusionH=\"76200\" contourW=\"12700\"><a:bevelT "
-         "w=\"101600\" h=\"25400\"/><a:bevelB w=\"50800\" h=\"12700\"/></a:sp3d></p:spPr><p:txBody><a:bodyPr/>"
+         "w=\"101600\" h=\"25400\"/><a:bevelB w=\"50800\" "
+         "h=\"12700\"/></a:sp3d></p:spPr><p:txBody><a:bodyPr/>"
          "<a:lstStyle/><a:p><a:r><a:rPr lang=\"en-GB\" sz=\"1600\"/><a:t>Shadow</a:t></a:r></a:p></p:txBody>"
          "</p:sp>";
 }
@@ -58,7 +60,8 @@ std::string motionTimingXml(int shapeId, const std::string& path) {
   return "<p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" nodeType=\"tmRoot\">"
          "<p:childTnLst><p:seq concurrent=\"1\" nextAc=\"seek\"><p:cTn id=\"2\" dur=\"indefinite\" "
          "nodeType=\"mainSeq\"><p:childTnLst><p:par><p:cTn id=\"3\" fill=\"hold\"><p:stCondLst><p:cond "
-         "delay=\"indefinite\"/></p:stCondLst><p:childTnLst><p:par><p:cTn id=\"4\" fill=\"hold\"><p:stCondLst>"
+         "delay=\"indefinite\"/></p:stCondLst><p:childTnLst><p:par><p:cTn id=\"4\" "
+         "fill=\"hold\"><p:stCondLst>"
          "<p:cond delay=\"0\"/></p:stCondLst><p:childTnLst><p:par><p:cTn id=\"5\" presetID=\"42\" "
          "presetClass=\"path\" presetSubtype=\"0\" accel=\"50000\" decel=\"50000\" fill=\"hold\" "
          "nodeType=\"clickEffect\"><p:stCondLst><p:cond delay=\"0\"/></p:stCondLst><p:childTnLst>"

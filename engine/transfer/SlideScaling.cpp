@@ -84,11 +84,48 @@ bool isPlaceholder(pugi::xml_node shape) {
   return false;
 }
 
+bool inBackground(pugi::xml_node node) {
+  for (pugi::xml_node above = node.parent(); above; above = above.parent()) {
+    if (localName(above) == "bg") return true;
+  }
+  return false;
+}
+
+// A background fills the whole target page, margins included, and its tiles
+// are laid out from the side of the page they are aligned to: moved by the
+// margin, they line up with the fitted slide as they did with its source page
+// (a centred axis needs no move, the page's centre is the slide's).
+void alignBackgroundTile(const SlideScale& scale, pugi::xml_node tile) {
+  std::string_view alignment = tile.attribute("algn").value();
+  if (alignment.empty()) alignment = "tl";
+  const bool left = alignment == "tl" || alignment == "l" || alignment == "bl";
+  const bool right = alignment == "tr" || alignment == "r" || alignment == "br";
+  const bool top = alignment == "tl" || alignment == "t" || alignment == "tr";
+  const bool bottom = alignment == "bl" || alignment == "b" || alignment == "br";
+  const auto shift = [&](const char* name, std::int64_t by) {
+    if (by == 0) return;
+    pugi::xml_attribute attribute = tile.attribute(name);
+    if (!attribute) {
+      attribute = tile.append_attribute(name);
+      attribute.set_value("0");
+    }
+    const std::int64_t moved =
+        std::clamp<std::int64_t>(attribute.as_llong() + by, kCoordinate.low, kCoordinate.high);
+    attribute.set_value(std::to_string(moved).c_str());
+  };
+  const std::int64_t marginX = scale.x(0);
+  const std::int64_t marginY = scale.y(0);
+  shift("tx", left ? marginX : (right ? -marginX : 0));
+  shift("ty", top ? marginY : (bottom ? -marginY : 0));
+}
+
 void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind kind) {
   const std::string_view local = localName(node);
   scaleMeasures(scale, node);
   if (local == "animMotion" || local == "anim") {
     refitAnimation(scale, node);
+  } else if (local == "tile" && inBackground(node)) {
+    alignBackgroundTile(scale, node);
   } else if (local == "gridCol") {
     scaleAttribute(scale, node, "w", kPositive);
   } else if (local == "tr") {

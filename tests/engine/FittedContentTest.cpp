@@ -16,6 +16,7 @@
 
 #include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tests/support/SchemaCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
@@ -283,16 +284,26 @@ void lineChart(DeckBuilder&, SlideSpec& slide) {
 void checkTile(const Joined& joined) {
   const pugi::xml_document in = joined.parse(joined.in, joined.from);
   const pugi::xml_document out = joined.parse(joined.out, joined.to);
-  for (const char* attribute : {"tx", "ty", "sx", "sy"})
-    expectScaledValues(in.document_element(), out.document_element(), "tile", attribute,
-                       joined.pages.factor());
+  const double f = joined.pages.factor();
+  for (const char* attribute : {"sx", "sy"})
+    expectScaledValues(in.document_element(), out.document_element(), "tile", attribute, f);
+  // The background fills the target page, margins included: its tiles,
+  // aligned to the page's top left, start from the fitted slide's corner.
+  const pugi::xml_node before = elementsNamed(in.document_element(), "tile").at(0);
+  const pugi::xml_node after = elementsNamed(out.document_element(), "tile").at(0);
+  const double marginX =
+      (static_cast<double>(joined.pages.target.cx) - static_cast<double>(joined.pages.source.cx) * f) / 2;
+  const double marginY =
+      (static_cast<double>(joined.pages.target.cy) - static_cast<double>(joined.pages.source.cy) * f) / 2;
+  EXPECT_NEAR(after.attribute("tx").as_double(), before.attribute("tx").as_double() * f + marginX, 2.0);
+  EXPECT_NEAR(after.attribute("ty").as_double(), before.attribute("ty").as_double() * f + marginY, 2.0);
 }
 
 void tiledBackground(DeckBuilder&, SlideSpec& slide) {
-  deckbuilder::Background tiles =
-      deckbuilder::Background::tiledPicture(deckbuilder::PictureSpec::drawn(40, 30));
+  deckbuilder::Background tiles = deckbuilder::Background::tiledPicture(
+      deckbuilder::PictureSpec::drawn(240, 180, deckbuilder::PictureSpec::Style::Rings));
   tiles.tileOffset = 190500;
-  tiles.tileScale = 80000;
+  tiles.tileScale = 90000;
   slide.withBackground(tiles);
 }
 
@@ -458,6 +469,67 @@ INSTANTIATE_TEST_SUITE_P(Fitted, FittedContentTest,
                            return std::string(pagePairs()[std::get<0>(param.param)].name) +
                                   contentCases()[std::get<1>(param.param)].name;
                          });
+
+class FittedContentRenderTest : public EngineTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// LibreOffice draws every appended slide as it draws its source, shrunk or
+// grown into the centred region of the target page: one source deck with a
+// slide of each kind of content (the text case with defaults other than the
+// target's), joined behind a deck of the other page size.
+TEST_P(FittedContentRenderTest, AppendedSlidesRenderAsTheirSourcesInTheCentredRegion) {
+  if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  const PagePair& pages = pagePairs()[GetParam()];
+  DeckBuilder targetDeck("Target");
+  targetDeck.setSlideSize(pages.target);
+  targetDeck.addSlide(SlideSpec());
+  const std::string targetPath = temp_.file("target.pptx");
+  targetDeck.save(targetPath);
+
+  DeckBuilder sourceDeck("Source");
+  sourceDeck.setSlideSize(pages.source);
+  std::vector<std::string> kinds;
+  for (std::size_t i = 1; i < contentCases().size(); ++i) {
+    // LibreOffice moves tiles by their offset times the tile's scale, where
+    // the format moves them by the offset: a fitted tiled background, moved
+    // by the margin or scaled, is drawn out of phase with its source there.
+    // Its values are checked above.
+    if (std::string(contentCases()[i].name) == "TiledBackground") continue;
+    SlideSpec slide;
+    contentCases()[i].make(sourceDeck, slide);
+    sourceDeck.addSlide(slide);
+    kinds.emplace_back(contentCases()[i].name);
+  }
+  const std::string sourcePath = temp_.file("source.pptx");
+  sourceDeck.save(sourcePath);
+  const std::string output = appendDecksAsTheJoin(*app_, targetPath, {sourcePath}, temp_.file("joined.pptx"));
+
+  const std::filesystem::path pdfs = temp_.path() / "pdf";
+  ASSERT_TRUE(testsupport::convertWithLibreOffice({sourcePath, output}, "pdf", pdfs));
+  constexpr int kPageWidth = 960;
+  const int pageHeight = static_cast<int>(
+      std::lround(kPageWidth * static_cast<double>(pages.target.cy) / static_cast<double>(pages.target.cx)));
+  const double pixels = kPageWidth / static_cast<double>(pages.target.cx);
+  const int width =
+      static_cast<int>(std::lround(static_cast<double>(pages.source.cx) * pages.factor() * pixels));
+  const int height =
+      static_cast<int>(std::lround(static_cast<double>(pages.source.cy) * pages.factor() * pixels));
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(kinds[i]);
+    const int number = static_cast<int>(i) + 1;
+    const testsupport::Raster page =
+        testsupport::renderPdfPage(pdfs / "joined.pdf", number + 1, kPageWidth, pageHeight, pdfs);
+    const testsupport::Raster original =
+        testsupport::renderPdfPage(pdfs / "source.pdf", number, width, height, pdfs);
+    ASSERT_FALSE(page.empty());
+    ASSERT_FALSE(original.empty());
+    EXPECT_LT(
+        testsupport::meanDifference(page, (kPageWidth - width) / 2, (pageHeight - height) / 2, original),
+        6.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fitted, FittedContentRenderTest, ::testing::Range<std::size_t>(0, 4),
+                         [](const auto& param) { return std::string(pagePairs()[param.param].name); });
 
 }  // namespace
 }  // namespace deckweld::engine::testing

@@ -11,6 +11,7 @@
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
 #include "engine/transfer/TextDefaults.h"
 #include "engine/transfer/TransferLedger.h"
@@ -175,15 +176,21 @@ class Fingerprinter {
       return hasher.value();
     }
     const bool master = part.contentType() == contenttype::kSlideMaster;
-    if (!copyKey_.empty() && (master || part.contentType() == contenttype::kSlideLayout)) {
-      // Hashed as its copy will read: the same text defaults and scaling, in
+    const bool layout = part.contentType() == contenttype::kSlideLayout;
+    const bool design = master || layout;
+    if ((design && !copyKey_.empty()) || (scale_ && isFittedWithItsSlide(part.contentType()))) {
+      // Hashed as its copy will read: the same text defaults and fitting, in
       // that order, on a scratch copy.
       pugi::xml_document fitted;
       fitted.append_copy(part.xml().document_element());
-      writeTextDefaults(textDefaults_, fitted.document_element());
-      if (scale_)
-        scalePart(fitted.document_element(), *scale_,
-                  master ? ScaledPartKind::Master : ScaledPartKind::Layout);
+      if (design) {
+        writeTextDefaults(textDefaults_, fitted.document_element());
+        if (scale_)
+          fitDesignPart(fitted.document_element(), *scale_,
+                        master ? ScaledPartKind::Master : ScaledPartKind::Layout, document_);
+      } else {
+        fitWithItsSlide(part.contentType(), fitted.document_element(), *scale_);
+      }
       return element(part, fitted.document_element(), false);
     }
     return element(part, part.xml().document_element(), false);

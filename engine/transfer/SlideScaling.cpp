@@ -7,6 +7,9 @@
 
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/InheritedTextSizes.h"
+#include "engine/transfer/MotionPaths.h"
+#include "engine/transfer/ScaledMeasures.h"
 
 namespace deckweld::engine {
 
@@ -15,32 +18,6 @@ namespace {
 // Insets a text body or table cell has when it names none (EMU).
 constexpr std::int64_t kHorizontalInset = 91440;
 constexpr std::int64_t kVerticalInset = 45720;
-
-struct Limits {
-  std::int64_t low;
-  std::int64_t high;
-};
-
-// Ranges of the simple types the scaled attributes have.
-constexpr Limits kFontSize{100, 400000};
-constexpr Limits kCharacterSpacing{-400000, 400000};
-constexpr Limits kPointSpacing{0, 158400};
-constexpr Limits kLineWidth{0, 20116800};
-constexpr Limits kCoordinate{-27273042329600LL, 27273042316900LL};
-constexpr Limits kPositive{0, 27273042316900LL};
-constexpr Limits kMargin{0, 51206400};
-constexpr Limits kIndent{-51206400, 51206400};
-
-void scaleAttribute(const SlideScale& scale, pugi::xml_node node, const char* name, Limits limits) {
-  pugi::xml_attribute attribute = node.attribute(name);
-  if (!attribute) return;
-  char* end = nullptr;
-  const char* text = attribute.value();
-  const long long value = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0') return;  // a value of another form is left as it is
-  const std::int64_t scaled = std::clamp(scale.length(value), limits.low, limits.high);
-  attribute.set_value(std::to_string(scaled).c_str());
-}
 
 void scaleOrDefault(const SlideScale& scale, pugi::xml_node node, const char* name, std::int64_t fallback) {
   if (node.attribute(name)) {
@@ -107,40 +84,48 @@ bool isPlaceholder(pugi::xml_node shape) {
   return false;
 }
 
-bool isRunProperties(std::string_view local) {
-  return local == "rPr" || local == "defRPr" || local == "endParaRPr";
+bool inBackground(pugi::xml_node node) {
+  for (pugi::xml_node above = node.parent(); above; above = above.parent()) {
+    if (localName(above) == "bg") return true;
+  }
+  return false;
 }
 
-bool isParagraphProperties(std::string_view local) {
-  if (local == "pPr" || local == "defPPr") return true;
-  return local.size() == 7 && local.rfind("lvl", 0) == 0 && local.substr(4) == "pPr" && local[3] >= '1' &&
-         local[3] <= '9';
-}
-
-bool isLine(std::string_view local) {
-  return local == "ln" || local == "lnL" || local == "lnR" || local == "lnT" || local == "lnB" ||
-         local == "lnTlToBr" || local == "lnBlToTr" || local == "uLn";
+// A background fills the whole target page, margins included, and its tiles
+// are laid out from the side of the page they are aligned to: moved by the
+// margin, they line up with the fitted slide as they did with its source page
+// (a centred axis needs no move, the page's centre is the slide's).
+void alignBackgroundTile(const SlideScale& scale, pugi::xml_node tile) {
+  std::string_view alignment = tile.attribute("algn").value();
+  if (alignment.empty()) alignment = "tl";
+  const bool left = alignment == "tl" || alignment == "l" || alignment == "bl";
+  const bool right = alignment == "tr" || alignment == "r" || alignment == "br";
+  const bool top = alignment == "tl" || alignment == "t" || alignment == "tr";
+  const bool bottom = alignment == "bl" || alignment == "b" || alignment == "br";
+  const auto shift = [&](const char* name, std::int64_t by) {
+    if (by == 0) return;
+    pugi::xml_attribute attribute = tile.attribute(name);
+    if (!attribute) {
+      attribute = tile.append_attribute(name);
+      attribute.set_value("0");
+    }
+    const std::int64_t moved =
+        std::clamp<std::int64_t>(attribute.as_llong() + by, kCoordinate.low, kCoordinate.high);
+    attribute.set_value(std::to_string(moved).c_str());
+  };
+  const std::int64_t marginX = scale.x(0);
+  const std::int64_t marginY = scale.y(0);
+  shift("tx", left ? marginX : (right ? -marginX : 0));
+  shift("ty", top ? marginY : (bottom ? -marginY : 0));
 }
 
 void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind kind) {
   const std::string_view local = localName(node);
-  if (isRunProperties(local)) {
-    scaleAttribute(scale, node, "sz", kFontSize);
-    scaleAttribute(scale, node, "spc", kCharacterSpacing);
-    scaleAttribute(scale, node, "kern", kFontSize);
-  } else if (local == "spcPts") {
-    scaleAttribute(scale, node, "val", kPointSpacing);
-  } else if (local == "buSzPts") {
-    scaleAttribute(scale, node, "val", kFontSize);
-  } else if (isLine(local)) {
-    scaleAttribute(scale, node, "w", kLineWidth);
-  } else if (isParagraphProperties(local)) {
-    scaleAttribute(scale, node, "marL", kMargin);
-    scaleAttribute(scale, node, "marR", kMargin);
-    scaleAttribute(scale, node, "indent", kIndent);
-    scaleAttribute(scale, node, "defTabSz", kPositive);
-  } else if (local == "tab") {
-    scaleAttribute(scale, node, "pos", kCoordinate);
+  scaleMeasures(scale, node);
+  if (local == "animMotion" || local == "anim") {
+    refitAnimation(scale, node);
+  } else if (local == "tile" && inBackground(node)) {
+    alignBackgroundTile(scale, node);
   } else if (local == "gridCol") {
     scaleAttribute(scale, node, "w", kPositive);
   } else if (local == "tr") {
@@ -185,6 +170,10 @@ SlideScale SlideScale::fit(std::int64_t sourceWidth, std::int64_t sourceHeight, 
   const std::int64_t divisor = std::gcd(scale.numerator_, scale.denominator_);
   scale.numerator_ /= divisor;
   scale.denominator_ /= divisor;
+  scale.sourceWidth_ = sourceWidth;
+  scale.sourceHeight_ = sourceHeight;
+  scale.targetWidth_ = targetWidth;
+  scale.targetHeight_ = targetHeight;
   scale.offsetX_ = (targetWidth - scale.length(sourceWidth)) / 2;
   scale.offsetY_ = (targetHeight - scale.length(sourceHeight)) / 2;
   return scale;
@@ -202,15 +191,34 @@ std::int64_t SlideScale::length(std::int64_t value) const {
   return static_cast<std::int64_t>(std::clamp(result, -kLimit, kLimit));
 }
 
+double SlideScale::horizontalShare() const {
+  if (targetWidth_ <= 0) return 1;
+  return static_cast<double>(length(sourceWidth_)) / static_cast<double>(targetWidth_);
+}
+
+double SlideScale::verticalShare() const {
+  if (targetHeight_ <= 0) return 1;
+  return static_cast<double>(length(sourceHeight_)) / static_cast<double>(targetHeight_);
+}
+
 std::string SlideScale::key() const {
   return std::to_string(numerator_) + "/" + std::to_string(denominator_) + "+" + std::to_string(offsetX_) +
-         "," + std::to_string(offsetY_);
+         "," + std::to_string(offsetY_) + "@" + std::to_string(sourceWidth_) + "x" +
+         std::to_string(sourceHeight_) + ">" + std::to_string(targetWidth_) + "x" +
+         std::to_string(targetHeight_);
 }
 
 void scalePart(pugi::xml_node root, const SlideScale& scale, ScaledPartKind kind) {
   if (scale.identity() || !root) return;
   placeShapes(scale, childNamed(childNamed(root, "cSld"), "spTree"));
   forEachElement(root, [&](pugi::xml_node node) { scaleElement(scale, node, kind); });
+}
+
+void fitDesignPart(pugi::xml_node root, const SlideScale& scale, ScaledPartKind kind,
+                   const PresentationDocument& source) {
+  if (scale.identity() || !root) return;
+  InheritedTextSizes::of(source).writeInto(root, kind);
+  scalePart(root, scale, kind);
 }
 
 }  // namespace deckweld::engine

@@ -4,7 +4,8 @@
 // positions and sizes of the top-level shapes (a group's child coordinates
 // stay, the group's frame maps them), text sizes and spacing in points,
 // bullet sizes in points, line widths, text insets, paragraph indents and
-// tab stops, table column widths and row heights.
+// tab stops, table column widths and row heights, effects, tiled fills and
+// motion paths (ScaledMeasures.h, MotionPaths.h).
 #pragma once
 
 #include <cstdint>
@@ -29,12 +30,20 @@ class SlideScale {
   // Names the scale and centring: equal keys, equal results.
   std::string key() const;
   double factor() const { return static_cast<double>(numerator_) / static_cast<double>(denominator_); }
+  // The part of the target page's width (height) the scaled source page
+  // takes: what a distance given as a fraction of the page is multiplied by.
+  double horizontalShare() const;
+  double verticalShare() const;
 
  private:
   std::int64_t numerator_ = 1;
   std::int64_t denominator_ = 1;
   std::int64_t offsetX_ = 0;
   std::int64_t offsetY_ = 0;
+  std::int64_t sourceWidth_ = 0;
+  std::int64_t sourceHeight_ = 0;
+  std::int64_t targetWidth_ = 0;
+  std::int64_t targetHeight_ = 0;
 };
 
 enum class ScaledPartKind { Slide, Layout, Master };
@@ -43,5 +52,13 @@ enum class ScaledPartKind { Slide, Layout, Master };
 // bodies and table cells get their insets written out when they rely on the
 // defaults, so that what inherits from them lands scaled too.
 void scalePart(pugi::xml_node root, const SlideScale& scale, ScaledPartKind kind);
+
+class PresentationDocument;
+
+// Fits a slide, layout or master of `source` (its XML, in place): the sizes
+// its text takes from `source`'s text defaults are written into it
+// (InheritedTextSizes.h), then it is scaled.
+void fitDesignPart(pugi::xml_node root, const SlideScale& scale, ScaledPartKind kind,
+                   const PresentationDocument& source);
 
 }  // namespace deckweld::engine

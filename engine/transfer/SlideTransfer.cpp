@@ -16,6 +16,7 @@
 #include "engine/package/XmlWalk.h"
 #include "engine/transfer/CustomShowLinks.h"
 #include "engine/transfer/DesignIdentity.h"
+#include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
 #include "engine/transfer/TableStyleTransfer.h"
 #include "engine/transfer/TextDefaults.h"
@@ -88,7 +89,8 @@ class Copier {
   }
 
   void setScheme(SchemeOverride scheme) { scheme_ = scheme; }
-  // Masters and layouts copied from here on are fitted to the target's size.
+  // Masters and layouts copied from here on, and the charts and diagram
+  // drawings of the parts copied, are fitted to the target's size.
   void setScale(const SlideScale& scale) { scale_ = scale; }
   // Masters and layouts copied from here on carry these text defaults (a
   // null node: none).
@@ -148,10 +150,13 @@ class Copier {
     }
     if (!scale_.identity()) {
       if (part.contentType() == contenttype::kSlideMaster) {
-        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Master);
+        fitDesignPart(copy.xml().document_element(), scale_, ScaledPartKind::Master, source_);
         copy.markChanged();
       } else if (part.contentType() == contenttype::kSlideLayout) {
-        scalePart(copy.xml().document_element(), scale_, ScaledPartKind::Layout);
+        fitDesignPart(copy.xml().document_element(), scale_, ScaledPartKind::Layout, source_);
+        copy.markChanged();
+      } else if (isFittedWithItsSlide(part.contentType())) {
+        fitWithItsSlide(part.contentType(), copy.xml().document_element(), scale_);
         copy.markChanged();
       }
     }
@@ -675,6 +680,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
                                   : targetLayout(target, master, sourceLayout);
         referenceMaster = &master;
       }
+      copier.setScale(scale);  // the slide's charts and diagram drawings are fitted with it
       const std::vector<std::string> dropped = copier.copyRelationships(from, to);
       if (!dropped.empty()) removeRelationshipReferences(to, dropped);
       if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
@@ -684,7 +690,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
       if (!scale.identity()) {
         // Notes pages keep their own size: only the slide is fitted.
-        scalePart(to.xml().document_element(), scale, ScaledPartKind::Slide);
+        fitDesignPart(to.xml().document_element(), scale, ScaledPartKind::Slide, source);
         to.markChanged();
       }
       if (!fromParsed && from.xmlIsLarge()) from.releaseXml();

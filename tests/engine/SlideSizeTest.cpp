@@ -145,11 +145,25 @@ void expectFitted(const std::string& sourceXml, const std::string& outputXml, co
                                Scaled{"gridCol", "w"}, Scaled{"tr", "h"}, Scaled{"ln", "w"}}) {
     const auto from = attributeValues(sourceXml, scaled.element, scaled.attribute);
     const auto to = attributeValues(outputXml, scaled.element, scaled.attribute);
+    const auto expected = [&](std::size_t i) {
+      return std::max(scaled.attribute == std::string("sz") ? 100.0 : 0.0, from[i] * fit.factor);
+    };
+    if (scaled.element == std::string("defRPr")) {
+      // Fitted parts also state the sizes their text inherited from its
+      // presentation's defaults (more list-style levels than the source
+      // has): every size the source states is there, scaled, in order.
+      std::size_t j = 0;
+      for (std::size_t i = 0; i < from.size(); ++i) {
+        while (j < to.size() && std::abs(to[j] - expected(i)) > 1) ++j;
+        EXPECT_LT(j, to.size()) << scaled.element << "@" << scaled.attribute << " " << i << " ("
+                                << expected(i) << ") is missing";
+        if (j < to.size()) ++j;
+      }
+      continue;
+    }
     ASSERT_EQ(from.size(), to.size()) << scaled.element << "@" << scaled.attribute;
     for (std::size_t i = 0; i < from.size(); ++i) {
-      EXPECT_NEAR(to[i], std::max(scaled.attribute == std::string("sz") ? 100.0 : 0.0, from[i] * fit.factor),
-                  1)
-          << scaled.element << "@" << scaled.attribute << " " << i;
+      EXPECT_NEAR(to[i], expected(i), 1) << scaled.element << "@" << scaled.attribute << " " << i;
     }
   }
 }

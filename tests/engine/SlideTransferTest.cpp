@@ -158,9 +158,13 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
       }
       if (!in.has(rel.part) || endsWith(rel.type, "/slideLayout")) continue;
       ASSERT_TRUE(out.has(twin.part)) << twin.part << " is missing";
+      // A slide of another size has its charts and diagram drawings fitted
+      // with it (FittedContentTest checks how); the rest comes as it is.
+      const bool fitted =
+          !sameSize && (endsWith(rel.type, "/chart") || endsWith(rel.type, "/diagramDrawing"));
       if (endsWith(rel.type, "/notesSlide") || endsWith(rel.type, "/chart") ||
           endsWith(rel.type, "/diagramData")) {
-        expectSameXml(in.content(rel.part), out.content(twin.part), rel.part);
+        if (!fitted) expectSameXml(in.content(rel.part), out.content(twin.part), rel.part);
         for (const auto& inner : in.rels(rel.part)) {
           if (inner.external || !in.has(inner.part) || endsWith(inner.type, "/slide") ||
               endsWith(inner.type, "/notesMaster")) {
@@ -169,7 +173,8 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
           const std::string copy = out.related(twin.part, inner.type.substr(inner.type.rfind('/') + 1));
           EXPECT_TRUE(out.has(copy)) << inner.part << " of " << rel.part << " is missing";
         }
-      } else if (!endsWith(rel.type, "/comments")) {  // comments are renumbered for the target's authors
+      } else if (!endsWith(rel.type, "/comments") &&
+                 !fitted) {  // comments are renumbered for the target's authors
         EXPECT_EQ(in.content(rel.part), out.content(twin.part)) << rel.part << " differs from " << twin.part;
       }
     }

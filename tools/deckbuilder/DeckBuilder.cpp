@@ -117,10 +117,11 @@ std::vector<Placeholder> layoutPlaceholders(const std::string& type, const Geome
   return out;
 }
 
-std::string placeholderShape(int id, const Placeholder& p, const std::string& text) {
+std::string placeholderShape(int id, const Placeholder& p, const std::string& text,
+                             const std::string& listStyle = "<a:lstStyle/>") {
   return "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + p.name +
          "\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr><p:nvPr>" + p.ph +
-         "</p:nvPr></p:nvSpPr><p:spPr>" + xfrm(p.rect) + "</p:spPr><p:txBody><a:bodyPr/><a:lstStyle/>" +
+         "</p:nvPr></p:nvSpPr><p:spPr>" + xfrm(p.rect) + "</p:spPr><p:txBody><a:bodyPr/>" + listStyle +
          paragraphsXml(text) + "</p:txBody></p:sp>";
 }
 
@@ -363,6 +364,8 @@ class DeckBuilder::Writer {
                   Relationships& rels, const PictureLink& link);
   void linkShape(SlideTree& tree, std::size_t k, const LinkSpec& target, Relationships& rels);
   void hiddenShape(SlideTree& tree, int h);
+  void diagramFrame(SlideTree& tree, const std::string& layoutType, std::size_t s,
+                    const std::vector<std::string>& items, Relationships& rels);
 
   int authorId(const std::string& name) const {
     return static_cast<int>(std::find(authors_.begin(), authors_.end(), name) - authors_.begin());
@@ -544,8 +547,8 @@ void DeckBuilder::Writer::presentation() {
   presentation += "<p:sldSz cx=\"" + std::to_string(size_.cx) + "\" cy=\"" + std::to_string(size_.cy) +
                   "\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/>";
   presentation += fontList + customShowsXml(deck_.shows_, slideRelIds) +
-                  textDefaultsXml(deck_.textDefaults_) + sectionsXml(deck_.sections_, slideIdValues) +
-                  "</p:presentation>";
+                  textDefaultsXml(deck_.textDefaults_, deck_.defaultTextSize_) +
+                  sectionsXml(deck_.sections_, slideIdValues) + "</p:presentation>";
   w_.add("ppt/presentation.xml", presentation, mainContentType(deck_.kind_));
   w_.addRels("ppt/presentation.xml", presRels);
 }
@@ -634,6 +637,39 @@ void DeckBuilder::Writer::chartFrame(SlideTree& tree, const std::string& layoutT
               std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" +
               xfrm(nextCell(tree, layoutType), "p") + "<a:graphic><a:graphicData uri=\"" + kNsC +
               "\"><c:chart xmlns:c=\"" + kNsC + "\" r:id=\"" + rid +
+              "\"/></a:graphicData></a:graphic></p:graphicFrame>";
+}
+
+// The diagram's five parts belong to this slide alone; the drawing is laid
+// out here as applications would lay the list out, one box per item.
+void DeckBuilder::Writer::diagramFrame(SlideTree& tree, const std::string& layoutType, std::size_t s,
+                                       const std::vector<std::string>& items, Relationships& rels) {
+  const Rect frame = nextCell(tree, layoutType);
+  const std::string number = std::to_string(s + 1);
+  const std::string folder = "ppt/diagrams/";
+  const std::string data = folder + "data" + number + ".xml";
+  const std::string layoutPart = folder + "layout" + number + ".xml";
+  const std::string style = folder + "quickStyle" + number + ".xml";
+  const std::string colours = folder + "colors" + number + ".xml";
+  const std::string drawing = folder + "drawing" + number + ".xml";
+  const std::string dm = rels.add(RelType::DiagramData, fromSibling(data));
+  const std::string lo = rels.add(RelType::DiagramLayout, fromSibling(layoutPart));
+  const std::string qs = rels.add(RelType::DiagramQuickStyle, fromSibling(style));
+  const std::string cs = rels.add(RelType::DiagramColors, fromSibling(colours));
+  const std::string dr = rels.add(RelType::DiagramDrawing, fromSibling(drawing));
+  const std::string type = "application/vnd.openxmlformats-officedocument.drawingml.";
+  w_.add(data, diagramDataXml(items, dr), type + "diagramData+xml");
+  w_.add(layoutPart, diagramLayoutXml(), type + "diagramLayout+xml");
+  w_.add(style, diagramStyleXml(), type + "diagramStyle+xml");
+  w_.add(colours, diagramColoursXml(), type + "diagramColors+xml");
+  w_.add(drawing, diagramDrawingXml(items, frame.cx, frame.cy),
+         "application/vnd.ms-office.drawingml.diagramDrawing+xml");
+  const int id = tree.id++;
+  tree.xml += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) +
+              "\" name=\"Diagram " + std::to_string(id) +
+              "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" + xfrm(frame, "p") +
+              "<a:graphic><a:graphicData uri=\"" + kNsDgm + "\"><dgm:relIds xmlns:dgm=\"" + kNsDgm +
+              "\" r:dm=\"" + dm + "\" r:lo=\"" + lo + "\" r:qs=\"" + qs + "\" r:cs=\"" + cs +
               "\"/></a:graphicData></a:graphic></p:graphicFrame>";
 }
 
@@ -732,8 +768,8 @@ void DeckBuilder::Writer::slide(std::size_t s) {
                                      std::to_string(deck_.slides_.size()) + " from " + deck_.deckName_
                                : slide.body;
   SlideTree tree;
-  tree.cells =
-      (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0) + (slide.media ? 1 : 0);
+  tree.cells = (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0) +
+               (slide.media ? 1 : 0) + (slide.diagramItems.empty() ? 0 : 1);
   tree.xml = std::string("<p:spTree>") + kGroupHeader;
   const auto placeholders = layoutPlaceholders(type, g_);
   std::size_t used = 0;
@@ -763,6 +799,21 @@ void DeckBuilder::Writer::slide(std::size_t s) {
   for (std::size_t k = 0; k < slide.links.size(); ++k) linkShape(tree, k, slide.links[k], rels);
   if (!slide.comments.empty()) commentsPart(s, rels);
   for (int h = 0; h < slide.hiddenShapes; ++h) hiddenShape(tree, h);
+  for (std::size_t k = 0; k < slide.plainTexts.size(); ++k) {
+    const std::int64_t height = size_.cy / 12;
+    const Rect r{size_.cx / 2, size_.cy / 4 + static_cast<std::int64_t>(k) * height, size_.cx * 2 / 5,
+                 height};
+    tree.xml += plainTextShape(tree.id++, {r.x, r.y, r.cx, r.cy}, slide.plainTexts[k]);
+  }
+  if (slide.effectsShape) {
+    tree.xml += effectsShapeXml(tree.id++, {size_.cx / 10, size_.cy * 6 / 10, size_.cx / 5, size_.cy / 6});
+  }
+  int movingShape = 0;
+  if (!slide.motionPath.empty()) {
+    movingShape = tree.id++;
+    tree.xml += movingShapeXml(movingShape, {size_.cx / 20, size_.cy / 3, size_.cx / 12, size_.cx / 12});
+  }
+  if (!slide.diagramItems.empty()) diagramFrame(tree, type, s, slide.diagramItems, rels);
   tree.xml += "</p:spTree>";
 
   std::string xml = std::string(kXmlDeclaration) + "<p:sld" + ns_ +
@@ -770,7 +821,9 @@ void DeckBuilder::Writer::slide(std::size_t s) {
                     backgroundXml(slide.background, link) + tree.xml + "</p:cSld><p:clrMapOvr>";
   xml += slide.colorMap ? "<a:overrideClrMapping" + colorMapAttributes(*slide.colorMap) + "/>"
                         : std::string("<a:masterClrMapping/>");
-  xml += "</p:clrMapOvr></p:sld>";
+  xml += "</p:clrMapOvr>";
+  if (movingShape != 0) xml += motionTimingXml(movingShape, slide.motionPath);
+  xml += "</p:sld>";
 
   if (!slide.notes.empty()) notesSlide(s, rels);
   w_.add(name, xml, std::string(kPresentationMl) + "slide+xml");
@@ -806,8 +859,14 @@ void DeckBuilder::Writer::layout(std::size_t d, std::size_t l, std::string& layo
   rels.add(RelType::SlideMaster, fromSibling(masterNames_[d]));
   std::string tree = std::string("<p:spTree>") + kGroupHeader;
   int id = 2;
-  for (const Placeholder& p : layoutPlaceholders(layout.type, g_))
-    tree += placeholderShape(id++, p, p.prompt);
+  for (const Placeholder& p : layoutPlaceholders(layout.type, g_)) {
+    const bool title = p.ph.find("itle\"") != std::string::npos;  // title, ctrTitle
+    tree += placeholderShape(id++, p, p.prompt,
+                             title && layout.titleSize > 0
+                                 ? "<a:lstStyle><a:lvl1pPr><a:defRPr sz=\"" +
+                                       std::to_string(layout.titleSize) + "\"/></a:lvl1pPr></a:lstStyle>"
+                                 : std::string("<a:lstStyle/>"));
+  }
   if (!layout.textBox.empty()) tree += textBoxShape(id, "Layout Note", g_.layoutNote(), layout.textBox, "");
   tree += "</p:spTree>";
   const std::string xml = std::string(kXmlDeclaration) + "<p:sldLayout" + ns_ + " type=\"" +

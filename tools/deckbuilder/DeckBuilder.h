@@ -119,6 +119,8 @@ struct Background {
   std::string pattern = "dkDnDiag";  // Pattern: one of the 54 preset names
   PictureSpec picture;               // TiledPicture, StretchedPicture
   int themeIndex = 1001;             // ThemeReference: 1001..1003 pick bgFillStyleLst
+  std::int64_t tileOffset = 0;       // TiledPicture: the first tile's offset, both ways (EMU)
+  int tileScale = 100000;            // TiledPicture: tile size, both ways (100000 = the picture's own)
 
   static Background none() { return {}; }
   static Background solid(Colour c);
@@ -140,6 +142,7 @@ struct LayoutSpec {
   // When not empty: a text box on the layout (no placeholder) with this text
   // and no formatting of its own.
   std::string textBox = {};
+  int titleSize = 0;  // the title's text size in hundredths of a point; 0: the master's
 };
 
 // A colour mapping: bg1, tx1, bg2, tx2, accent1..6, hlink, folHlink onto scheme
@@ -184,6 +187,24 @@ struct ChartSpec {
   std::string seriesName = "Sales";
   std::vector<std::string> categories = {"North", "South", "East", "West"};
   std::vector<double> values = {12, 7, 9, 15};
+  // A line chart with markers instead of columns.
+  bool lines = false;
+  int markerSize = 7;  // points, line charts
+  int lineWidth = 0;   // the series' line in EMU; 0: the application's
+  // A title in this size (hundredths of a point) when not empty.
+  std::string title{};
+  int titleSize = 2000;
+  // The size of the axis and legend text (hundredths of a point); 0: the application's.
+  int axisTextSize = 0;
+  // Values written on the columns or points, in this size when not 0.
+  int dataLabelSize = 0;
+};
+
+// Text in a text box that states no size of its own: it takes the
+// presentation's text defaults, at a level from 0 to 8.
+struct PlainTextSpec {
+  std::string text;
+  int level = 0;
 };
 
 // A clickable text on a slide: a link to an address outside the package
@@ -268,6 +289,14 @@ struct SlideSpec {
   std::vector<LinkSpec> links;
   std::optional<MediaSpec> media;
   std::vector<CommentSpec> comments;
+  std::vector<PlainTextSpec> plainTexts{};
+  // A rectangle with a drop shadow, glow, soft edge, reflection and a
+  // bevelled, extruded 3-D edge.
+  bool effectsShape = false;
+  // A shape that moves along this path (fractions of the page, "M 0 0 L 0.25 0 E") on a click.
+  std::string motionPath{};
+  // A SmartArt list of these items, with the drawing applications render it from.
+  std::vector<std::string> diagramItems{};
 
   // Chainable setters: SlideSpec().onDesign(1).withLayout(2).withNotes("...").
   SlideSpec& onDesign(int index) {
@@ -338,6 +367,22 @@ struct SlideSpec {
     comments.push_back({std::move(author), std::move(text)});
     return *this;
   }
+  SlideSpec& withPlainText(std::string text, int level = 0) {
+    plainTexts.push_back({std::move(text), level});
+    return *this;
+  }
+  SlideSpec& withEffectsShape() {
+    effectsShape = true;
+    return *this;
+  }
+  SlideSpec& withMotionPath(std::string path) {
+    motionPath = std::move(path);
+    return *this;
+  }
+  SlideSpec& withDiagram(std::vector<std::string> items = {"Plan", "Build", "Ship"}) {
+    diagramItems = std::move(items);
+    return *this;
+  }
 };
 
 struct SlideSize {
@@ -369,6 +414,9 @@ class DeckBuilder {
   // purl.oclc.org namespaces and relationship types) instead of the
   // transitional one.
   void setStrict(bool strict) { strict_ = strict; }
+  // The size of level-1 text in the presentation's text defaults (hundredths
+  // of a point), when no look is set with setTextDefaults.
+  void setDefaultTextSize(int size) { defaultTextSize_ = size; }
   // Replaces the default design.
   void setDefaultDesign(DesignSpec design) { designs_.at(0) = std::move(design); }
   // Adds a design; returns its index for SlideSpec::design.
@@ -403,6 +451,7 @@ class DeckBuilder {
   SlideSize size_;
   DeckKind kind_ = DeckKind::Presentation;
   bool strict_ = false;
+  int defaultTextSize_ = 1800;
   std::vector<DesignSpec> designs_;
   std::vector<SlideSpec> slides_;
   std::uint32_t firstSlideId_ = 256;

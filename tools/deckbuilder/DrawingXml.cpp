@@ -129,6 +129,16 @@ std::string relTypeUri(RelType type) {
       return "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
     case RelType::Font:
       return office + "font";
+    case RelType::DiagramData:
+      return office + "diagramData";
+    case RelType::DiagramLayout:
+      return office + "diagramLayout";
+    case RelType::DiagramQuickStyle:
+      return office + "diagramQuickStyle";
+    case RelType::DiagramColors:
+      return office + "diagramColors";
+    case RelType::DiagramDrawing:
+      return "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
   }
   throw std::logic_error("unknown relationship type");
 }
@@ -238,7 +248,9 @@ std::string fillXml(const Background& fill, const PictureLink& link) {
              "</a:fgClr><a:bgClr>" + colourXml(fill.second) + "</a:bgClr></a:pattFill>";
     case Kind::TiledPicture:
       return blipXml(fill, link,
-                     "<a:tile tx=\"0\" ty=\"0\" sx=\"100000\" sy=\"100000\" flip=\"none\" algn=\"tl\"/>");
+                     "<a:tile tx=\"" + std::to_string(fill.tileOffset) + "\" ty=\"" +
+                         std::to_string(fill.tileOffset) + "\" sx=\"" + std::to_string(fill.tileScale) +
+                         "\" sy=\"" + std::to_string(fill.tileScale) + "\" flip=\"none\" algn=\"tl\"/>");
     case Kind::StretchedPicture:
       return blipXml(fill, link, "<a:stretch><a:fillRect/></a:stretch>");
     case Kind::ThemeReference:

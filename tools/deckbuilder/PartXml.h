@@ -19,6 +19,8 @@ inline constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml
 inline constexpr const char* kNsR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr const char* kNsP = "http://schemas.openxmlformats.org/presentationml/2006/main";
 inline constexpr const char* kNsC = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+inline constexpr const char* kNsDgm = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+inline constexpr const char* kNsDsp = "http://schemas.microsoft.com/office/drawing/2008/diagram";
 // The three namespace declarations every PresentationML part opens with.
 std::string presentationNamespaces();
 
@@ -46,7 +48,12 @@ enum class RelType {
   Comments,
   CommentAuthors,
   VbaProject,
-  Font
+  Font,
+  DiagramData,
+  DiagramLayout,
+  DiagramQuickStyle,
+  DiagramColors,
+  DiagramDrawing
 };
 std::string relTypeUri(RelType type);
 
@@ -88,10 +95,32 @@ std::string customShowsXml(const std::vector<CustomShowSpec>& shows,
                            const std::vector<std::string>& slideRelIds);
 // The p:extLst that files the slides (by their ids, slide number - 1) into sections.
 std::string sectionsXml(const std::vector<SectionSpec>& sections, const std::vector<std::uint32_t>& slideIds);
-// p:defaultTextStyle; without a look, the builder's usual one.
-std::string textDefaultsXml(const std::optional<TextLook>& look);
+// p:defaultTextStyle; without a look, the builder's usual one with level-1
+// text of plainSize (hundredths of a point).
+std::string textDefaultsXml(const std::optional<TextLook>& look, int plainSize);
 std::string chartXml(const ChartSpec& chart, const std::string& workbookRelId);
 // A minimal spreadsheet package holding the chart's data.
 std::string workbookBytes(const ChartSpec& chart);
+
+// Where a shape stands on its slide (EMU).
+struct ShapeFrame {
+  std::int64_t x, y, cx, cy;
+};
+// A text box whose text states no size (SlideSpec::plainTexts).
+std::string plainTextShape(int id, const ShapeFrame& frame, const PlainTextSpec& text);
+// A rectangle with every kind of effect that has a size (SlideSpec::effectsShape).
+std::string effectsShapeXml(int id, const ShapeFrame& frame);
+// A small circle, and the slide timing that moves it along `path` on a click.
+std::string movingShapeXml(int id, const ShapeFrame& frame);
+std::string motionTimingXml(int shapeId, const std::string& path);
+
+// The parts of a SmartArt list: its data (naming the drawing by the slide's
+// relationship `drawingRelId`), layout, style and colours, and the drawing
+// of its boxes in a frame of cx x cy EMU.
+std::string diagramDataXml(const std::vector<std::string>& items, const std::string& drawingRelId);
+std::string diagramLayoutXml();
+std::string diagramStyleXml();
+std::string diagramColoursXml();
+std::string diagramDrawingXml(const std::vector<std::string>& items, std::int64_t cx, std::int64_t cy);
 
 }  // namespace deckweld::deckbuilder::detail

@@ -53,9 +53,10 @@ std::string sectionsXml(const std::vector<SectionSpec>& sections,
   return xml + "</p14:sectionLst></p:ext></p:extLst>";
 }
 
-std::string textDefaultsXml(const std::optional<TextLook>& look) {
+std::string textDefaultsXml(const std::optional<TextLook>& look, int plainSize) {
   if (!look) {
-    return "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"1800\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
+    return "<p:defaultTextStyle><a:lvl1pPr><a:defRPr sz=\"" + std::to_string(plainSize) +
+           "\"><a:solidFill><a:schemeClr val=\"tx1\"/>"
            "</a:solidFill><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:lvl1pPr></p:defaultTextStyle>";
   }
   return "<p:defaultTextStyle><a:lvl1pPr" +

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/model/PartContent.h"
 #include "engine/model/PresentationDocument.h"
@@ -631,6 +633,8 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
   // The slides are pasted whole or not at all: whatever a slide that cannot
   // be copied brought along before it failed is taken back.
   if (slides.empty()) return {};
+  TransferLedger::of(target).letGoOfSlidesReadForPaste();
+  std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> readHere;
   std::size_t current = 0;
   try {
     PresentationDocument::Change change(target);
@@ -694,9 +698,11 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
         to.markChanged();
       }
       if (!fromParsed && from.xmlIsLarge()) from.releaseXml();
+      if (!fromParsed && from.xmlLoaded()) readHere.emplace_back(slides[current].document, from.name());
       if (to.xmlIsLarge()) to.releaseXml();
     }
     change.keep();
+    TransferLedger::of(target).slidesReadForPaste(std::move(readHere));
     return names;
   } catch (const std::exception& error) {
     const SlideSource& failed = slides[std::min(current, slides.size() - 1)];  // not empty

@@ -23,6 +23,24 @@ TransferLedger& TransferLedger::of(PresentationDocument& document) {
   return made;
 }
 
+void TransferLedger::slidesReadForPaste(
+    std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slides) {
+  letGoOfSlidesReadForPaste();
+  slidesReadForPaste_ = std::move(slides);
+}
+
+void TransferLedger::letGoOfSlidesReadForPaste() {
+  for (const auto& [weak, partName] : slidesReadForPaste_) {
+    const std::shared_ptr<PresentationDocument> source = weak.lock();
+    if (!source) continue;
+    // Only a document parsed from the stored part is let go: a changed one
+    // would have to be written out as text first, which costs more than it saves.
+    Part* slide = source->package().find(partName);
+    if (slide && slide->xmlLoaded() && !slide->changed()) slide->releaseXml();
+  }
+  slidesReadForPaste_.clear();
+}
+
 const std::string* TransferLedger::pastedCopyOf(std::uint64_t source, const std::string& slideKey) const {
   auto presentation = pastedSlides_.find(source);
   if (presentation == pastedSlides_.end()) return nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -66,6 +67,14 @@ class TransferLedger : public DocumentLedger {
   // with the open change.
   void showLinked(const std::string& holder, std::uint64_t showId);
 
+  // Source slides a paste parsed to copy them, let go when the next paste
+  // into this presentation begins: the reads that follow a paste (its
+  // background, whether it follows the master) find them parsed, and a deck
+  // of many slides is not held parsed whole while it is pasted slide by
+  // slide. A slide changed meanwhile, or parsed by someone else before, is
+  // left as it is.
+  void slidesReadForPaste(std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slides);
+  void letGoOfSlidesReadForPaste();
   // Design fingerprints of this presentation's parts, by part name.
   std::unordered_map<std::string, std::uint64_t>& fingerprints() { return fingerprints_; }
 
@@ -88,6 +97,7 @@ class TransferLedger : public DocumentLedger {
   std::optional<std::uint64_t> nextShowId_;  // worked out from the presentation's shows on first use
   std::vector<std::pair<std::string, std::uint64_t>> showLinks_;  // holder part, show id here
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
+  std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slidesReadForPaste_;
 };
 
 }  // namespace deckweld::engine

@@ -2,7 +2,8 @@
 // pasted slide arrives with what it names and binds to the target's design;
 // a design applied to pasted slides arrives once; jumps between slides of a
 // source follow their copies, and those still waiting when the target is
-// saved are removed by the ledger's hook; the ledger belongs to its target.
+// saved are removed by the ledger's hook; the ledger belongs to its target;
+// a source slide parsed for a paste is let go when the next paste begins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +188,50 @@ TEST_F(TransferTest, TheLedgerBelongsToItsTargetAndRemembersCopiesPerSource) {
   EXPECT_EQ(ledger.pastedCopyOf(other->serial(), sourceSlide), nullptr);
   EXPECT_EQ(TransferLedger::of(*other).pastedCopyOf(source->serial(), sourceSlide), nullptr);
 }
+
+// What happens to slide 1 of the source between its paste and the paste of
+// slide 2: nothing, parsed by the caller before its paste, or changed after.
+struct ReadForPasteCase {
+  const char* name;
+  bool parsedBefore;
+  bool changedAfter;
+  bool parsedAfterTheNextPaste;
+};
+
+class SlidesReadForPaste : public TransferTest, public ::testing::WithParamInterface<ReadForPasteCase> {};
+
+TEST_P(SlidesReadForPaste, AreLetGoWhenTheNextPasteBeginsUnlessSomeoneElseHoldsThem) {
+  db::DeckBuilder deck("Read");
+  deck.addSlide(db::SlideSpec().withTitle("First"));
+  deck.addSlide(db::SlideSpec().withTitle("Second"));
+  const auto source = build(deck);
+  const auto target = plainTarget();
+  Part& first = source->package().part(source->slides()[0].part);
+  if (GetParam().parsedBefore) first.xml();
+
+  paste(*target, source, 1);
+  EXPECT_TRUE(first.xmlLoaded()) << "the reads that follow a paste find the slide parsed";
+  if (GetParam().changedAfter) {
+    first.xml().document_element().append_attribute("show") = "0";
+    first.markChanged();
+  }
+  paste(*target, source, 2);
+  EXPECT_EQ(first.xmlLoaded(), GetParam().parsedAfterTheNextPaste);
+  EXPECT_TRUE(source->package().part(source->slides()[1].part).xmlLoaded());
+
+  // A slide let go is read again from its package when it is wanted.
+  const std::string again = paste(*target, source, 1);
+  const PackageView saved(save(*target, "read.pptx"));
+  EXPECT_NE(saved.content(withoutSlash(again)).find("First"), std::string::npos);
+  EXPECT_EQ(saved.content(withoutSlash(again)).find("show=\"0\"") != std::string::npos,
+            GetParam().changedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SlidesReadForPaste,
+                         ::testing::Values(ReadForPasteCase{"Untouched", false, false, false},
+                                           ReadForPasteCase{"ParsedBefore", true, false, true},
+                                           ReadForPasteCase{"ChangedAfter", false, true, true}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace deckweld::engine

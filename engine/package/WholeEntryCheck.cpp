@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/package/GrowingBuffer.h"
@@ -16,15 +17,21 @@ struct FreeDecompressor {
   void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
 
-// One decompressor and one output buffer per thread: both checking threads
-// use them at once.
+std::mutex sharedToolsTaken;
+
+}  // namespace
+
+// A decompressor and the buffers an entry is read and inflated into.
 struct CheckTools {
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor{libdeflate_alloc_decompressor()};
   GrowingBuffer input;
   GrowingBuffer output;
 };
 
-thread_local CheckTools tools;
+namespace {
+
+thread_local CheckTools ownTools;
+CheckTools sharedTools;
 
 [[noreturn]] void longer(const ZipEntry& entry) {
   throw ZipError("the entry " + entry.name + " is longer than its directory says");
@@ -35,11 +42,25 @@ thread_local CheckTools tools;
 
 }  // namespace
 
-bool checkableWhole(const ZipEntry& entry) {
-  return entry.size > 0 && entry.size <= kWholeCheckLimit && entry.compressedSize <= kWholeCheckLimit;
+WholeEntryCheck::WholeEntryCheck(const ZipEntry& entry) : entry_(entry) {
+  if (entry.size == 0 || entry.size > kWholeCheckLimit || entry.compressedSize > kWholeCheckLimit) return;
+  if (entry.size <= kSharedWholeCheckFrom && entry.compressedSize <= kSharedWholeCheckFrom) {
+    tools_ = &ownTools;
+  } else if (sharedToolsTaken.try_lock()) {
+    tools_ = &sharedTools;
+    shared_ = true;
+  }
 }
 
-void checkWhole(const ZipEntry& entry, const char* data, char* into) {
+WholeEntryCheck::~WholeEntryCheck() {
+  if (shared_) sharedToolsTaken.unlock();
+}
+
+char* WholeEntryCheck::input(std::size_t size) { return tools_->input.reserve(size == 0 ? 1 : size); }
+
+void WholeEntryCheck::check(const char* data, char* into) {
+  const ZipEntry& entry = entry_;
+  CheckTools& tools = *tools_;
   const std::size_t size = static_cast<std::size_t>(entry.size);
   std::uint32_t crc = 0;
   if (entry.stored) {
@@ -68,7 +89,5 @@ void checkWhole(const ZipEntry& entry, const char* data, char* into) {
     throw ZipError("the entry " + entry.name + " is damaged (its CRC-32 does not match the directory)");
   }
 }
-
-char* wholeCheckInput(std::size_t size) { return tools.input.reserve(size == 0 ? 1 : size); }
 
 }  // namespace deckweld::engine

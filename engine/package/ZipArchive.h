@@ -33,6 +33,8 @@ struct ZipEntry {
   std::uint64_t headerOffset = 0;  // where the entry's local header begins
 };
 
+class WholeEntryCheck;
+
 class ZipReader {
  public:
   // Reads the central directory of the archive at `path`.
@@ -89,9 +91,8 @@ class ZipReader {
   // chunks of a long one.
   template <typename Stopping>
   void checkEntry(const ZipEntry& entry, Stopping&& stopping) const;
-  // The entry's compressed bytes, read into a buffer kept per thread (valid
-  // until the thread's next read of this kind).
-  const char* readCompressed(const ZipEntry& entry) const;
+  // The entry's compressed bytes, read into the input buffer of `whole`.
+  const char* readCompressed(const ZipEntry& entry, WholeEntryCheck& whole) const;
   // stream() without marking the entry checked.
   void readThrough(const ZipEntry& entry, const std::function<void(const char*, std::size_t)>& sink) const;
   // Checks the entry from its stored bytes in hand.

@@ -301,14 +301,14 @@ void ZipReader::checkAhead() const {
   });
 }
 
-const char* ZipReader::readCompressed(const ZipEntry& entry) const {
+const char* ZipReader::readCompressed(const ZipEntry& entry, WholeEntryCheck& whole) const {
   const std::size_t compressed = static_cast<std::size_t>(entry.compressedSize);
   // With its local header in the same read while where the data begins is
   // not known yet.
   const std::size_t wanted = static_cast<std::size_t>(
       std::min<std::uint64_t>(handle_->dataEnd - entry.headerOffset,
                               kLocalHeaderSize + entry.name.size() + kExtraAllowance + compressed));
-  char* bytes = wholeCheckInput(std::max(wanted, compressed));
+  char* bytes = whole.input(std::max(wanted, compressed));
   readAt(bytes, wanted, entry.headerOffset);
   const std::uint64_t start = dataOffset(entry, bytes, wanted) - entry.headerOffset;
   if (start + compressed <= wanted) return bytes + start;
@@ -318,8 +318,8 @@ const char* ZipReader::readCompressed(const ZipEntry& entry) const {
 
 template <typename Stopping>
 void ZipReader::checkEntry(const ZipEntry& entry, Stopping&& stopping) const {
-  if (checkableWhole(entry)) {
-    checkWhole(entry, readCompressed(entry));
+  if (WholeEntryCheck whole(entry); whole) {
+    whole.check(readCompressed(entry, whole));
     return;
   }
   readThrough(entry, [&stopping](const char*, std::size_t) {
@@ -348,8 +348,8 @@ void ZipReader::verify(const ZipEntry& entry) const {
 
 void ZipReader::verifyStoredBytes(const ZipEntry& entry, const char* data) const {
   checkOnce(entry, [&] {
-    if (checkableWhole(entry)) {
-      checkWhole(entry, data);
+    if (WholeEntryCheck whole(entry); whole) {
+      whole.check(data);
       return;
     }
     Inflater inflater(entry);
@@ -485,9 +485,9 @@ std::string ZipReader::read(const ZipEntry& entry, std::uint64_t limit) const {
     throw ZipError("the entry " + entry.name + " is too large (" + std::to_string(entry.size) + " bytes)");
   }
   std::string data;
-  if (checkableWhole(entry)) {
+  if (WholeEntryCheck whole(entry); whole) {
     data.resize(static_cast<std::size_t>(entry.size));
-    checkWhole(entry, readCompressed(entry), data.data());
+    whole.check(readCompressed(entry, whole), data.data());
     if (!handle_->writtenHere) handle_->checks->markPassed(static_cast<std::size_t>(entry.index));
     return data;
   }

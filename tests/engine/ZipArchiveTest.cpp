@@ -12,12 +12,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/package/SaveFiles.h"
+#include "engine/package/WholeEntryCheck.h"
 #include "engine/package/ZipArchive.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
@@ -421,6 +424,47 @@ TEST_F(ZipArchiveTest, CheckingAheadFindsWhatCheckingInTurnFinds) {
   }
   ZipReader::open(path)->checkAhead();
 }
+
+// Entries too large for a thread's own check tools share one set for the
+// process: while another thread holds it, they are streamed instead, and
+// either way a sound entry passes and a damaged one is refused.
+class LargeEntryCheckTest : public ZipArchiveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LargeEntryCheckTest, FindsTheDamageWhetherCheckedWholeOrStreamed) {
+  const std::string content(kSharedWholeCheckFrom + 4096, 'p');
+  std::string bytes = rawZip({{"sound.bin", content}, {"damaged.bin", content}}, RawLayout());
+  const std::size_t directory = bytes.find(std::string("PK\x01\x02", 4));
+  const std::size_t second = bytes.find(std::string("PK\x01\x02", 4), directory + 1);
+  bytes[second + 16] = static_cast<char>(bytes[second + 16] ^ 0x55);
+  const std::string path = temp_.file("large.zip");
+  writeFile(path, bytes);
+  const auto reader = ZipReader::open(path);
+  ASSERT_EQ(reader->entries().size(), 2u);
+
+  std::promise<void> taken;
+  std::promise<void> done;
+  std::thread holder;
+  if (GetParam()) {
+    holder = std::thread([&] {
+      WholeEntryCheck held(reader->entries()[0]);
+      EXPECT_TRUE(held);
+      taken.set_value();
+      done.get_future().wait();
+    });
+    taken.get_future().wait();
+  }
+  EXPECT_NO_THROW(reader->verify(reader->entries()[0]));
+  EXPECT_THROW(reader->verify(reader->entries()[1]), ZipError);
+  const auto fresh = ZipReader::open(path);
+  EXPECT_EQ(fresh->read(fresh->entries()[0], 1u << 30), content);
+  if (GetParam()) {
+    done.set_value();
+    holder.join();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedTools, LargeEntryCheckTest, ::testing::Values(false, true),
+                         [](const auto& param) { return std::string(param.param ? "Held" : "Free"); });
 
 // Offsets in the one-entry archive above: the local header at 0, its CRC at
 // 14, the compressed data at 35; the directory entry follows the data.

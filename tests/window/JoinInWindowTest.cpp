@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EngineWindow.h"
 #include "FakeDialogs.h"
 #include "ModalDriver.h"
 #include "TempHome.h"
@@ -169,15 +170,9 @@ void JoinInWindowTest::startJoiningJoinsTheListedFilesInListOrder() {
     second.addSlide(deckbuilder::SlideSpec().withNotes("Note " + std::to_string(i)));
   second.save(decks + "/second.pptx");
 
-  test::FakeDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem files;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
-  const auto server = engine::registerPresentationEngine(registry);
-  Form1 form({dialogs, settings, files, shell, registry});
-  PowerPointJoinSteps steps(form.platform());
-  form.setJoinSteps(&steps);
+  test::EngineWindow<test::FakeDialogs> window;
+  auto& dialogs = window.dialogs;
+  auto& form = window.form;
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
 
@@ -212,17 +207,12 @@ void JoinInWindowTest::ppt97ItemOfTheOutputFrameMakesOneConversionAtTheEnd() {
   saveDeck(folder + "/b.pptx", "Beta", 1);
   saveDeck(folder + "/c.pptx", "Gamma", 1);
 
-  test::FakeDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem files;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
   const auto converter =
       std::make_shared<CountingConverter>(std::make_shared<engine::LibreOfficeConverter>());
-  const auto server = engine::registerPresentationEngine(registry, converter);
-  Form1 form({dialogs, settings, files, shell, registry});
-  PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
-  form.setJoinSteps(&steps);
+  test::EngineWindow<test::FakeDialogs> window(converter);
+  auto& dialogs = window.dialogs;
+  auto& settings = window.settings;
+  auto& form = window.form;
   form.setPpt97Available(true);
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
@@ -299,17 +289,11 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesNoPrivateFolder() {
   saveDeck(folder + "/b.pptx", "Beta", 1);
   std::ofstream(folder + "/a.ppt", std::ios::binary) << kOle2Magic << std::string(504, '\0');
 
-  test::FakeDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem files;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
   const auto converter = std::make_shared<engine::LibreOfficeConverter>(
       engine::LibreOfficeOptions{.program = fakeOffice(folder, folder + "/answer.pptx")});
-  const auto server = engine::registerPresentationEngine(registry, converter);
-  Form1 form({dialogs, settings, files, shell, registry});
-  PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
-  form.setJoinSteps(&steps);
+  test::EngineWindow<test::FakeDialogs> window(converter);
+  auto& dialogs = window.dialogs;
+  auto& form = window.form;
   std::string privateFolder;
   bool joinRunning = false;
   bool folderGone = false;
@@ -362,16 +346,10 @@ void JoinInWindowTest::everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder
   const std::string truncated = write("truncated.pptx", goodFile.readAll().left(300));
   const std::string goodPath = (decks + QStringLiteral("/good.pptx")).toStdString();
 
-  NotingDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem files;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
-  const auto server = engine::registerPresentationEngine(registry);
-  Form1 form({dialogs, settings, files, shell, registry});
+  test::EngineWindow<NotingDialogs> window;
+  auto& dialogs = window.dialogs;
+  auto& form = window.form;
   dialogs.setOwner(&form);
-  PowerPointJoinSteps steps(form.platform());
-  form.setJoinSteps(&steps);
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -444,16 +422,11 @@ void JoinInWindowTest::doneBoxOffersTheOutputToTheDesktop() {
   QDir().mkpath(QString::fromStdString(output));
   saveDeck(work.path().toStdString() + "/a.pptx", "Alpha", 1);
 
-  QtDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem files;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
-  const auto server = engine::registerPresentationEngine(registry);
-  Form1 form({dialogs, settings, files, shell, registry});
+  test::EngineWindow<QtDialogs> window;
+  auto& dialogs = window.dialogs;
+  auto& shell = window.shell;
+  auto& form = window.form;
   dialogs.setOwner(&form);
-  PowerPointJoinSteps steps(form.platform());
-  form.setJoinSteps(&steps);
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
   form.listView1().addItem(work.path().toStdString() + "/a.pptx");
@@ -495,16 +468,10 @@ void JoinInWindowTest::escapeDuringAJoinStopsAfterTheCurrentFile() {
   // An old output that the stopped join replaces.
   saveDeck(folder + "/joined.ppt", "Old", 1);
 
-  NotingDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem files;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
-  const auto server = engine::registerPresentationEngine(registry);
-  Form1 form({dialogs, settings, files, shell, registry});
+  test::EngineWindow<NotingDialogs> window;
+  auto& dialogs = window.dialogs;
+  auto& form = window.form;
   dialogs.setOwner(&form);
-  PowerPointJoinSteps steps(form.platform());
-  form.setJoinSteps(&steps);
   QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
   form.show();
   QVERIFY(QTest::qWaitForWindowActive(&form));

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineWindow.h"
 #include "FakeAutomation.h"
 #include "FakeDialogs.h"
 #include "TestPlatform.h"
@@ -107,15 +108,8 @@ int closeDuringJoin(const std::string& logFile, const std::string& folder) {
 
 int closeDuringRealJoin(const std::string& folder, const std::string& when,
                         const std::vector<std::string>& files) {
-  test::FakeDialogs dialogs;
-  QtSettingsStore settings;
-  PosixFileSystem posixFiles;
-  test::FakeShell shell;
-  ProcessAutomationRegistry registry;
-  const auto server = engine::registerPresentationEngine(registry);
-  Form1 form({dialogs, settings, posixFiles, shell, registry});
-  PowerPointJoinSteps steps(form.platform());
-  form.setJoinSteps(&steps);
+  test::EngineWindow<test::FakeDialogs> window;
+  Form1& form = window.form;
   if (form.Form_Load() != StartupOutcome::Ready) return 3;
   form.show();
   form.platform().outputFolder.setText(folder);

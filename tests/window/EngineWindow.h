@@ -1,0 +1,40 @@
+// The window over the real presentation engine, put together as the program
+// does it: settings in a real file (under the test's HOME), the real file
+// system, a desktop that records what it is asked to open, the dialogs the
+// test chooses, and LibreOffice's converter when one takes part. What a test
+// sets before start-up (the 97-2003 output, the program's end) goes between
+// making it and calling form.Form_Load().
+#pragma once
+
+#include <memory>
+
+#include "TestPlatform.h"
+#include "app/ConverterHooks.h"
+#include "app/window/Form1.h"
+#include "engine/Server.h"
+#include "join/PowerPointJoin.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/qt/QtSettingsStore.h"
+
+namespace deckweld::test {
+
+template <class Dialogs>
+struct EngineWindow {
+  explicit EngineWindow(const std::shared_ptr<engine::LegacyConverter>& converter = nullptr)
+      : server(engine::registerPresentationEngine(registry, converter)),
+        form({dialogs, settings, files, shell, registry}),
+        steps(form.platform(), legacyOfficeOver(converter)) {
+    form.setJoinSteps(&steps);
+  }
+
+  Dialogs dialogs;
+  QtSettingsStore settings;
+  PosixFileSystem files;
+  FakeShell shell;
+  ProcessAutomationRegistry registry;
+  std::shared_ptr<engine::PresentationServer> server;
+  Form1 form;
+  PowerPointJoinSteps steps;
+};
+
+}  // namespace deckweld::test

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/package/Xml.h"
 #include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
@@ -29,23 +30,10 @@ using deckbuilder::SlideSize;
 using deckbuilder::SlideSpec;
 using testsupport::PackageView;
 
-std::string local(const pugi::xml_node& node) {
-  const std::string name = node.name();
-  const auto colon = name.find(':');
-  return colon == std::string::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node child(const pugi::xml_node& parent, const std::string& name) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && local(c) == name) return c;
-  }
-  return {};
-}
-
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_node& root, const std::string& name) {
   std::vector<pugi::xml_node> found;
   for (const pugi::xpath_node& each : root.select_nodes(".//*")) {
-    if (local(each.node()) == name) found.push_back(each.node());
+    if (localName(each.node()) == name) found.push_back(each.node());
   }
   return found;
 }
@@ -131,7 +119,7 @@ class SizeResolver {
   std::vector<double> runSizes() const {
     std::vector<double> sizes;
     for (const pugi::xml_node& run : elementsNamed(slide_.document_element(), "r")) {
-      if (local(run.parent()) != "p") continue;
+      if (localName(run.parent()) != "p") continue;
       sizes.push_back(sizeOf(run));
     }
     return sizes;
@@ -144,14 +132,15 @@ class SizeResolver {
   }
 
   static double levelSize(const pugi::xml_node& list, int level) {
-    const pugi::xml_node properties = child(child(list, "lvl" + std::to_string(level) + "pPr"), "defRPr");
+    const pugi::xml_node properties =
+        childNamed(childNamed(list, "lvl" + std::to_string(level) + "pPr"), "defRPr");
     return properties.attribute("sz") ? properties.attribute("sz").as_double() : 0;
   }
 
   static pugi::xml_node placeholderOf(const pugi::xml_node& shape) {
     for (pugi::xml_node properties = shape.first_child(); properties;
          properties = properties.next_sibling()) {
-      if (local(properties).rfind("nv", 0) == 0) return child(child(properties, "nvPr"), "ph");
+      if (localName(properties).rfind("nv", 0) == 0) return childNamed(childNamed(properties, "nvPr"), "ph");
     }
     return {};
   }
@@ -176,16 +165,17 @@ class SizeResolver {
   }
 
   double sizeOf(const pugi::xml_node& run) const {
-    if (const pugi::xml_attribute own = child(run, "rPr").attribute("sz")) return own.as_double();
+    if (const pugi::xml_attribute own = childNamed(run, "rPr").attribute("sz")) return own.as_double();
     const pugi::xml_node paragraph = run.parent();
-    const int level = child(paragraph, "pPr").attribute("lvl").as_int() + 1;
+    const int level = childNamed(paragraph, "pPr").attribute("lvl").as_int() + 1;
     const pugi::xml_node body = paragraph.parent();
-    if (const double size = levelSize(child(body, "lstStyle"), level); size > 0) return size;
+    if (const double size = levelSize(childNamed(body, "lstStyle"), level); size > 0) return size;
     const pugi::xml_node ph = placeholderOf(body.parent());
     if (ph) {
       for (const pugi::xml_document* part : {&layout_, &master_}) {
         const pugi::xml_node shape = matching(*part, ph);
-        if (const double size = levelSize(child(child(shape, "txBody"), "lstStyle"), level); size > 0)
+        if (const double size = levelSize(childNamed(childNamed(shape, "txBody"), "lstStyle"), level);
+            size > 0)
           return size;
       }
       const std::string type = ph.attribute("type").value();
@@ -193,10 +183,10 @@ class SizeResolver {
                           : (type.empty() || type == "body" || type == "subTitle" || type == "obj")
                               ? "bodyStyle"
                               : "otherStyle";
-      const pugi::xml_node styles = child(master_.document_element(), "txStyles");
-      if (const double size = levelSize(child(styles, style), level); size > 0) return size;
+      const pugi::xml_node styles = childNamed(master_.document_element(), "txStyles");
+      if (const double size = levelSize(childNamed(styles, style), level); size > 0) return size;
     }
-    const pugi::xml_node defaults = child(presentation_.document_element(), "defaultTextStyle");
+    const pugi::xml_node defaults = childNamed(presentation_.document_element(), "defaultTextStyle");
     if (const double size = levelSize(defaults, level); size > 0) return size;
     return 1800;
   }
@@ -246,14 +236,14 @@ void checkChart(const Joined& joined) {
       if (node.attribute("sz")) before.push_back(node.attribute("sz").as_double());
     std::vector<double> after;
     for (const auto& node : elementsNamed(out.document_element(), element))
-      if (node.attribute("sz") && local(node.parent().parent().parent().parent()) != "chartSpace")
+      if (node.attribute("sz") && localName(node.parent().parent().parent().parent()) != "chartSpace")
         after.push_back(node.attribute("sz").as_double());
     ASSERT_FALSE(before.empty());
     ASSERT_EQ(before.size(), after.size()) << element;
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i] * f, 1.0) << element << i;
   }
   const pugi::xml_node base =
-      child(child(child(child(out.document_element(), "txPr"), "p"), "pPr"), "defRPr");
+      childNamed(childNamed(childNamed(childNamed(out.document_element(), "txPr"), "p"), "pPr"), "defRPr");
   EXPECT_NEAR(base.attribute("sz").as_double(), 1000 * f, 1.0) << "the chart's base text size";
   expectScaledValues(in.document_element(), out.document_element(), "ln", "w", f);
   std::vector<double> markers;
@@ -383,8 +373,8 @@ void checkMotion(const Joined& joined) {
     const double targetPage = static_cast<double>(x ? joined.pages.target.cx : joined.pages.target.cy);
     EXPECT_NEAR(to[i] * targetPage, from[i] * sourcePage * joined.pages.factor(), 20.0) << "value " << i;
   }
-  const pugi::xml_node centreBefore = child(before[0], "rCtr");
-  const pugi::xml_node centreAfter = child(after[0], "rCtr");
+  const pugi::xml_node centreBefore = childNamed(before[0], "rCtr");
+  const pugi::xml_node centreAfter = childNamed(after[0], "rCtr");
   EXPECT_NEAR(centreAfter.attribute("x").as_double(),
               centreBefore.attribute("x").as_double() * joined.pages.horizontalShare(), 1.0);
   EXPECT_NEAR(centreAfter.attribute("y").as_double(),

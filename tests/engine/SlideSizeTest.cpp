@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/package/Xml.h"
 #include "tests/engine/AppendAsTheJoin.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/LibreOfficeRender.h"
@@ -53,23 +54,10 @@ Fit fitOf(const SlideSize& source, const SlideSize& target) {
   return fit;
 }
 
-std::string local(const pugi::xml_node& node) {
-  const std::string name = node.name();
-  const auto colon = name.find(':');
-  return colon == std::string::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node child(const pugi::xml_node& parent, const std::string& name) {
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element && local(c) == name) return c;
-  }
-  return {};
-}
-
 void collectFrames(const pugi::xml_node& tree, std::vector<Frame>& out) {
   for (pugi::xml_node shape = tree.first_child(); shape; shape = shape.next_sibling()) {
     if (shape.type() != pugi::node_element) continue;
-    const std::string name = local(shape);
+    const std::string name(localName(shape));
     if (name == "AlternateContent") {
       for (pugi::xml_node branch = shape.first_child(); branch; branch = branch.next_sibling()) {
         collectFrames(branch, out);
@@ -77,12 +65,12 @@ void collectFrames(const pugi::xml_node& tree, std::vector<Frame>& out) {
       continue;
     }
     if (name == "nvGrpSpPr" || name == "grpSpPr" || name == "extLst") continue;  // the tree's own
-    pugi::xml_node xfrm = child(shape, "xfrm");
-    if (!xfrm) xfrm = child(child(shape, "spPr"), "xfrm");
-    if (!xfrm && name == "grpSp") xfrm = child(child(shape, "grpSpPr"), "xfrm");
+    pugi::xml_node xfrm = childNamed(shape, "xfrm");
+    if (!xfrm) xfrm = childNamed(childNamed(shape, "spPr"), "xfrm");
+    if (!xfrm && name == "grpSp") xfrm = childNamed(childNamed(shape, "grpSpPr"), "xfrm");
     if (!xfrm) continue;
-    const pugi::xml_node off = child(xfrm, "off");
-    const pugi::xml_node ext = child(xfrm, "ext");
+    const pugi::xml_node off = childNamed(xfrm, "off");
+    const pugi::xml_node ext = childNamed(xfrm, "ext");
     out.push_back({off.attribute("x").as_double(), off.attribute("y").as_double(),
                    ext.attribute("cx").as_double(), ext.attribute("cy").as_double()});
   }
@@ -100,7 +88,7 @@ std::vector<Frame> topLevelFrames(const std::string& xml) {
   pugi::xml_document document;
   EXPECT_TRUE(document.load_string(xml.c_str()));
   std::vector<Frame> frames;
-  collectFrames(child(child(document.document_element(), "cSld"), "spTree"), frames);
+  collectFrames(childNamed(childNamed(document.document_element(), "cSld"), "spTree"), frames);
   return frames;
 }
 
@@ -112,7 +100,7 @@ std::vector<double> attributeValues(const std::string& xml, const std::string& e
   std::vector<double> values;
   for (const pugi::xpath_node& found : document.select_nodes("//*")) {
     const pugi::xml_node node = found.node();
-    if (local(node) == element && node.attribute(attribute))
+    if (localName(node) == element && node.attribute(attribute))
       values.push_back(node.attribute(attribute).as_double());
   }
   return values;
@@ -364,7 +352,7 @@ TEST_P(CorpusSizesTest, RealDecksBehindADeckOfAnotherSizeAreFitted) {
     pugi::xml_document presentation;
     const PackageView in(deckPath);
     ASSERT_TRUE(presentation.load_string(in.content(in.presentation()).c_str()));
-    const pugi::xml_node sldSz = child(presentation.document_element(), "sldSz");
+    const pugi::xml_node sldSz = childNamed(presentation.document_element(), "sldSz");
     size = {sldSz.attribute("cx").as_llong(), sldSz.attribute("cy").as_llong()};
   }
   // A target of the other shape: portrait behind landscape and the reverse.

@@ -76,7 +76,8 @@ bool KeptPresentations::saved(const std::string& path,
   }
   const bool mayHoldBack = kept.holdBack && kept.written.has_value();
   if (mayHoldBack && kept.heldBack + 1 < kMaxHeldBack &&
-      (!kept.lost.empty() || Clock::now() - kept.writeEnded < kept.writeTook)) {
+      (!kept.lost.empty() ||
+       Clock::now() - kept.writeEnded < std::max<Clock::duration>(kept.writeTook, kMinCheckpointInterval))) {
     ++kept.heldBack;
     return false;
   }

@@ -27,10 +27,15 @@ class KeptPresentations {
   // Saves of one file held back in a row at most: each holds the files its
   // presentation copied from open until the next write lets them go.
   static constexpr int kMaxHeldBack = 200;
+  // The shortest time between two checkpoints: a join of a few seconds
+  // writes its output about once a second rather than after every file, and
+  // a join ended at once loses at most about that much work.
+  static constexpr std::chrono::milliseconds kMinCheckpointInterval{1000};
 
   // `document` was saved under `path` (its save prepared): writes the file,
   // unless saves of it are held back and the work since the last write is
-  // shorter than that write took. Returns whether the file was written.
+  // shorter than that write took, or than kMinCheckpointInterval. Returns
+  // whether the file was written.
   // Fails with an automation error when a write that may not be held back
   // fails; a checkpoint that fails is held back and tried again later.
   bool saved(const std::string& path, const std::shared_ptr<PresentationDocument>& document);

@@ -2,7 +2,11 @@
 // that can make the output makes it, every further entry is appended to it.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "platform/Automation.h"
 
 namespace deckweld {
 
@@ -26,6 +30,23 @@ struct EntryResult {
   // with the next save that is written, or with CompleteTarget, and are lost
   // when that fails.
   bool heldBack = false;
+
+  // What the join report tells of the source beyond its slides, as the
+  // presentation server found it: its slide size and the output's before its
+  // slides came (the same when it made the output), whether it was read
+  // through LibreOffice, and what it holds that the output cannot carry.
+  automation::SlideSize sourceSize{};
+  automation::SlideSize outputSize{};
+  bool converted = false;
+  std::vector<std::string> notCarriedOver{};
+
+  // The factor its slides were fitted by (the smaller of the two ratios, as
+  // the paste scales): 1 unless both sizes are known and differ.
+  double scale() const {
+    if (!sourceSize.known() || !outputSize.known() || sourceSize == outputSize) return 1.0;
+    return std::min(static_cast<double>(outputSize.width) / static_cast<double>(sourceSize.width),
+                    static_cast<double>(outputSize.height) / static_cast<double>(sourceSize.height));
+  }
 
   // Every slide of the source is in the saved output.
   bool whole() const { return saved && sourceSlides >= 0 && slidesSaved == sourceSlides; }

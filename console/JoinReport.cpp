@@ -149,7 +149,7 @@ std::string joinReportJson(const JoinReportInput& input) {
   json.value(summary.stopped);
   json.key("files");
   json.value(static_cast<int>(std::max(input.listed.size(), summary.entries.size())));
-  json.key("joinedWhole");
+  json.key("filesJoinedWhole");
   json.value(summary.outputWritten ? summary.joinedWhole : 0);
   json.key("inputs");
   json.beginArray();

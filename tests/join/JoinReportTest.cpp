@@ -154,7 +154,7 @@ TEST_F(JoinReport, ACleanJoinSaysEveryFileIsWholeAndEveryNameSurvives) {
   EXPECT_EQ(r["exitStatus"].toInt(-1), 0);
   EXPECT_FALSE(r["stopped"].toBool(true));
   EXPECT_EQ(r["files"].toInt(), 2);
-  EXPECT_EQ(r["joinedWhole"].toInt(), 2);
+  EXPECT_EQ(r["filesJoinedWhole"].toInt(), 2);
   EXPECT_EQ(text(r["output"]["path"]), (folder / "out" / "joined.ppt").string());
   EXPECT_EQ(text(r["output"]["format"]), "Open XML presentation");
   EXPECT_TRUE(r["output"]["written"].toBool());
@@ -196,7 +196,7 @@ TEST_F(JoinReport, DamagedFilesAreLeftOutWithTheirReasons) {
   const QJsonObject r = report();
   expectConsistent(r);
   EXPECT_EQ(r["exitStatus"].toInt(), 3);
-  EXPECT_EQ(r["joinedWhole"].toInt(), 1);
+  EXPECT_EQ(r["filesJoinedWhole"].toInt(), 1);
   EXPECT_EQ(r["output"]["slides"].toInt(), 4);
 
   const QJsonObject slideLost = input(r, 1);
@@ -217,13 +217,22 @@ TEST_F(JoinReport, DamagedFilesAreLeftOutWithTheirReasons) {
 }
 
 // A widescreen deck joined into a 4:3 output is fitted by 3/4 (the narrower
-// ratio), and a macro-enabled deck loses its macro project.
-TEST_F(JoinReport, AFittedDeckGivesBothSizesAndItsFactorAndMacrosAreNotCarriedOver) {
+// ratio); a macro-enabled deck loses its macro project, and a deck that
+// embeds fonts names those it uses without embedding them.
+TEST_F(JoinReport, AFittedDeckGivesBothSizesAndItsFactorAndWhatIsNotCarriedOverIsNamed) {
   const std::string standard = deck("Standard.pptx", 1, deckbuilder::SlideSize::standard());
   const std::string wide = deck("Wide.pptx", 2, deckbuilder::SlideSize::widescreen());
   const std::string macros =
       deck("Macros.pptm", 1, deckbuilder::SlideSize::standard(), deckbuilder::DeckKind::MacroPresentation);
-  const int status = join({standard, wide, macros}, noOffice());
+  // A deck that embeds one font, its theme naming two others (Calibri and
+  // Calibri Light): those two are drawn in whatever the reader has.
+  deckbuilder::DeckBuilder embedding("Embedding");
+  embedding.setSlideSize(deckbuilder::SlideSize::standard());
+  embedding.addSlide({});
+  embedding.embedFont({"Deckweld Sans", {{"regular", "not a real face"}}});
+  const std::string fonts = (folder / "Embedding.pptx").string();
+  embedding.save(fonts);
+  const int status = join({standard, wide, macros, fonts}, noOffice());
   ASSERT_EQ(status, 0) << errors();
   const QJsonObject r = report();
   expectConsistent(r);
@@ -240,6 +249,8 @@ TEST_F(JoinReport, AFittedDeckGivesBothSizesAndItsFactorAndMacrosAreNotCarriedOv
   ASSERT_EQ(lost.size(), 1);
   EXPECT_EQ(text(lost.at(0)).rfind("macros", 0), 0u) << text(lost.at(0));
   EXPECT_TRUE(input(r, 1)["notCarriedOver"].toArray().isEmpty());
+  EXPECT_EQ(input(r, 3)["notCarriedOver"].toArray(),
+            (QJsonArray{"font Calibri (not embedded)", "font Calibri Light (not embedded)"}));
 }
 
 // An OpenDocument deck made from one of ours by the real LibreOffice is read

@@ -64,7 +64,7 @@ void accountObject(JsonWriter& json, const EntryAccount& entry) {
   json.key("reports");
   stringArray(json, entry.reports);
   json.key("scale");
-  if (result.scale() == 1.0) {
+  if (!result.fitted()) {
     json.null();
   } else {
     json.beginObject();

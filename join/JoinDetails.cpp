@@ -22,8 +22,6 @@ std::string shortNumber(double value) {
   return result;
 }
 
-bool fitted(const EntryResult& result) { return result.scale() != 1.0; }
-
 }  // namespace
 
 std::string slideSizeText(const automation::SlideSize& size) {
@@ -41,7 +39,7 @@ std::string slideSizeText(const automation::SlideSize& size) {
 
 bool joinHasDetails(const std::vector<EntryAccount>& entries) {
   for (const auto& entry : entries) {
-    if (!entry.result.whole() || fitted(entry.result) || !entry.result.notCarriedOver.empty()) return true;
+    if (!entry.result.whole() || entry.result.fitted() || !entry.result.notCarriedOver.empty()) return true;
   }
   return false;
 }
@@ -60,7 +58,7 @@ std::string joinDetailsText(const std::vector<EntryAccount>& entries) {
       // Each slide the engine left out was reported on its own.
       for (std::size_t r = 1; r < entry.reports.size(); ++r) text += "\n  also: " + entry.reports[r];
     }
-    if (fitted(result)) {
+    if (result.fitted()) {
       text += "\n  fitted from " + slideSizeText(result.sourceSize) + " to " +
               slideSizeText(result.outputSize) + ", scaled by " + shortNumber(result.scale());
     }

@@ -40,10 +40,13 @@ struct EntryResult {
   bool converted = false;
   std::vector<std::string> notCarriedOver{};
 
+  // Its slides were fitted to the output's size: scaled by scale() and
+  // centred (a factor of 1 when only one side differs, 4:3 into 16:9).
+  bool fitted() const { return sourceSize.known() && outputSize.known() && sourceSize != outputSize; }
   // The factor its slides were fitted by (the smaller of the two ratios, as
-  // the paste scales): 1 unless both sizes are known and differ.
+  // the paste scales): 1 unless fitted.
   double scale() const {
-    if (!sourceSize.known() || !outputSize.known() || sourceSize == outputSize) return 1.0;
+    if (!fitted()) return 1.0;
     return std::min(static_cast<double>(outputSize.width) / static_cast<double>(sourceSize.width),
                     static_cast<double>(outputSize.height) / static_cast<double>(sourceSize.height));
   }

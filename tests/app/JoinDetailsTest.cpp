@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         DetailsCase{"ReadThroughLibreOffice", [](EntryAccount& e) { e.result.converted = true; }, false},
         DetailsCase{"SizeUnknown", [](EntryAccount& e) { e.result.sourceSize = {}; }, false},
         DetailsCase{"Fitted", [](EntryAccount& e) { e.result.outputSize = kStandard; }, true},
+        // 4:3 into 16:9: centred at a factor of 1, still not as it was.
+        DetailsCase{"Centred", [](EntryAccount& e) { e.result.sourceSize = kStandard; }, true},
         DetailsCase{"SlideLeftOut", [](EntryAccount& e) { e.result.slidesSaved = 2; }, true},
         DetailsCase{"FileLeftOut", [](EntryAccount& e) { e.result = EntryResult{}; }, true},
         DetailsCase{"MacrosLost",

@@ -47,11 +47,10 @@ std::string oneLine(const std::string& text) {
   return line;
 }
 
-}  // namespace
-
-// What its operation found: a save refused without a report, a source
-// passed over.
-std::string reasonNotWhole(const EntryAccount& entry) {
+// Why an entry is not wholly in the output: what its operation found (a save
+// refused without a report, a source passed over), else the first error
+// report shown while it ran, else the shortfall itself.
+std::string reasonOf(const EntryAccount& entry) {
   const EntryResult& result = entry.result;
   const std::string why = oneLine(!result.reason.empty() ? result.reason : entry.firstReport);
   if (result.saved && result.sourceSlides > 0 && result.slidesSaved >= 0 &&
@@ -64,8 +63,6 @@ std::string reasonNotWhole(const EntryAccount& entry) {
   if (!result.saved) return "joined.ppt was not saved with its slides";
   return "its slides could not be counted in joined.ppt";
 }
-
-namespace {
 
 // The entries whose saves were held back after the last save that was
 // written: their slides never reached the output.
@@ -90,10 +87,10 @@ std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing
   std::vector<std::vector<std::string>> groups;
   for (const EntryAccount* entry : missing) {
     if (!entry->result.passedOver) {
-      text += "\n " + entry->source + ": " + reasonNotWhole(*entry);
+      text += "\n " + entry->source + ": " + reasonOf(*entry);
       continue;
     }
-    const std::string why = reasonNotWhole(*entry);
+    const std::string why = reasonOf(*entry);
     const auto found = std::find(groupReasons.begin(), groupReasons.end(), why);
     if (found == groupReasons.end()) {
       groupReasons.push_back(why);
@@ -108,6 +105,8 @@ std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing
   }
   return text;
 }
+
+std::string reasonNotWhole(const EntryAccount& entry) { return reasonOf(entry); }
 
 std::string joinedInPartMessage(int joined, int files) {
   return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +
@@ -251,7 +250,7 @@ JoinOutcome JoinDriver::join() {
     trap.step(124, [&] { p.progress.setText(kProcessingPrefix + GetFileName(source)); });
     trap.step(126, [&] { p.events.pumpEvents(); });
     trap.step(128, [&] { p.pointer.setPointer(Pointer::Hourglass); });
-    EntryAccount entry{source.empty() ? "entry " + std::to_string(i) : source, {}, {}, {}, 0};
+    EntryAccount entry{source.empty() ? "entry " + std::to_string(i) : source, {}, {}};
     const auto began = std::chrono::steady_clock::now();
     {
       const ReportedFailures reported;

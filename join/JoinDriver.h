@@ -43,7 +43,7 @@ struct EntryAccount {
   std::string firstReport;
   // Every error report shown while it ran (the first is firstReport): the
   // slides its file left out, one report each, and what else went wrong.
-  std::vector<std::string> reports;
+  std::vector<std::string> reports{};
   double seconds = 0;  // how long its operation took
 };
 

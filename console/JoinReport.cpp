@@ -122,6 +122,20 @@ void notReachedObject(JsonWriter& json, const std::string& path) {
   json.endObject();
 }
 
+// The format the output has, told by its content: a 97-2003 conversion that
+// failed leaves the Open XML output in place, and the report says so.
+const char* outputFormat(const JoinSummary& summary, bool ppt97) {
+  if (!summary.outputWritten) return ppt97 ? kPpt97FormatName : kOpenXmlFormatName;
+  static const std::string kCompoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  std::string head(kCompoundFile.size(), '\0');
+  const int fd = ::open(summary.output.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ppt97 ? kPpt97FormatName : kOpenXmlFormatName;
+  const ssize_t got = ::read(fd, head.data(), head.size());
+  ::close(fd);
+  return got == static_cast<ssize_t>(head.size()) && head == kCompoundFile ? kPpt97FormatName
+                                                                           : kOpenXmlFormatName;
+}
+
 [[noreturn]] void failWith(int error, const std::string& what) {
   throw Failure(error, what + ": " + std::strerror(error));
 }
@@ -139,7 +153,7 @@ std::string joinReportJson(const JoinReportInput& input) {
   json.key("written");
   json.value(summary.outputWritten);
   json.key("format");
-  json.value(input.ppt97 ? kPpt97FormatName : kOpenXmlFormatName);
+  json.value(outputFormat(summary, input.ppt97));
   json.key("slides");
   json.value(summary.outputWritten ? summary.outputSlides : 0);
   json.endObject();

@@ -254,17 +254,20 @@ TEST_F(JoinReport, AFittedDeckGivesBothSizesAndItsFactorAndWhatIsNotCarriedOverI
 }
 
 // An OpenDocument deck made from one of ours by the real LibreOffice is read
-// through it, and only that file says so.
-TEST_F(JoinReport, AnOpenDocumentFileSaysItWentThroughLibreOffice) {
+// through it, and only that file says so; with --ppt97 the output is named a
+// 97-2003 file.
+TEST_F(JoinReport, AnOpenDocumentFileSaysItWentThroughLibreOfficeAndTheOutputIs97) {
   if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
   const std::string source = deck("Legacy.pptx", 2);
   ASSERT_TRUE(testsupport::convertWithLibreOffice({source}, "odp", folder / "converted"));
   const std::string odp = (folder / "converted" / "Legacy.odp").string();
   ASSERT_TRUE(fs::exists(odp));
-  const int status = join({deck("Alpha.pptx", 1), odp}, kWithLibreOffice);
+  const int status = join({"--ppt97", deck("Alpha.pptx", 1), odp}, kWithLibreOffice);
   ASSERT_EQ(status, 0) << errors();
   const QJsonObject r = report();
   expectConsistent(r);
+  EXPECT_EQ(text(r["output"]["format"]), "PowerPoint 97-2003");
+  EXPECT_EQ(readAll(folder / "out" / "joined.ppt").substr(0, kOle2Magic.size()), kOle2Magic);
   EXPECT_FALSE(input(r, 0)["throughLibreOffice"].toBool(true));
   EXPECT_TRUE(input(r, 1)["throughLibreOffice"].toBool());
   EXPECT_TRUE(input(r, 1)["joinedWhole"].toBool());

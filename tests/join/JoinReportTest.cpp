@@ -61,7 +61,7 @@ class JoinReport : public testing::Test {
     builder.save(path);
     return path;
   }
-  std::string reportPath() const { return (folder / "report.json").string(); }
+  std::string reportPath() const { return reportAt.empty() ? (folder / "report.json").string() : reportAt; }
   std::string noOffice() const { return (folder / "no-libreoffice").string(); }
 
   // Starts deckweld-join with --report and --out given, its standard error
@@ -140,6 +140,7 @@ class JoinReport : public testing::Test {
   }
 
   fs::path folder;
+  std::string reportAt;  // where the report goes when not report.json
 };
 
 // Names a script may hold: quotes, a backslash, a control character and a
@@ -339,6 +340,21 @@ TEST_F(JoinReport, AFailedJoinStillWritesItsReport) {
   EXPECT_FALSE(r["output"]["written"].toBool(true));
   EXPECT_EQ(r["output"]["slides"].toInt(-1), 0);
   EXPECT_FALSE(input(r, 0)["reason"].toString().isEmpty());
+}
+
+// A report that cannot be put in place (a folder has its name) is said on
+// standard error; the join's own status stands and no temporary file is left.
+TEST_F(JoinReport, AReportThatCannotBeWrittenIsSaidAndLeavesNothingBehind) {
+  reportAt = (folder / "taken").string();
+  fs::create_directories(reportAt);
+  const int status = join({deck("Alpha.pptx", 1)}, noOffice());
+  EXPECT_EQ(status, 0) << errors();
+  EXPECT_NE(errors().find("deckweld-join: --report: cannot write " + reportAt), std::string::npos)
+      << errors();
+  EXPECT_TRUE(fs::is_directory(reportAt));
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename().string().rfind(".taken", 0), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       command.yes = true;
     } else if (argument == "--ppt97") {
       command.ppt97 = true;
+    } else if (argument == "--report") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        command.error = "--report needs a file";
+        return command;
+      }
+      command.reportFile = arguments[++i];
+    } else if (argument.rfind("--report=", 0) == 0 && argument.size() > 9) {
+      command.reportFile = argument.substr(9);
     } else if (argument == "--out" || argument == "-o") {
       if (i + 1 >= arguments.size()) {
         command.error = "--out needs a folder";

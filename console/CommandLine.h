@@ -7,7 +7,7 @@
 namespace deckweld {
 
 inline constexpr const char* kJoinUsage =
-    "Usage: deckweld-join [--yes] [--ppt97] --out FOLDER FILE...\n"
+    "Usage: deckweld-join [--yes] [--ppt97] [--report FILE.json] --out FOLDER FILE...\n"
     "\n"
     "Joins the presentations FILE... in the order given into FOLDER/joined.ppt, each\n"
     "slide keeping its own design, colour scheme and background. A FILE that is a\n"
@@ -26,6 +26,12 @@ inline constexpr const char* kJoinUsage =
     "  --ppt97       convert joined.ppt, once at the end, into a real PowerPoint\n"
     "                97-2003 file through LibreOffice (needs LibreOffice; some\n"
     "                shapes, table styles and theme colours may be lost)\n"
+    "  --report FILE.json\n"
+    "                write what happened to each FILE and to the join (slides\n"
+    "                joined and left out with their reasons, fitting to another\n"
+    "                slide size, LibreOffice, what was not carried over, time)\n"
+    "                to FILE.json, whole, however the join ends (its folder must\n"
+    "                exist)\n"
     "  --version     show the version\n"
     "  --help        show this text\n"
     "\n"
@@ -56,6 +62,7 @@ struct CommandLine {
   bool version = false;
   bool yes = false;
   bool ppt97 = false;
+  std::string reportFile;  // --report: empty for none
   std::string outputFolder;
   std::vector<std::string> files;
   std::string error;  // not empty when the command line is wrong

@@ -1,6 +1,7 @@
 #include "join/JoinDriver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/JoinMessages.h"
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
+#include "join/JoinDetails.h"
 #include "join/OutputFolderLock.h"
 #include "join/OutputSetAside.h"
 #include "join/PowerPointGuard.h"
@@ -104,6 +106,8 @@ std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing
   return text;
 }
 
+std::string reasonNotWhole(const EntryAccount& entry) { return reasonOf(entry); }
+
 std::string joinedInPartMessage(int joined, int files) {
   return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +
          " files are wholly in joined.ppt. The error report before this message names the others.";
@@ -144,8 +148,17 @@ bool JoinDriver::askToStop() {
 
 void JoinDriver::tellOutputWritten(const std::string& text, const std::string& output) {
   Platform& p = platform_;
-  const int chosen =
-      p.dialogs.messageBoxWithActions(text, kApplicationTitle, {kOpenOutputButton, kShowInFolderButton});
+  std::vector<std::string> actions = {kOpenOutputButton, kShowInFolderButton};
+  const bool details = joinHasDetails(summary_.entries);
+  if (details) actions.push_back(kDetailsButton);
+  int chosen = 0;
+  // Details shows what happened to each file, then the end message again, so
+  // that its offers stay within reach.
+  for (;;) {
+    chosen = p.dialogs.messageBoxWithActions(text, kApplicationTitle, actions);
+    if (!details || chosen != 3) break;
+    tell(p.dialogs, joinDetailsText(summary_.entries));
+  }
   if (chosen == 1 && !p.shell.openFile(output)) tell(p.dialogs, kNoProgramForOutputMessage);
   if (chosen == 2) {
     const std::size_t slash = output.rfind('/');
@@ -238,6 +251,7 @@ JoinOutcome JoinDriver::join() {
     trap.step(126, [&] { p.events.pumpEvents(); });
     trap.step(128, [&] { p.pointer.setPointer(Pointer::Hourglass); });
     EntryAccount entry{source.empty() ? "entry " + std::to_string(i) : source, {}, {}};
+    const auto began = std::chrono::steady_clock::now();
     {
       const ReportedFailures reported;
       if (trap.test(130, [&] { return !targetMade; })) {
@@ -251,7 +265,9 @@ JoinOutcome JoinDriver::join() {
         trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, output); });
       }
       if (!reported.descriptions().empty()) entry.firstReport = reported.descriptions().front();
+      entry.reports = reported.descriptions();
     }
+    entry.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     entries.push_back(std::move(entry));
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
     // Asked to stop: the output keeps the entries joined so far and the join
@@ -289,11 +305,13 @@ JoinOutcome JoinDriver::join() {
         return now && now->regularFile;
       })) {
     summary_.outputWritten = true;
+    summary_.output = output;
     // 147: the files that are not, or not wholly, in the output, each with
     // its reason. A file is joined only when every slide of it went into a
     // save of the output that succeeded.
     std::vector<const EntryAccount*> missing;
     for (const auto& entry : entries) {
+      if (entry.result.saved) summary_.outputSlides += std::max(entry.result.slidesSaved, 0);
       if (entry.result.whole()) {
         ++summary_.joinedWhole;
       } else {
@@ -303,6 +321,7 @@ JoinOutcome JoinDriver::join() {
     if (!missing.empty()) {
       ReportError(p.dialogs, location::StartJoining, 147, notJoinedDescription(missing));
     }
+    summary_.entries = entries;
     trap.step(148, [&] {
       if (previous) previous->discard();
     });
@@ -319,6 +338,8 @@ JoinOutcome JoinDriver::join() {
     });
     return JoinOutcome::Done;
   }
+  summary_.output = output;
+  summary_.entries = std::move(entries);
   trap.step(150, [&] {
     if (previous) previous->putBack();
   });

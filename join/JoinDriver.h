@@ -23,6 +23,8 @@ inline constexpr const char* kProcessingPrefix = "Processing: ";
 // The buttons the end message of a join that wrote the output offers beside OK.
 inline constexpr const char* kOpenOutputButton = "Open joined.ppt";
 inline constexpr const char* kShowInFolderButton = "Show in Folder";
+// Offered beside them only when a file was changed or not wholly joined.
+inline constexpr const char* kDetailsButton = "Details";
 inline constexpr const char* kNoProgramForOutputMessage =
     "No program was found to open joined.ppt. It is in the output folder.";
 inline constexpr const char* kNoFileBrowserMessage = "No file browser was found to show the output folder.";
@@ -39,7 +41,15 @@ struct EntryAccount {
   std::string source;
   EntryResult result;
   std::string firstReport;
+  // Every error report shown while it ran (the first is firstReport): the
+  // slides its file left out, one report each, and what else went wrong.
+  std::vector<std::string> reports{};
+  double seconds = 0;  // how long its operation took
 };
+
+// Why an entry is not wholly in the output, on one line: what its operation
+// found, else the first error report shown while it ran, else the shortfall.
+std::string reasonNotWhole(const EntryAccount& entry);
 
 // The description of the error report that ends a join which wrote the
 // output without every file in it: the heading, then one line per file with
@@ -75,6 +85,13 @@ struct JoinSummary {
   unsigned long errorReports = 0;  // error reports shown from the first test to the end
   bool outputWritten = false;      // "Done.": the output path holds a file this join wrote
   bool stopped = false;            // asked to stop, it ended before the last entry
+
+  // For the join report: the output path once it is known, the slides of
+  // the output written (0 when none was), and each entry handed to the
+  // join, in order.
+  std::string output;
+  int outputSlides = 0;
+  std::vector<EntryAccount> entries;
 };
 
 class JoinDriver {

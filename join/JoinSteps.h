@@ -2,7 +2,11 @@
 // that can make the output makes it, every further entry is appended to it.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "platform/Automation.h"
 
 namespace deckweld {
 
@@ -26,6 +30,26 @@ struct EntryResult {
   // with the next save that is written, or with CompleteTarget, and are lost
   // when that fails.
   bool heldBack = false;
+
+  // What the join report tells of the source beyond its slides, as the
+  // presentation server found it: its slide size and the output's before its
+  // slides came (the same when it made the output), whether it was read
+  // through LibreOffice, and what it holds that the output cannot carry.
+  automation::SlideSize sourceSize{};
+  automation::SlideSize outputSize{};
+  bool converted = false;
+  std::vector<std::string> notCarriedOver{};
+
+  // Its slides were fitted to the output's size: scaled by scale() and
+  // centred (a factor of 1 when only one side differs, 4:3 into 16:9).
+  bool fitted() const { return sourceSize.known() && outputSize.known() && sourceSize != outputSize; }
+  // The factor its slides were fitted by (the smaller of the two ratios, as
+  // the paste scales): 1 unless fitted.
+  double scale() const {
+    if (!fitted()) return 1.0;
+    return std::min(static_cast<double>(outputSize.width) / static_cast<double>(sourceSize.width),
+                    static_cast<double>(outputSize.height) / static_cast<double>(sourceSize.height));
+  }
 
   // Every slide of the source is in the saved output.
   bool whole() const { return saved && sourceSlides >= 0 && slidesSaved == sourceSlides; }

@@ -75,6 +75,26 @@ bool heldBackBy(const std::shared_ptr<Presentation>& presentation) noexcept {
   }
 }
 
+// What the report tells of a source that was opened. Asked for the report
+// only: never reported, and left at its defaults when the server cannot tell.
+void noteSourceFacts(EntryResult& result, const std::shared_ptr<Presentation>& source) noexcept {
+  if (!source) return;
+  try {
+    result.sourceSize = source->slideSize();
+    result.converted = source->convertedOnOpen();
+    result.notCarriedOver = source->notCarriedOver();
+  } catch (...) {
+  }
+}
+
+automation::SlideSize slideSizeOf(const std::shared_ptr<Presentation>& presentation) noexcept {
+  try {
+    return presentation ? presentation->slideSize() : automation::SlideSize{};
+  } catch (...) {
+    return {};
+  }
+}
+
 // A source that the converter gave up on earlier in this join: passed over
 // without a second report, the converter's reason kept for the end of the join.
 template <class Open>
@@ -107,6 +127,9 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
     openOrPassOver(result, [&] { source = need(need(first)->presentations())->open(sourcePath); });
   });
   result.sourceSlides = slideCountOf(source);
+  noteSourceFacts(result, source);
+  // The output takes the first file's size: its slides are never fitted.
+  result.outputSize = result.sourceSize;
   trap.step(112, hourglass);
   if (!result.passedOver) {
     trap.step(114, [&] { need(need(need(first)->activePresentation())->slides())->range()->copy(); });
@@ -168,12 +191,14 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
     });
   });
   result.sourceSlides = slideCountOf(source);
+  noteSourceFacts(result, source);
   trap.step(114, hourglass);
   trap.step(116, [&] { need(second)->setVisible(msoTrue); });
   const bool targetOpened = trap.step(118, [&] {
     target = need(need(second)->presentations())->open(targetPath, msoFalse, msoFalse, msoTrue);
   });
   const int slidesBefore = slideCountOf(target);
+  result.outputSize = slideSizeOf(target);
   trap.step(120, hourglass);
   const bool copied = !result.passedOver && trap.step(122, [&] {
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);

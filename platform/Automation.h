@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace deckweld::automation {
 
@@ -141,6 +142,15 @@ class Slides {
   virtual std::shared_ptr<SlideRange> paste(int index) = 0;
 };
 
+// A presentation's slide size in EMU (914400 to the inch); 0 x 0 when the
+// server cannot tell.
+struct SlideSize {
+  long long width = 0;
+  long long height = 0;
+  bool known() const { return width > 0 && height > 0; }
+  bool operator==(const SlideSize&) const = default;
+};
+
 class Presentation {
  public:
   virtual ~Presentation() = default;
@@ -154,6 +164,15 @@ class Presentation {
   // Application::holdBackSaves); it reaches the file at a later save or at
   // completeSaves, or is lost when that fails.
   virtual bool lastSaveHeldBack() { return false; }
+  // What the join reports about each input. A server that cannot tell
+  // answers with an unknown size, not converted, and nothing lost.
+  virtual SlideSize slideSize() { return {}; }
+  // Whether the file was read through a converter (LibreOffice for 97-2003
+  // and OpenDocument files) rather than as it is.
+  virtual bool convertedOnOpen() { return false; }
+  // What the presentation holds that a plain Open XML output cannot carry,
+  // one short description each ("macros (vbaProject)").
+  virtual std::vector<std::string> notCarriedOver() { return {}; }
 };
 
 class Presentations {

@@ -3,6 +3,7 @@
 #include "engine/automation/AbsolutePath.h"
 #include "engine/automation/EngineInstance.h"
 #include "engine/automation/KeptPresentations.h"
+#include "engine/automation/NotCarriedOver.h"
 #include "engine/automation/SlideObjects.h"
 #include "engine/legacy/LegacyConverter.h"
 #include "engine/model/PresentationDocument.h"
@@ -22,6 +23,7 @@ std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<Eng
     return std::make_shared<PresentationObject>(std::move(instance), std::move(kept), path, readOnly);
   }
   std::shared_ptr<PresentationDocument> document;
+  bool converted = false;
   switch (detectFileFormat(path)) {
     case FileFormat::OpenXml:
       document = PresentationDocument::open(path);
@@ -39,6 +41,7 @@ std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<Eng
             "open it, and it was not found.");
       }
       document = PresentationDocument::open(converter->toOpenXml(path));
+      converted = true;
       break;
     }
     case FileFormat::Unknown:
@@ -47,7 +50,20 @@ std::shared_ptr<PresentationObject> PresentationObject::open(std::shared_ptr<Eng
   // A converted presentation is read from the converter's file; it is still
   // known by the name the user gave it.
   document->setOpenedFrom(path);
-  return std::make_shared<PresentationObject>(std::move(instance), std::move(document), path, readOnly);
+  auto opened =
+      std::make_shared<PresentationObject>(std::move(instance), std::move(document), path, readOnly);
+  opened->converted_ = converted;
+  return opened;
+}
+
+automation::SlideSize PresentationObject::slideSize() {
+  requireOpen();
+  return {document_->slideWidth(), document_->slideHeight()};
+}
+
+std::vector<std::string> PresentationObject::notCarriedOver() {
+  requireOpen();
+  return notCarriedOverBy(*document_);
 }
 
 PresentationObject::PresentationObject(std::shared_ptr<EngineInstance> instance,

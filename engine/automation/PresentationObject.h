@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Automation.h"
 
@@ -28,6 +29,9 @@ class PresentationObject : public automation::Presentation,
   void saveAs(const std::string& fileName, int fileFormat, int embedTrueTypeFonts) override;
   void close() override;
   bool lastSaveHeldBack() override { return heldBack_; }
+  automation::SlideSize slideSize() override;
+  bool convertedOnOpen() override { return converted_; }
+  std::vector<std::string> notCarriedOver() override;
 
   // Drops the presentation without saving (the instance quits).
   void discard();
@@ -47,6 +51,8 @@ class PresentationObject : public automation::Presentation,
   bool slidesChecked_ = false;
   bool open_ = true;
   bool heldBack_ = false;
+  // Read through the legacy converter.
+  bool converted_ = false;
   // The parts and slides it had when it was opened or last saved.
   using Shape = std::pair<std::size_t, std::size_t>;
   Shape shapeNow() const;

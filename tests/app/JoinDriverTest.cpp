@@ -21,6 +21,7 @@
 #include "core/ErrorReport.h"
 #include "core/JoinMessages.h"
 #include "core/Locations.h"
+#include "join/JoinDetails.h"
 #include "join/JoinDriver.h"
 #include "join/OutputFolderLock.h"
 #include "join/OutputSetAside.h"
@@ -683,6 +684,26 @@ INSTANTIATE_TEST_SUITE_P(
                           "OpenWithoutAProgram", 1, false, {""}, {}, {"Done.", kNoProgramForOutputMessage}},
                       OfferCase{"ShowWithoutABrowser", 2, false, {}, {""}, {"Done.", kNoFileBrowserMessage}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A join that changed a file offers Details beside the two: it shows what
+// happened to each file, then the end message again, whose offers still work.
+TEST_F(StartJoining, DetailsOfAFittedFileShowThenTheEndMessageComesBack) {
+  addEntries({"a.pptx", "b.pptx"});
+  steps.results["b.pptx"] = EntryResult{2, 2, true, false, {}};
+  steps.results["b.pptx"].sourceSize = {12192000, 6858000};
+  steps.results["b.pptx"].outputSize = {9144000, 6858000};
+  rig.dialogs.actionAnswers = {3, 1};
+  driver.startJoining();
+  const std::vector<std::string> offers = {kOpenOutputButton, kShowInFolderButton, kDetailsButton};
+  EXPECT_EQ(rig.dialogs.actionsOffered, (std::vector<std::vector<std::string>>{offers, offers}));
+  const auto texts = rig.dialogs.messageTexts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Done.");
+  EXPECT_EQ(texts[1], joinDetailsText(driver.lastJoin().entries));
+  EXPECT_NE(texts[1].find("b.pptx: 2 slides joined\n  fitted from"), std::string::npos) << texts[1];
+  EXPECT_EQ(texts[2], "Done.");
+  EXPECT_EQ(rig.shell.openedFiles, std::vector<std::string>{output()});
+}
 
 TEST_F(StartJoining, EntriesDroppedDuringTheJoinCountForProgressButAreNotJoined) {
   addEntries({"a.pptx", "b.pptx"});

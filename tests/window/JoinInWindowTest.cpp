@@ -139,6 +139,7 @@ class JoinInWindowTest : public QObject {
   void everyBoxOfSeveralJoinsOfBadFilesIsShownAndAnsweredInOrder();
   void doneBoxOffersTheOutputToTheDesktop_data();
   void doneBoxOffersTheOutputToTheDesktop();
+  void doneBoxDetailsShowWhatHappenedThenTheBoxComesBack();
   void escapeDuringAJoinStopsAfterTheCurrentFile();
   void closingTheWindowDuringAJoinLeavesTheLastCompleteSave_data();
   void theBarSaysConvertingAndMovesWhileLibreOfficeConverts_data();
@@ -456,6 +457,60 @@ void JoinInWindowTest::doneBoxOffersTheOutputToTheDesktop() {
            opensFile ? std::vector<std::string>{output + "/joined.ppt"} : std::vector<std::string>{});
   QCOMPARE(shell.opened, showsFolder ? std::vector<std::string>{output} : std::vector<std::string>{});
   QCOMPARE(slideCount(output + "/joined.ppt"), 1);
+}
+
+// A 4:3 deck after a widescreen one is fitted: the Done. box offers Details,
+// which shows what happened to each file in a box of its own; the Done. box
+// then comes back with its offers.
+void JoinInWindowTest::doneBoxDetailsShowWhatHappenedThenTheBoxComesBack() {
+  QTemporaryDir work;
+  const std::string output = (work.path() + QStringLiteral("/out")).toStdString();
+  QDir().mkpath(QString::fromStdString(output));
+  saveDeck(work.path().toStdString() + "/wide.pptx", "Wide", 1);
+  deckbuilder::DeckBuilder standard("Standard");
+  standard.setSlideSize(deckbuilder::SlideSize::standard());
+  standard.addSlide(deckbuilder::SlideSpec());
+  standard.save(work.path().toStdString() + "/standard.pptx");
+
+  test::EngineWindow<QtDialogs> window;
+  auto& form = window.form;
+  window.dialogs.setOwner(&form);
+  QCOMPARE(int(form.Form_Load()), int(StartupOutcome::Ready));
+  form.show();
+  form.listView1().addItem(work.path().toStdString() + "/wide.pptx");
+  form.listView1().addItem(work.path().toStdString() + "/standard.pptx");
+  form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromStdString(output));
+
+  // Each box as it opens: its text and buttons, then the button named
+  // (Details on the first, OK on the others).
+  QStringList texts;
+  QList<QStringList> buttons;
+  std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) return;
+    texts << box->text();
+    QStringList names;
+    QAbstractButton* chosen = box->button(QMessageBox::Ok);
+    for (QAbstractButton* candidate : box->buttons()) {
+      names << candidate->text().remove(QLatin1Char('&'));
+      if (texts.size() == 1 && names.back() == QString::fromLatin1(kDetailsButton)) chosen = candidate;
+    }
+    buttons << names;
+    if (texts.size() < 3) test::whenModalOpens(answer);
+    chosen->click();
+  };
+  test::whenModalOpens(answer);
+  QTest::mouseClick(&form.pushButton(2), Qt::LeftButton);
+  QCOMPARE(texts.size(), 3);
+  QCOMPARE(texts[0], QStringLiteral("Done."));
+  QVERIFY2(buttons[0].contains(QString::fromLatin1(kDetailsButton)),
+           qPrintable(buttons[0].join(QLatin1Char(','))));
+  QVERIFY2(texts[1].contains(QStringLiteral("standard.pptx: 1 slide joined")), qPrintable(texts[1]));
+  QVERIFY2(texts[1].contains(QStringLiteral("fitted from 10 x 7.5 in (4:3) to 13.33 x 7.5 in (16:9)")),
+           qPrintable(texts[1]));
+  QCOMPARE(texts[2], QStringLiteral("Done."));
+  QCOMPARE(buttons[2], buttons[0]);
+  QCOMPARE(slideCount(output + "/joined.ppt"), 2);
 }
 
 void JoinInWindowTest::escapeDuringAJoinStopsAfterTheCurrentFile() {

@@ -17,6 +17,7 @@
 #include "console/CommandLineFiles.h"
 #include "console/ConsolePlatform.h"
 #include "console/ExitStatus.h"
+#include "console/JoinReport.h"
 #include "console/SignalEnd.h"
 #include "core/PathHelpers.h"
 #include "engine/Server.h"
@@ -62,6 +63,11 @@ int main(int argc, char** argv) {
     }
     converter = std::make_shared<engine::LibreOfficeConverter>(options);
   }
+  if (!command.reportFile.empty() && !reportFolderExists(command.reportFile)) {
+    std::fprintf(stderr, "deckweld-join: --report: the folder of %s does not exist\n",
+                 command.reportFile.c_str());
+    return ExitStatus::WrongCommandLine;
+  }
   if (command.ppt97 && !converter) {
     std::fprintf(stderr, "deckweld-join: --ppt97: %s\n", kPpt97NeedsLibreOffice);
     return ExitStatus::WrongCommandLine;
@@ -105,5 +111,7 @@ int main(int argc, char** argv) {
   const int status = exitStatusOf(outcome, driver.lastJoin());
   if (status == ExitStatus::JoinedInPart || status == ExitStatus::Stopped)
     std::fprintf(stderr, "%s\n", joinedCountLine(driver.lastJoin()).c_str());
+  if (!command.reportFile.empty())
+    writeJoinReport(command.reportFile, driver, platform.list, command.ppt97, status, stderr);
   return status;
 }

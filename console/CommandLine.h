@@ -57,10 +57,16 @@ struct CommandLine {
   bool yes = false;
   bool ppt97 = false;
   std::string outputFolder;
+  std::string outputName = "joined.ppt";  // --name: the output's name in outputFolder
   std::vector<std::string> files;
   std::string error;  // not empty when the command line is wrong
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Why NAME cannot be the output's name (empty when it can): it must be a plain
+// file name ending in .ppt or .pptx, not hidden (the output's lock, set-aside
+// and temporary files are hidden names beside it), and .ppt with --ppt97.
+std::string outputNameError(const std::string& name, bool ppt97);
 
 }  // namespace deckweld

@@ -88,9 +88,16 @@ void openOrPassOver(EntryResult& result, Open open) {
   }
 }
 
+// The slides the join counts for a source: those selected, or all it has.
+int sourceSlidesOf(const std::shared_ptr<Presentation>& source, const std::vector<int>* selection) noexcept {
+  const int count = slideCountOf(source);
+  return selection && count >= 0 ? static_cast<int>(selection->size()) : count;
+}
+
 }  // namespace
 
-EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
+EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath,
+                         const std::vector<int>* selection) {
   Trap trap(platform.dialogs, location::CreateTarget);
   auto hourglass = [&] { platform.pointer.setPointer(Pointer::Hourglass); };
   EntryResult result;
@@ -106,7 +113,7 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
   trap.step(110, [&] {
     openOrPassOver(result, [&] { source = need(need(first)->presentations())->open(sourcePath); });
   });
-  result.sourceSlides = slideCountOf(source);
+  result.sourceSlides = sourceSlidesOf(source, selection);
   trap.step(112, hourglass);
   if (!result.passedOver) {
     trap.step(114, [&] { need(need(need(first)->activePresentation())->slides())->range()->copy(); });
@@ -128,6 +135,34 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
       result.slidesSaved = slideCountOf(saved);
       result.heldBack = heldBackBy(saved);
     }
+    // [127] Only some slides selected: a save is the one way to make the
+    // output, so it is made from the whole source, then the selected slides
+    // are pasted after the source's own from a second reading of the source
+    // and the source's own go; sections, custom shows and jumps lose what
+    // went with them. Saved again.
+    if (save.saved && selection) {
+      const int whole = result.slidesSaved;
+      result.slidesSaved = -1;
+      std::shared_ptr<Presentation> again;
+      const bool copied = trap.step(127, [&] {
+        again = need(need(first)->presentations())->open(sourcePath, msoTrue, msoFalse, msoFalse);
+        CopyWithSourceFormating(platform, again, saved, selection);
+      });
+      const bool narrowed = copied && whole >= 0 && trap.step(128, [&] {
+        if (whole > 0) need(saved->slides())->deleteRange(1, whole);
+      });
+      if (narrowed) {
+        const SaveOutcome resave =
+            saveWithFallback(trap, 129, [&](int format) { saved->saveAs(targetPath, format); });
+        result.reason = resave.failure;
+        if (resave.saved) {
+          result.slidesSaved = slideCountOf(saved);
+          result.heldBack = heldBackBy(saved);
+        }
+      } else {
+        result.reason = "the slides that were not selected could not be left out of the output";
+      }
+    }
   }
   trap.step(130, hourglass);
   trap.step(132, [&] { need(second)->quit(); });
@@ -142,7 +177,8 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
   return result;
 }
 
-EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
+EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath,
+                         const std::vector<int>* selection) {
   Trap trap(platform.dialogs, location::AppendTarget);
   EntryResult result;
   auto hourglass = [&] { platform.pointer.setPointer(Pointer::Hourglass); };
@@ -167,7 +203,7 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
       source = need(need(first)->presentations())->open(sourcePath, msoFalse, msoFalse, msoTrue);
     });
   });
-  result.sourceSlides = slideCountOf(source);
+  result.sourceSlides = sourceSlidesOf(source, selection);
   trap.step(114, hourglass);
   trap.step(116, [&] { need(second)->setVisible(msoTrue); });
   const bool targetOpened = trap.step(118, [&] {
@@ -177,7 +213,7 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
   trap.step(120, hourglass);
   const bool copied = !result.passedOver && trap.step(122, [&] {
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);
-    CopyWithSourceFormating(platform, source, target);
+    CopyWithSourceFormating(platform, source, target, selection);
   });
   trap.step(124, hourglass);
   // When the output could not be opened, or the copy had nothing to copy
@@ -222,11 +258,11 @@ EntryResult PowerPointJoinSteps::CreateTarget(const std::string& source, const s
     }
   }
   joinBegun_ = true;
-  return deckweld::CreateTarget(platform_, source, target);
+  return deckweld::CreateTarget(platform_, source, target, selections_.of(position_));
 }
 
 EntryResult PowerPointJoinSteps::AppendTarget(const std::string& source, const std::string& target) {
-  return deckweld::AppendTarget(platform_, source, target);
+  return deckweld::AppendTarget(platform_, source, target, selections_.of(position_));
 }
 
 void PowerPointJoinSteps::CompleteTarget(const std::string& target) {

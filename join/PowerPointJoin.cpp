@@ -121,9 +121,27 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
   trap.step(116, hourglass);
   trap.step(118, [&] { second = platform.automation.createObject(kApplicationClass); });
   trap.step(120, hourglass);
+  // [127] Only some slides selected: the output is made, as always, by saving
+  // the source under its name, so the source is first narrowed in memory to
+  // the selection: the selected slides are pasted after its own from a
+  // second reading of the file, and its own go (sections, custom shows and
+  // jumps lose what went with them). The file itself is never written.
+  bool narrowed = true;
+  if (source && selection) {
+    const int whole = slideCountOf(source);
+    narrowed = trap.step(127, [&] {
+      const auto again = need(need(first)->presentations())->open(sourcePath, msoTrue, msoFalse, msoFalse);
+      CopyWithSourceFormating(platform, again, source, selection);
+      // The source is the active presentation again, the one saved below.
+      again->close();
+    });
+    narrowed =
+        narrowed && whole > 0 && trap.step(128, [&] { need(source->slides())->deleteRange(1, whole); });
+    if (!narrowed) result.reason = "its slides that were not selected could not be left out";
+  }
   // Without the source open there is nothing to make the output of: saving
   // the active presentation then would write some other one under its name.
-  if (source) {
+  if (source && narrowed) {
     std::shared_ptr<Presentation> saved;
     const SaveOutcome save = saveWithFallback(trap, 126, [&](int format) {
       saved = need(need(second)->activePresentation());
@@ -134,34 +152,6 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
     if (save.saved) {
       result.slidesSaved = slideCountOf(saved);
       result.heldBack = heldBackBy(saved);
-    }
-    // [127] Only some slides selected: a save is the one way to make the
-    // output, so it is made from the whole source, then the selected slides
-    // are pasted after the source's own from a second reading of the source
-    // and the source's own go; sections, custom shows and jumps lose what
-    // went with them. Saved again.
-    if (save.saved && selection) {
-      const int whole = result.slidesSaved;
-      result.slidesSaved = -1;
-      std::shared_ptr<Presentation> again;
-      const bool copied = trap.step(127, [&] {
-        again = need(need(first)->presentations())->open(sourcePath, msoTrue, msoFalse, msoFalse);
-        CopyWithSourceFormating(platform, again, saved, selection);
-      });
-      const bool narrowed = copied && whole >= 0 && trap.step(128, [&] {
-        if (whole > 0) need(saved->slides())->deleteRange(1, whole);
-      });
-      if (narrowed) {
-        const SaveOutcome resave =
-            saveWithFallback(trap, 129, [&](int format) { saved->saveAs(targetPath, format); });
-        result.reason = resave.failure;
-        if (resave.saved) {
-          result.slidesSaved = slideCountOf(saved);
-          result.heldBack = heldBackBy(saved);
-        }
-      } else {
-        result.reason = "the slides that were not selected could not be left out of the output";
-      }
     }
   }
   trap.step(130, hourglass);

@@ -270,6 +270,52 @@ TEST_F(SlideSelectionJoin, JumpsSectionsAndShowsToSlidesLeftOutDoNotDangle) {
   }
 }
 
+// A selection is whole when every slide it selects is in the output: one
+// that avoids a slide that cannot be pasted is whole, one that holds it is
+// counted short by the slides it selected.
+struct DamagedCase {
+  const char* name;
+  bool first;
+  std::string ranges;  // of a deck of three whose slide 2 is malformed
+  int status;
+  std::vector<std::string> titles;
+};
+
+class SlideSelectionOfADamagedDeck : public SlideSelectionJoin,
+                                     public testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(SlideSelectionOfADamagedDeck, CountsTheSelectedSlides) {
+  const DamagedCase& c = GetParam();
+  DeckBuilder builder("Damaged");
+  for (int i = 0; i < 3; ++i) builder.addSlide({});
+  auto parts = builder.parts();
+  for (auto& part : parts) {
+    if (part.name == "ppt/slides/slide2.xml") part.bytes.resize(part.bytes.rfind("</p:cSld>"));
+  }
+  const std::string damaged = (folder / "damaged.pptx").string();
+  std::ofstream(damaged, std::ios::binary) << deckbuilder::zipParts(parts);
+  std::vector<std::string> arguments = {damaged + c.ranges};
+  arguments.insert(c.first ? arguments.end() : arguments.begin(), deck("B", 1));
+  const JoinRun run = join(arguments);
+  EXPECT_EQ(run.status, c.status) << run.errors;
+  std::vector<std::string> titles = titlesOf(output());
+  titles.erase(c.first ? titles.end() - 1 : titles.begin());
+  EXPECT_EQ(titles, c.titles);
+  if (c.status != 0) {
+    EXPECT_NE(run.errors.find(" " + damaged + ": only 2 of its 3 slides were joined"), std::string::npos)
+        << run.errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, SlideSelectionOfADamagedDeck,
+    testing::Values(
+        DamagedCase{"AvoidingItFirst", true, "@3,1", 0, {"Damaged slide 3", "Damaged slide 1"}},
+        DamagedCase{"AvoidingItAppended", false, "@3,1", 0, {"Damaged slide 3", "Damaged slide 1"}},
+        DamagedCase{"HoldingItFirst", true, "@3-1", 3, {"Damaged slide 3", "Damaged slide 1"}},
+        DamagedCase{"HoldingItAppended", false, "@3-1", 3, {"Damaged slide 3", "Damaged slide 1"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // --name: the output's name in the output folder.
 struct NameCase {
   const char* name;
@@ -324,6 +370,18 @@ TEST_F(OutputName, ThatIsAFolderIsRefusedAndTheFolderLeftAlone) {
   EXPECT_EQ(run.errors.find("Processing"), std::string::npos) << run.errors;
   EXPECT_EQ(outContents(), (std::map<std::string, std::string>{{"week.pptx", "(folder)"}}));
   EXPECT_TRUE(fs::is_directory(out() / "week.pptx" / "inside"));
+}
+
+// What deckweld-join says of the output names it by its name.
+TEST_F(OutputName, NamesTheOutputInTheMessages) {
+  const std::string missing = (folder / "missing.pptx").string();
+  const JoinRun run = join({"--name", "week.pptx", deck("A", 1), missing});
+  EXPECT_EQ(run.status, 3) << run.errors;
+  EXPECT_NE(run.errors.find("These files are not (wholly) in week.pptx:\n " + missing + ": "),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("Only 1 of 2 files are wholly in week.pptx."), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("joined.ppt"), std::string::npos) << run.errors;
 }
 
 // The lock and the set-aside copy follow the name: a join into a folder

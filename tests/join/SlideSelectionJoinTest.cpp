@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,14 +122,14 @@ class SlideSelectionJoin : public testing::Test {
     return contents;
   }
 
-  // deckweld-join with LibreOffice kept off the PATH.
-  JoinRun join(std::vector<std::string> arguments) const {
+  // deckweld-join with LibreOffice kept off the PATH, unless a PATH is given.
+  JoinRun join(std::vector<std::string> arguments, const std::string& searchPath = {}) const {
     arguments.insert(arguments.begin(),
                      {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join", "--out", out()});
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::string path = "PATH=" + (folder / "no-libreoffice").string();
+    std::string path = "PATH=" + (searchPath.empty() ? (folder / "no-libreoffice").string() : searchPath);
     std::string home = "HOME=" + folder.string();
     std::vector<char*> environment = {path.data(), home.data(), nullptr};
     const fs::path errors = folder / "errors.txt";
@@ -382,6 +383,17 @@ TEST_F(OutputName, NamesTheOutputInTheMessages) {
       << run.errors;
   EXPECT_NE(run.errors.find("Only 1 of 2 files are wholly in week.pptx."), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("joined.ppt"), std::string::npos) << run.errors;
+}
+
+TEST_F(OutputName, EndingInPptTakesThe97FormatWithPpt97) {
+  const char* searchPath = std::getenv("PATH");
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0 || searchPath == nullptr)
+    GTEST_SKIP() << "LibreOffice is not installed";
+  const JoinRun run = join({"--ppt97", "--name", "week.ppt", deck("A", 2) + "@2,1"}, searchPath);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  const std::string ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  EXPECT_EQ(readAll(output("week.ppt")).rfind(ole2, 0), 0u);
+  EXPECT_EQ(outContents().size(), 1u);
 }
 
 // The lock and the set-aside copy follow the name: a join into a folder

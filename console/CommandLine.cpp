@@ -1,6 +1,30 @@
 #include "console/CommandLine.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace deckweld {
+
+namespace {
+
+bool endsWithNoCase(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() &&
+         std::equal(
+             end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+             [](char wanted, char c) { return std::tolower(static_cast<unsigned char>(c)) == wanted; });
+}
+
+}  // namespace
+
+std::string outputNameError(const std::string& name, bool ppt97) {
+  if (name.empty()) return "--name needs a file name";
+  if (name.find('/') != std::string::npos) return "--name " + name + ": a plain file name, without a folder";
+  if (name.front() == '.') return "--name " + name + ": a name starting with '.' is hidden";
+  if (ppt97 && !endsWithNoCase(name, ".ppt")) return "--name " + name + ": --ppt97 writes a .ppt file";
+  if (!endsWithNoCase(name, ".ppt") && !endsWithNoCase(name, ".pptx"))
+    return "--name " + name + ": the name must end in .ppt or .pptx";
+  return {};
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
@@ -35,6 +59,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       }
       command.outputFolder = arguments[++i];
       outGiven = true;
+    } else if (argument == "--name") {
+      if (i + 1 >= arguments.size()) {
+        command.error = "--name needs a file name";
+        return command;
+      }
+      command.outputName = arguments[++i];
+    } else if (argument.rfind("--name=", 0) == 0) {
+      command.outputName = argument.substr(7);
     } else if (argument.rfind("--out=", 0) == 0) {
       command.outputFolder = argument.substr(6);
       outGiven = true;
@@ -44,6 +76,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
   }
   if (!command.help && !command.version && !outGiven) command.error = "--out FOLDER is missing";
+  if (command.error.empty()) command.error = outputNameError(command.outputName, command.ppt97);
   return command;
 }
 

@@ -7,12 +7,26 @@
 namespace deckweld {
 
 inline constexpr const char* kJoinUsage =
-    "Usage: deckweld-join [--yes] [--ppt97] [--report FILE.json] --out FOLDER FILE...\n"
+    "Usage: deckweld-join [--yes] [--ppt97] [--name NAME] [--report FILE.json] --out FOLDER\n"
+    "                     FILE[@RANGES]...\n"
     "\n"
     "Joins the presentations FILE... in the order given into FOLDER/joined.ppt, each\n"
     "slide keeping its own design, colour scheme and background. A FILE that is a\n"
     "folder adds every file of its tree in name order, as dropping it on the\n"
     "window's list does.\n"
+    "\n"
+    "FILE@RANGES joins only those slides of FILE, in the order given. RANGES is a\n"
+    "comma-separated list of N (slide N; the first is 1), N-M (slides N to M, from\n"
+    "N down to M when M is below N) and -N (the last N slides), without spaces:\n"
+    "deck.pptx@1-3,7 or deck.pptx@-2. A slide named twice joins twice. Every\n"
+    "slide count is read before anything is done (97-2003 and OpenDocument files\n"
+    "through LibreOffice): a slide outside FILE, a FILE that cannot be read or a\n"
+    "RANGES that is none of these is an error of the command line. An argument\n"
+    "that names an existing file as a whole is that file, '@' and all; any other\n"
+    "is split at its last '@'. So when both x and a file x@3 exist, x@3 is that\n"
+    "file, and slide 3 of x is x@3-3. Jumps, sections and custom shows that lead\n"
+    "to slides left out lose them. Below, \"every slide\" of a FILE@RANGES means\n"
+    "every slide it selects.\n"
     "\n"
     "  --out FOLDER  the folder joined.ppt is written to (it must exist). One join\n"
     "                at a time writes there: a second one is refused. An old\n"
@@ -21,6 +35,13 @@ inline constexpr const char* kJoinUsage =
     "                put back when none is. A folder given as FILE never brings\n"
     "                joined.ppt itself in; joined.ppt given as FILE joins as it\n"
     "                was before this run\n"
+    "  --name NAME   write FOLDER/NAME instead of joined.ppt: a plain file name\n"
+    "                (no '/', not starting with '.') ending in .ppt or .pptx, an\n"
+    "                Open XML presentation under either ending; .ppt with --ppt97.\n"
+    "                Its lock and old copy are named after it, so joins of other\n"
+    "                names into FOLDER never wait for it. A folder of that name is\n"
+    "                never written into: the join is refused (status 1).\n"
+    "                Elsewhere in this text, joined.ppt stands for NAME\n"
     "  --yes         go on when a presentation server is already running (without\n"
     "                it, the join does not start then)\n"
     "  --ppt97       convert joined.ppt, once at the end, into a real PowerPoint\n"
@@ -64,10 +85,16 @@ struct CommandLine {
   bool ppt97 = false;
   std::string reportFile;  // --report: empty for none
   std::string outputFolder;
+  std::string outputName = "joined.ppt";  // --name: the output's name in outputFolder
   std::vector<std::string> files;
   std::string error;  // not empty when the command line is wrong
 };
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Why NAME cannot be the output's name (empty when it can): it must be a plain
+// file name ending in .ppt or .pptx, not hidden (the output's lock, set-aside
+// and temporary files are hidden names beside it), and .ppt with --ppt97.
+std::string outputNameError(const std::string& name, bool ppt97);
 
 }  // namespace deckweld

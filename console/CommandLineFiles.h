@@ -4,14 +4,20 @@
 // on its own is kept, and joins as the output was before the join.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "join/SlideSelections.h"
 
 namespace deckweld {
 
 struct Platform;
 
-void addCommandLineFiles(Platform& platform, const std::vector<std::string>& files,
-                         const std::string& outputPath);
+// slides: for each of files, the slides it joins (nothing for all); the
+// selections come back keyed by the list position of the file's entry.
+SlideSelections addCommandLineFiles(Platform& platform, const std::vector<std::string>& files,
+                                    const std::string& outputPath,
+                                    const std::vector<std::optional<std::vector<int>>>& slides = {});
 
 }  // namespace deckweld

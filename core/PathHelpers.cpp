@@ -31,7 +31,11 @@ std::string CollapseBackslashes(const std::string& path) {
   return collapseSeparators(path, PathStyle::posix());
 }
 
-std::string outputFileIn(const std::string& folder) { return folder + kSeparator + kOutputFileName; }
+std::string outputFileIn(const std::string& folder) { return outputFileIn(folder, kOutputFileName); }
+
+std::string outputFileIn(const std::string& folder, const std::string& name) {
+  return folder + kSeparator + name;
+}
 
 std::string fileNamePart(const std::string& path, char separator) {
   const auto last = path.rfind(separator);

@@ -28,6 +28,8 @@ inline constexpr const char* kOutputFileName = "joined.ppt";
 // separator and kOutputFileName (a folder that ends in a separator gives a
 // doubled one, which the file system reads as one).
 std::string outputFileIn(const std::string& folder);
+// The same with a name of the caller's (deckweld-join --name) for kOutputFileName.
+std::string outputFileIn(const std::string& folder, const std::string& name);
 
 // Replaces doubled separators by single ones, scanning from the left (a
 // replaced pair is not looked at again: three become two); a leading run of

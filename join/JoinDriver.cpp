@@ -47,10 +47,20 @@ std::string oneLine(const std::string& text) {
   return line;
 }
 
+// One of the texts below for an output named other than joined.ppt.
+std::string named(std::string text, const std::string& outputName) {
+  const std::string standard = kOutputFileName;
+  if (outputName == standard) return text;
+  for (auto at = text.find(standard); at != std::string::npos;
+       at = text.find(standard, at + outputName.size()))
+    text.replace(at, standard.size(), outputName);
+  return text;
+}
+
 // Why an entry is not wholly in the output: what its operation found (a save
 // refused without a report, a source passed over), else the first error
 // report shown while it ran, else the shortfall itself.
-std::string reasonOf(const EntryAccount& entry) {
+std::string reasonOf(const EntryAccount& entry, const std::string& outputName) {
   const EntryResult& result = entry.result;
   const std::string why = oneLine(!result.reason.empty() ? result.reason : entry.firstReport);
   if (result.saved && result.sourceSlides > 0 && result.slidesSaved >= 0 &&
@@ -60,37 +70,40 @@ std::string reasonOf(const EntryAccount& entry) {
     return why.empty() ? part : part + ": " + why;
   }
   if (!why.empty()) return why;
-  if (!result.saved) return "joined.ppt was not saved with its slides";
-  return "its slides could not be counted in joined.ppt";
+  if (!result.saved) return named("joined.ppt was not saved with its slides", outputName);
+  return named("its slides could not be counted in joined.ppt", outputName);
 }
 
 // The entries whose saves were held back after the last save that was
 // written: their slides never reached the output.
-void forgetHeldBackSaves(std::vector<EntryAccount>& entries, const std::string& why) {
+void forgetHeldBackSaves(std::vector<EntryAccount>& entries, const std::string& why,
+                         const std::string& outputName) {
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     EntryResult& result = entry->result;
     if (result.saved && !result.heldBack) break;
     if (!result.saved) continue;
     result.saved = false;
     result.heldBack = false;
-    result.reason = "joined.ppt was not written with its slides" + (why.empty() ? std::string() : ": " + why);
+    result.reason = named("joined.ppt was not written with its slides", outputName) +
+                    (why.empty() ? std::string() : ": " + why);
   }
 }
 
 }  // namespace
 
-std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing) {
-  std::string text = kNotJoinedHeading;
+std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing,
+                                 const std::string& outputName) {
+  std::string text = named(kNotJoinedHeading, outputName);
   // Files passed over for one reason (the converter had given up) are listed
   // under that reason, given once, after the files with reasons of their own.
   std::vector<std::string> groupReasons;
   std::vector<std::vector<std::string>> groups;
   for (const EntryAccount* entry : missing) {
     if (!entry->result.passedOver) {
-      text += "\n " + entry->source + ": " + reasonOf(*entry);
+      text += "\n " + entry->source + ": " + reasonOf(*entry, outputName);
       continue;
     }
-    const std::string why = reasonOf(*entry);
+    const std::string why = reasonOf(*entry, outputName);
     const auto found = std::find(groupReasons.begin(), groupReasons.end(), why);
     if (found == groupReasons.end()) {
       groupReasons.push_back(why);
@@ -108,14 +121,14 @@ std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing
 
 std::string reasonNotWhole(const EntryAccount& entry) { return reasonOf(entry); }
 
-std::string joinedInPartMessage(int joined, int files) {
+std::string joinedInPartMessage(int joined, int files, const std::string& outputName) {
   return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +
-         " files are wholly in joined.ppt. The error report before this message names the others.";
+         " files are wholly in " + outputName + ". The error report before this message names the others.";
 }
 
-std::string joinStoppedMessage(int joined, int files) {
+std::string joinStoppedMessage(int joined, int files, const std::string& outputName) {
   return "Joining was stopped. " + std::to_string(joined) + " of " + std::to_string(files) +
-         " files are in joined.ppt.";
+         " files are in " + outputName + ".";
 }
 
 std::string joinFailedMessage() {
@@ -148,7 +161,7 @@ bool JoinDriver::askToStop() {
 
 void JoinDriver::tellOutputWritten(const std::string& text, const std::string& output) {
   Platform& p = platform_;
-  std::vector<std::string> actions = {kOpenOutputButton, kShowInFolderButton};
+  std::vector<std::string> actions = {named(kOpenOutputButton, outputName_), kShowInFolderButton};
   const bool details = joinHasDetails(summary_.entries);
   if (details) actions.push_back(kDetailsButton);
   int chosen = 0;
@@ -159,7 +172,8 @@ void JoinDriver::tellOutputWritten(const std::string& text, const std::string& o
     if (!details || chosen != 3) break;
     tell(p.dialogs, joinDetailsText(summary_.entries));
   }
-  if (chosen == 1 && !p.shell.openFile(output)) tell(p.dialogs, kNoProgramForOutputMessage);
+  if (chosen == 1 && !p.shell.openFile(output))
+    tell(p.dialogs, named(kNoProgramForOutputMessage, outputName_));
   if (chosen == 2) {
     const std::size_t slash = output.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
@@ -200,7 +214,7 @@ JoinOutcome JoinDriver::join() {
   // end of this join and dropped however it ends.
   std::optional<OutputFolderLock> lock;
   if (!trap.test(107, [&] {
-        lock.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text())));
+        lock.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text(), outputName_)));
         return !lock->heldElsewhere();
       })) {
     trap.step(107, [&] { tell(p.dialogs, kOutputFolderBusyMessage); });
@@ -211,7 +225,7 @@ JoinOutcome JoinDriver::join() {
 
   trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
   std::string output;
-  trap.step(112, [&] { output = outputFileIn(p.outputFolder.text()); });
+  trap.step(112, [&] { output = outputFileIn(p.outputFolder.text(), outputName_); });
   trap.step(114, [&] { output = CollapseBackslashes(output); });
   // 116: the old output is set aside, not deleted: it is removed only once
   // this join has written a new one, and put back otherwise.
@@ -254,6 +268,7 @@ JoinOutcome JoinDriver::join() {
     const auto began = std::chrono::steady_clock::now();
     {
       const ReportedFailures reported;
+      if (steps_ != nullptr) steps_->beginEntry(i);
       if (trap.test(130, [&] { return !targetMade; })) {
         trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, output); });
         // A save that wrote the output and still failed (slides of the file
@@ -287,7 +302,7 @@ JoinOutcome JoinDriver::join() {
         })) {
       const std::string why =
           reported.descriptions().empty() ? std::string() : reported.descriptions().front();
-      forgetHeldBackSaves(entries, why);
+      forgetHeldBackSaves(entries, why, outputName_);
     }
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).
@@ -319,7 +334,7 @@ JoinOutcome JoinDriver::join() {
       }
     }
     if (!missing.empty()) {
-      ReportError(p.dialogs, location::StartJoining, 147, notJoinedDescription(missing));
+      ReportError(p.dialogs, location::StartJoining, 147, notJoinedDescription(missing, outputName_));
     }
     summary_.entries = entries;
     trap.step(148, [&] {
@@ -328,11 +343,11 @@ JoinOutcome JoinDriver::join() {
     trap.step(148, [&] {
       std::string text;
       if (summary_.stopped) {
-        text = joinStoppedMessage(summary_.joinedWhole, summary_.files);
+        text = joinStoppedMessage(summary_.joinedWhole, summary_.files, outputName_);
       } else if (summary_.joinedWhole == summary_.files) {
         text = kDoneMessage;
       } else {
-        text = joinedInPartMessage(summary_.joinedWhole, summary_.files);
+        text = joinedInPartMessage(summary_.joinedWhole, summary_.files, outputName_);
       }
       tellOutputWritten(text, output);
     });

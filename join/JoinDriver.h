@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/PathHelpers.h"  // kOutputFileName, the file a join writes
@@ -55,15 +56,18 @@ std::string reasonNotWhole(const EntryAccount& entry);
 // output without every file in it: the heading, then one line per file with
 // its reason; files passed over for one reason follow under it, given once.
 inline constexpr const char* kNotJoinedHeading = "These files are not (wholly) in joined.ppt:";
-std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing);
+// outputName: the name the output is written under, in place of joined.ppt
+// in this text and the two below.
+std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing,
+                                 const std::string& outputName = kOutputFileName);
 
 // The end message of a join that wrote the output without every file in it:
 // "Done." and, on a line of its own, how many files are wholly in it.
-std::string joinedInPartMessage(int joined, int files);
+std::string joinedInPartMessage(int joined, int files, const std::string& outputName = kOutputFileName);
 
 // The end message of a join that was stopped with the output written: that
 // it was stopped, and how many files are wholly in the output.
-std::string joinStoppedMessage(int joined, int files);
+std::string joinStoppedMessage(int joined, int files, const std::string& outputName = kOutputFileName);
 
 // The progress value before entry i of c: the integer part of (i / c) * 100,
 // divided first, in double precision. Fails with 11 when c is 0.
@@ -101,6 +105,9 @@ class JoinDriver {
   // The operations each entry is handed to. Without them, each entry's call
   // fails with 429 and is reported.
   void setSteps(JoinSteps* steps) { steps_ = steps; }
+  // The output's name in the output folder (kOutputFileName unless set); the
+  // messages that name the output use it.
+  void setOutputName(std::string name) { outputName_ = std::move(name); }
 
   // True from the first test of a join until its end; a click meanwhile does nothing.
   bool joinRunning() const { return joinRunning_; }
@@ -132,6 +139,7 @@ class JoinDriver {
   std::atomic<bool> joinRunning_ = false;
   std::atomic<bool> stopRequested_ = false;
   JoinSummary summary_;
+  std::string outputName_ = kOutputFileName;
 };
 
 }  // namespace deckweld

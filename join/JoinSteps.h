@@ -58,6 +58,9 @@ struct EntryResult {
 class JoinSteps {
  public:
   virtual ~JoinSteps() = default;
+  // Called before each entry's operation with the entry's 1-based position in
+  // the list, for steps that treat entries by position (a slide selection).
+  virtual void beginEntry(int /*position*/) {}
   // Makes the output from the source. The output exists afterwards only when
   // the result says it was saved.
   virtual EntryResult CreateTarget(const std::string& source, const std::string& target) = 0;

@@ -9,9 +9,11 @@ namespace deckweld {
 
 std::string outputLockPath(const std::string& outputPath) {
   const auto slash = outputPath.rfind('/');
-  if (slash == std::string::npos) return kLockFileName;
-  return outputPath.substr(0, slash + 1) + kLockFileName;
+  const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash + 1);
+  return folder + outputLockName(outputPath.substr(folder.size()));
 }
+
+std::string outputLockName(const std::string& outputName) { return "." + outputName + ".lock"; }
 
 OutputFolderLock::OutputFolderLock(FileSystem& files, const std::string& outputPath) {
   LockAttempt attempt = files.lockFile(outputLockPath(outputPath));

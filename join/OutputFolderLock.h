@@ -26,6 +26,9 @@ namespace deckweld {
 
 // Beside joined.ppt. Apart from the temporary names of saves
 // (".joined.ppt.saving-...") and of conversions (".joined.ppt.deckweld-...").
+// An output of another name has its lock under that name (".NAME.lock"), so
+// that joins writing different outputs into one folder never wait on each
+// other, while two joins writing one output still exclude each other.
 inline constexpr const char* kLockFileName = ".joined.ppt.lock";
 
 class OutputFolderLock {
@@ -58,7 +61,9 @@ class OutputFolderLock {
   bool recordEmpty_ = true;
 };
 
-// The path of the lock file of the folder of outputPath.
+// The path of the lock file of outputPath, in its folder.
 std::string outputLockPath(const std::string& outputPath);
+// The lock file's name for an output of that name (kLockFileName for joined.ppt).
+std::string outputLockName(const std::string& outputName);
 
 }  // namespace deckweld

@@ -17,13 +17,15 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
   return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-bool isCopyName(const std::string& name) {
-  const std::string prefix = kSetAsidePrefix;
+}  // namespace
+
+std::string setAsidePrefixOf(const std::string& outputName) { return "." + outputName + ".previous-"; }
+
+bool OutputSetAside::isCopyName(const std::string& name) const {
+  const std::string prefix = setAsidePrefixOf(outputName_);
   return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
          name.find('/') == std::string::npos;
 }
-
-}  // namespace
 
 OutputSetAside::OutputSetAside(FileSystem& files, std::string outputPath, OutputFolderLock* lock)
     : files_(files), lock_(lock), outputPath_(std::move(outputPath)) {
@@ -64,7 +66,7 @@ std::string OutputSetAside::freshName() const {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string name = kSetAsidePrefix;
+  std::string name = setAsidePrefixOf(outputName_);
   for (int i = 0; i < 10; ++i) name += kLetters[pick(random)];
   return name;
 }
@@ -167,7 +169,7 @@ bool OutputSetAside::belongsToOutput(const std::string& path) const {
   const std::string place = canonicalFile(path);
   if (place.compare(0, canonicalFolder_.size(), canonicalFolder_) != 0) return false;
   const std::string name = place.substr(canonicalFolder_.size());
-  return name == outputName_ || name == kLockFileName || isCopyName(name);
+  return name == outputName_ || name == outputLockName(outputName_) || isCopyName(name);
 }
 
 bool OutputSetAside::namesOutput(const std::string& source, int linksLeft) const {

@@ -27,7 +27,9 @@ class OutputFolderLock;
 // The start of a set-aside copy's name beside joined.ppt. Apart from the
 // temporary names of saves (".joined.ppt.saving-...") and of conversions
 // (".joined.ppt.deckweld-..."), which a join may clear away as leftovers.
+// An output of another name has its copies under that name (".NAME.previous-").
 inline constexpr const char* kSetAsidePrefix = ".joined.ppt.previous-";
+std::string setAsidePrefixOf(const std::string& outputName);
 
 class OutputSetAside {
  public:
@@ -73,6 +75,7 @@ class OutputSetAside {
   bool namesOutput(const std::string& path, int linksLeft = 8) const;
   std::string inFolder(const std::string& name) const { return folder_ + name; }
   std::string freshName() const;
+  bool isCopyName(const std::string& name) const;
   void takeOverLeftCopies();
   void moveAside();
   void recordCopies();

@@ -108,9 +108,16 @@ void openOrPassOver(EntryResult& result, Open open) {
   }
 }
 
+// The slides the join counts for a source: those selected, or all it has.
+int sourceSlidesOf(const std::shared_ptr<Presentation>& source, const std::vector<int>* selection) noexcept {
+  const int count = slideCountOf(source);
+  return selection && count >= 0 ? static_cast<int>(selection->size()) : count;
+}
+
 }  // namespace
 
-EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
+EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath,
+                         const std::vector<int>* selection) {
   Trap trap(platform.dialogs, location::CreateTarget);
   auto hourglass = [&] { platform.pointer.setPointer(Pointer::Hourglass); };
   EntryResult result;
@@ -126,7 +133,7 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
   trap.step(110, [&] {
     openOrPassOver(result, [&] { source = need(need(first)->presentations())->open(sourcePath); });
   });
-  result.sourceSlides = slideCountOf(source);
+  result.sourceSlides = sourceSlidesOf(source, selection);
   noteSourceFacts(result, source);
   // The output takes the first file's size: its slides are never fitted.
   result.outputSize = result.sourceSize;
@@ -137,9 +144,27 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
   trap.step(116, hourglass);
   trap.step(118, [&] { second = platform.automation.createObject(kApplicationClass); });
   trap.step(120, hourglass);
+  // [127] Only some slides selected: the output is made, as always, by saving
+  // the source under its name, so the source is first narrowed in memory to
+  // the selection: the selected slides are pasted after its own from a
+  // second reading of the file, and its own go (sections, custom shows and
+  // jumps lose what went with them). The file itself is never written.
+  bool narrowed = true;
+  if (source && selection) {
+    const int whole = slideCountOf(source);
+    narrowed = trap.step(127, [&] {
+      const auto again = need(need(first)->presentations())->open(sourcePath, msoTrue, msoFalse, msoFalse);
+      CopyWithSourceFormating(platform, again, source, selection);
+      // The source is the active presentation again, the one saved below.
+      again->close();
+    });
+    narrowed =
+        narrowed && whole > 0 && trap.step(128, [&] { need(source->slides())->deleteRange(1, whole); });
+    if (!narrowed) result.reason = "its slides that were not selected could not be left out";
+  }
   // Without the source open there is nothing to make the output of: saving
   // the active presentation then would write some other one under its name.
-  if (source) {
+  if (source && narrowed) {
     std::shared_ptr<Presentation> saved;
     const SaveOutcome save = saveWithFallback(trap, 126, [&](int format) {
       saved = need(need(second)->activePresentation());
@@ -165,7 +190,8 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
   return result;
 }
 
-EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath) {
+EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, const std::string& targetPath,
+                         const std::vector<int>* selection) {
   Trap trap(platform.dialogs, location::AppendTarget);
   EntryResult result;
   auto hourglass = [&] { platform.pointer.setPointer(Pointer::Hourglass); };
@@ -190,7 +216,7 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
       source = need(need(first)->presentations())->open(sourcePath, msoFalse, msoFalse, msoTrue);
     });
   });
-  result.sourceSlides = slideCountOf(source);
+  result.sourceSlides = sourceSlidesOf(source, selection);
   noteSourceFacts(result, source);
   trap.step(114, hourglass);
   trap.step(116, [&] { need(second)->setVisible(msoTrue); });
@@ -202,7 +228,7 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
   trap.step(120, hourglass);
   const bool copied = !result.passedOver && trap.step(122, [&] {
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);
-    CopyWithSourceFormating(platform, source, target);
+    CopyWithSourceFormating(platform, source, target, selection);
   });
   trap.step(124, hourglass);
   // When the output could not be opened, or the copy had nothing to copy
@@ -247,11 +273,11 @@ EntryResult PowerPointJoinSteps::CreateTarget(const std::string& source, const s
     }
   }
   joinBegun_ = true;
-  return deckweld::CreateTarget(platform_, source, target);
+  return deckweld::CreateTarget(platform_, source, target, selections_.of(position_));
 }
 
 EntryResult PowerPointJoinSteps::AppendTarget(const std::string& source, const std::string& target) {
-  return deckweld::AppendTarget(platform_, source, target);
+  return deckweld::AppendTarget(platform_, source, target, selections_.of(position_));
 }
 
 void PowerPointJoinSteps::CompleteTarget(const std::string& target) {

@@ -38,20 +38,25 @@ std::string reserveSlideImagePath(const std::string& sourceFolder, long slideId)
 }
 
 void CopyWithSourceFormating(Platform& platform, const std::shared_ptr<Presentation>& source,
-                             const std::shared_ptr<Presentation>& target) {
+                             const std::shared_ptr<Presentation>& target, const std::vector<int>* selection) {
   Trap trap(platform.dialogs, location::CopyWithSourceFormating);
 
   std::shared_ptr<Slides> sourceSlides;
   std::shared_ptr<Slide> slide;
   int slideCount = 0;
   int position = 1;
+  // Position k of the copy is the source's slide k, or the k-th one selected.
+  auto selectedCount = [&] {
+    return selection ? static_cast<int>(selection->size()) : sourceSlides->count();
+  };
+  auto sourceIndex = [&](int k) { return selection ? (*selection)[static_cast<std::size_t>(k) - 1] : k; };
 
   // [100] Loop head: the first source slide. A failure here lets the body run
   // once without a slide; advancing (178) then ends the procedure.
   const bool headed = trap.step(100, [&] {
     sourceSlides = need(source)->slides();
-    slideCount = sourceSlides->count();
-    if (slideCount > 0) slide = sourceSlides->item(1);
+    slideCount = selectedCount();
+    if (slideCount > 0) slide = sourceSlides->item(sourceIndex(1));
   });
   if (headed && slideCount == 0) return;
 
@@ -135,8 +140,9 @@ void CopyWithSourceFormating(Platform& platform, const std::shared_ptr<Presentat
     bool more = false;
     const bool advanced = trap.step(178, [&] {
       slide.reset();
-      more = position <= need(sourceSlides)->count();
-      if (more) slide = sourceSlides->item(position);
+      need(sourceSlides);
+      more = position <= selectedCount();
+      if (more) slide = sourceSlides->item(sourceIndex(position));
     });
     if (!advanced || !more) return;
   }

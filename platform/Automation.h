@@ -140,6 +140,9 @@ class Slides {
   virtual std::shared_ptr<Slide> item(int index) = 0;  // 1-based
   virtual std::shared_ptr<SlideRange> range() = 0;     // every slide
   virtual std::shared_ptr<SlideRange> paste(int index) = 0;
+  // Range(first..last).Delete: the slides first to last (1-based) leave the
+  // presentation, with what only they used.
+  virtual void deleteRange(int first, int last) = 0;
 };
 
 // A presentation's slide size in EMU (914400 to the inch); 0 x 0 when the

@@ -105,6 +105,23 @@ std::shared_ptr<automation::SlideRange> SlidesObject::paste(int index) {
   return std::make_shared<SlideRangeObject>(presentation_->instance(), std::move(slides));
 }
 
+void SlidesObject::deleteRange(int first, int last) {
+  presentation_->requireOpen();
+  const auto& document = presentation_->document();
+  const int count = static_cast<int>(document->slides().size());
+  if (first < 1 || last < first || last > count) {
+    failAutomation("Slides.Range.Delete: " + presentation_->fullName() + " has no slides " +
+                   std::to_string(first) + " to " + std::to_string(last) + " (it has " +
+                   std::to_string(count) + ").");
+  }
+  std::vector<std::string> parts;
+  for (int index = first; index <= last; ++index)
+    parts.push_back(document->slides()[static_cast<std::size_t>(index) - 1].part);
+  // Sections, custom shows and jumps that named these slides lose them, and
+  // parts no slide left uses go, as for slides that cannot be pasted.
+  document->removeSlides(parts);
+}
+
 // --- Design and colour scheme -----------------------------------------------
 
 DesignObject::DesignObject(SlideModel slide)

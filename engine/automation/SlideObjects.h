@@ -22,6 +22,7 @@ class SlidesObject : public automation::Slides {
   std::shared_ptr<automation::Slide> item(int index) override;
   std::shared_ptr<automation::SlideRange> range() override;
   std::shared_ptr<automation::SlideRange> paste(int index) override;
+  void deleteRange(int first, int last) override;
 
  private:
   std::shared_ptr<PresentationObject> presentation_;

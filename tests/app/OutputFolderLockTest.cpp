@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "join/OutputFolderLock.h"
+#include "join/OutputSetAside.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "tests/support/TempFolder.h"
 
@@ -116,6 +117,33 @@ TEST(FolderLock, ARemovedFileIsNotTakenForTheOneNowUnderTheName) {
   // And the new file under the name is free to lock while the old is held.
   LockAttempt other = files.lockFile(path);
   EXPECT_TRUE(other.lock);
+}
+
+// An output of another name (deckweld-join --name) has its lock and its
+// set-aside copy under that name, and claims no file of joined.ppt's: two
+// joins writing different names into one folder share nothing.
+TEST(OutputOfAnotherName, HasItsLockAndCopyUnderItsName) {
+  testsupport::TempFolder temp{"deckweld-named"};
+  PosixFileSystem files;
+  const std::string output = (temp.path() / "week.pptx").string();
+  std::ofstream(output) << "old";
+  OutputFolderLock lock(files, output);
+  ASSERT_TRUE(lock.held());
+  EXPECT_TRUE(fs::exists(temp.path() / ".week.pptx.lock"));
+  OutputFolderLock other(files, (temp.path() / "joined.ppt").string());
+  EXPECT_TRUE(other.held()) << "joined.ppt's lock is another file";
+
+  OutputSetAside previous(files, output, &lock);
+  previous.setAside();
+  EXPECT_EQ(fs::path(previous.setAsidePath()).filename().string().rfind(".week.pptx.previous-", 0), 0u)
+      << previous.setAsidePath();
+  EXPECT_EQ(readAll(previous.setAsidePath()), "old");
+  EXPECT_TRUE(previous.belongsToOutput((temp.path() / ".week.pptx.lock").string()));
+  EXPECT_TRUE(previous.belongsToOutput(previous.setAsidePath()));
+  EXPECT_FALSE(previous.belongsToOutput((temp.path() / ".joined.ppt.lock").string()));
+  EXPECT_FALSE(previous.belongsToOutput((temp.path() / ".joined.ppt.previous-0123456789").string()));
+  previous.putBack();
+  EXPECT_EQ(readAll(output), "old");
 }
 
 }  // namespace

@@ -301,6 +301,14 @@ class FakeSlides : public Slides {
     return std::make_shared<FakeSlideRange>(std::make_shared<FakeSlide>(state_, owner_, shared, "SlideRange"),
                                             1);
   }
+  void deleteRange(int first, int last) override {
+    state_->call("Slides.Range(" + std::to_string(first) + "-" + std::to_string(last) + ").Delete of " +
+                 nameOf(owner_->fullName));
+    auto& slides = owner_->deck.slides;
+    if (first < 1 || last < first || last > static_cast<int>(slides.size()))
+      throw Failure(ErrorNumber::SubscriptOutOfRange);
+    slides.erase(slides.begin() + (first - 1), slides.begin() + last);
+  }
 
  private:
   std::shared_ptr<State> state_;

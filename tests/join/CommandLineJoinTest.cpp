@@ -306,8 +306,9 @@ TEST_F(CommandLineJoin, AnOutputThatIsAFolderIsNotDone) {
   fs::create_directories(folder / "out" / "joined.ppt" / "inside");
   const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2)}, noOffice());
   EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_TRUE(endsWith(run.errors, kJoinFailed)) << run.errors;
-  EXPECT_EQ(run.errors.find("Done."), std::string::npos);
+  // Refused before anything is joined.
+  EXPECT_NE(run.errors.find("joined.ppt is a folder"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("Processing"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(folder / "out" / "joined.ppt" / "inside"));
 }
 

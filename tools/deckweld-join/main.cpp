@@ -17,8 +17,10 @@
 #include "console/CommandLineFiles.h"
 #include "console/ConsolePlatform.h"
 #include "console/ExitStatus.h"
+#include "console/FileArguments.h"
 #include "console/JoinReport.h"
 #include "console/SignalEnd.h"
+#include "console/SlideCount.h"
 #include "core/PathHelpers.h"
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
@@ -98,12 +100,29 @@ int main(int argc, char** argv) {
   if (command.ppt97) setPpt97Output(console.settings, true);
   const auto server = engine::registerPresentationEngine(console.registry, converter);
 
+  const std::string output = CollapseBackslashes(outputFileIn(command.outputFolder, command.outputName));
+  // A folder under the output's name is never written into nor replaced.
+  if (IsDirectory(platform.files, output)) {
+    std::fprintf(stderr, "deckweld-join: %s is a folder, not a file it may replace; nothing was joined\n",
+                 output.c_str());
+    return ExitStatus::NoOutput;
+  }
+  // FILE@RANGES are checked against the files' slide counts before anything
+  // is touched.
+  const ResolvedFiles files = resolveFileArguments(
+      platform.files, command.files,
+      [&](const std::string& path) { return presentationSlideCount(platform.automation, path); });
+  if (!files.error.empty()) {
+    std::fprintf(stderr, "deckweld-join: %s\n", files.error.c_str());
+    return ExitStatus::WrongCommandLine;
+  }
+
   // The files join as if they had been dropped on the list, in the order
   // given; a folder given never brings in the output itself.
-  addCommandLineFiles(platform, command.files, CollapseBackslashes(outputFileIn(command.outputFolder)));
-
   PowerPointJoinSteps steps(platform, legacyOfficeOver(converter));
+  steps.selectSlides(addCommandLineFiles(platform, files.paths, output, files.slides));
   JoinDriver driver(platform, &steps);
+  driver.setOutputName(command.outputName);
   running = &driver;
   const JoinOutcome outcome = driver.startJoining();
   running = nullptr;

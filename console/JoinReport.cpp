@@ -30,7 +30,7 @@ void stringArray(JsonWriter& json, const std::vector<std::string>& texts) {
   json.endArray();
 }
 
-void accountObject(JsonWriter& json, const EntryAccount& entry) {
+void accountObject(JsonWriter& json, const EntryAccount& entry, const std::string& outputName) {
   const EntryResult& result = entry.result;
   const bool whole = result.whole();
   const int joined = result.saved ? std::max(result.slidesSaved, 0) : 0;
@@ -59,7 +59,7 @@ void accountObject(JsonWriter& json, const EntryAccount& entry) {
   if (whole) {
     json.null();
   } else {
-    json.value(reasonNotWhole(entry));
+    json.value(reasonNotWhole(entry, outputName));
   }
   json.key("reports");
   stringArray(json, entry.reports);
@@ -167,7 +167,7 @@ std::string joinReportJson(const JoinReportInput& input) {
   json.value(summary.outputWritten ? summary.joinedWhole : 0);
   json.key("inputs");
   json.beginArray();
-  for (const auto& entry : summary.entries) accountObject(json, entry);
+  for (const auto& entry : summary.entries) accountObject(json, entry, input.outputName);
   for (std::size_t i = summary.entries.size(); i < input.listed.size(); ++i)
     notReachedObject(json, input.listed[i]);
   json.endArray();
@@ -220,7 +220,7 @@ bool reportFolderExists(const std::string& path) {
 
 void writeJoinReport(const std::string& path, const JoinDriver& driver, const ListControl& list, bool ppt97,
                      int exitStatus, std::FILE* errors) {
-  JoinReportInput input{driver.lastJoin(), {}, ppt97, exitStatus};
+  JoinReportInput input{driver.lastJoin(), {}, ppt97, exitStatus, driver.outputName()};
   try {
     for (int i = 1; i <= list.count(); ++i) input.listed.push_back(list.text(i));
   } catch (...) {

@@ -22,6 +22,8 @@ struct JoinReportInput {
   std::vector<std::string> listed;
   bool ppt97 = false;
   int exitStatus = 0;
+  // The output's name, as the reasons a file is not whole give it.
+  std::string outputName = kOutputFileName;
 };
 
 std::string joinReportJson(const JoinReportInput& input);

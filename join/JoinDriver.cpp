@@ -119,7 +119,9 @@ std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing
   return text;
 }
 
-std::string reasonNotWhole(const EntryAccount& entry) { return reasonOf(entry); }
+std::string reasonNotWhole(const EntryAccount& entry, const std::string& outputName) {
+  return reasonOf(entry, outputName);
+}
 
 std::string joinedInPartMessage(int joined, int files, const std::string& outputName) {
   return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +

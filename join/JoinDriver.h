@@ -50,7 +50,7 @@ struct EntryAccount {
 
 // Why an entry is not wholly in the output, on one line: what its operation
 // found, else the first error report shown while it ran, else the shortfall.
-std::string reasonNotWhole(const EntryAccount& entry);
+std::string reasonNotWhole(const EntryAccount& entry, const std::string& outputName = kOutputFileName);
 
 // The description of the error report that ends a join which wrote the
 // output without every file in it: the heading, then one line per file with
@@ -108,6 +108,7 @@ class JoinDriver {
   // The output's name in the output folder (kOutputFileName unless set); the
   // messages that name the output use it.
   void setOutputName(std::string name) { outputName_ = std::move(name); }
+  const std::string& outputName() const { return outputName_; }
 
   // True from the first test of a join until its end; a click meanwhile does nothing.
   bool joinRunning() const { return joinRunning_; }

@@ -54,7 +54,8 @@ std::string fileSizeText(std::uint64_t bytes) {
   constexpr const char* kUnits[] = {"KB", "MB", "GB", "TB"};
   double value = static_cast<double>(bytes) / 1024;
   std::size_t unit = 0;
-  while (value >= 1024 && unit + 1 < std::size(kUnits)) {
+  // Compared as shown, so that 1023.99 KB reads as 1 MB rather than 1024 KB.
+  while (std::round(value) >= 1024 && unit + 1 < std::size(kUnits)) {
     value /= 1024;
     ++unit;
   }

@@ -18,6 +18,7 @@
 
 #include "app/listview/FilePreviews.h"
 #include "filelist/ListEditing.h"
+#include "filelist/PreviewText.h"
 #include "platform/Failure.h"
 #include "platform/WindowControls.h"
 
@@ -314,7 +315,10 @@ bool FileListView::viewportEvent(QEvent* event) {
 
 bool FileListView::showPreview(const QHelpEvent& event) {
   QTreeWidgetItem* entry = itemAt(event.pos());
-  if (!entry) return false;
+  if (!entry) {
+    tipPath_.clear();
+    return false;
+  }
   tipPath_ = entry->text(0);
   tipAt_ = event.globalPos();
   tipRect_ = visualItemRect(entry);
@@ -328,7 +332,11 @@ bool FileListView::showPreview(const QHelpEvent& event) {
 }
 
 void FileListView::previewReady(const QString& path) {
-  if (path != tipPath_ || !QToolTip::isVisible()) return;
+  // Only a "Reading…" of this file still up is replaced: the tooltip may have
+  // moved on to the list's hint or closed meanwhile.
+  if (path != tipPath_ || !QToolTip::isVisible() ||
+      QToolTip::text() != QString::fromUtf8(kPreviewReadingText))
+    return;
   QToolTip::showText(tipAt_, previews_->tooltip(path), viewport(), tipRect_);
 }
 

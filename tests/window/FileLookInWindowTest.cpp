@@ -15,6 +15,7 @@
 #include "FakeDialogs.h"
 #include "TempHome.h"
 #include "app/listview/FileListView.h"
+#include "app/listview/FilePreviews.h"
 #include "app/window/Form1.h"
 #include "filelist/PreviewText.h"
 #include "tools/deckbuilder/DeckBuilder.h"
@@ -131,16 +132,23 @@ void FileLookInWindowTest::anUnreadableFileSaysSoAndTheEmptyAreaKeepsTheHint() {
   FileListView& list = form.listView1();
   list.addItem(path.toStdString());
 
-  restPointerOnEntry(list, 1);
-  QTRY_VERIFY_WITH_TIMEOUT(QToolTip::text().contains(QStringLiteral("Cannot be read")), kReadLimitMs);
-
-  // Below the last entry the list's own hint is shown, as before.
-  QToolTip::hideText();
+  const QString hint = QString::fromLatin1(Form1::kListHoverText);
   const QRect entry = list.visualItemRect(list.topLevelItem(0));
   const QPoint below(entry.center().x(), entry.bottom() + 3 * entry.height());
   QVERIFY(list.viewport()->rect().contains(below));
+
+  restPointerOnEntry(list, 1);
+  QCOMPARE(QToolTip::text(), kReading);
+  // Moved below the last entry before the file is read: the list's own hint,
+  // as before, and the look that comes meanwhile does not take its place.
   restPointer(list, below);
-  QTRY_COMPARE(QToolTip::text(), QString::fromLatin1(Form1::kListHoverText));
+  QCOMPARE(QToolTip::text(), hint);
+  QTRY_VERIFY_WITH_TIMEOUT(list.previews()->isRead(path), kReadLimitMs);
+  QCOMPARE(QToolTip::text(), hint);
+
+  restPointerOnEntry(list, 1);
+  QVERIFY2(QToolTip::text().startsWith(QStringLiteral("<p style=\"white-space:pre\">Cannot be read: ")),
+           qPrintable(QToolTip::text()));
 }
 
 DECKWELD_QTEST_MAIN_IN_TEMP_HOME(FileLookInWindowTest)

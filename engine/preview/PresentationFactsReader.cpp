@@ -31,14 +31,15 @@ void readFacts(const std::string& path, const PackageLimits& limits, Presentatio
       facts.kind = PresentationFacts::Kind::OpenDocument;
       readOpenDocumentFacts(BoundedZip(path, limits), facts);
       return;
+    // A compound file whose directory this reader cannot follow still goes to
+    // LibreOffice at a join, as any 97-2003 file does; it may well read it.
     case FileFormat::LegacyBinary:
+    case FileFormat::DamagedCompound:
       facts.kind = PresentationFacts::Kind::Legacy97;
       return;
     case FileFormat::EncryptedOpenXml:
       facts.kind = PresentationFacts::Kind::PasswordProtected;
       return;
-    case FileFormat::DamagedCompound:
-      throw Failure(ErrorNumber::AutomationUnspecified, "a damaged compound file");
     case FileFormat::Unknown:
       break;
   }

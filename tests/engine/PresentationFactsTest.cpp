@@ -83,6 +83,38 @@ std::string odp(int pages, const char* width, const char* height, bool thumbnail
   return deckbuilder::zipParts(parts);
 }
 
+// A compound file of two sectors (allocation table, directory) whose
+// directory names `streams`: enough for the format to be told by content.
+std::string compoundFile(const std::vector<std::u16string>& streams) {
+  std::string file(3 * 512, '\0');
+  auto put32 = [&file](std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  };
+  file.replace(0, 8, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+  file[0x1A] = 0x3E;
+  file[0x1C] = '\xFE';
+  file[0x1D] = '\xFF';
+  file[0x1E] = 9;  // 512-byte sectors
+  put32(0x2C, 1);  // one allocation table sector ...
+  put32(0x30, 1);  // ... the directory in sector 1
+  put32(0x4C, 0);  // ... the table in sector 0
+  for (std::size_t at = 0x50; at < 0x200; at += 4) put32(at, 0xFFFFFFFF);
+  put32(512, 0xFFFFFFFD);  // sector 0: the table itself
+  put32(516, 0xFFFFFFFE);  // sector 1: the directory, one sector long
+  for (std::size_t at = 520; at < 1024; at += 4) put32(at, 0xFFFFFFFF);
+  for (std::size_t i = 0; i < streams.size() && i < 4; ++i) {
+    const std::size_t entry = 1024 + 128 * i;
+    for (std::size_t k = 0; k < streams[i].size(); ++k) {
+      file[entry + 2 * k] = static_cast<char>(streams[i][k] & 0xFF);
+      file[entry + 2 * k + 1] = static_cast<char>(streams[i][k] >> 8);
+    }
+    const auto length = static_cast<std::uint16_t>(2 * (streams[i].size() + 1));
+    file[entry + 0x40] = static_cast<char>(length & 0xFF);
+    file[entry + 0x41] = static_cast<char>(length >> 8);
+  }
+  return file;
+}
+
 struct FactsCase {
   const char* name;
   std::string (*make)();  // made when the case runs, after the test program has started
@@ -148,29 +180,42 @@ constexpr deckbuilder::SlideSize kWide{12192000, 6858000};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PresentationFactsTest,
-    ::testing::Values(FactsCase{"standard-jpeg.pptx", [] { return std::string(deck(3, kStandard, "jpeg")); },
-                                Kind::OpenXml, 3, 9144000, 6858000, kJpegStart.c_str()},
-                      FactsCase{"wide-no-picture.pptx", [] { return std::string(deck(5, kWide)); },
-                                Kind::OpenXml, 5, 12192000, 6858000, ""},
-                      FactsCase{"strict-png.pptx", [] { return std::string(deck(2, kWide, "png", true)); },
-                                Kind::OpenXml, 2, 12192000, 6858000, kPngStart.c_str()},
-                      FactsCase{"no-slides.pptx", [] { return std::string(deck(0, kStandard)); },
-                                Kind::OpenXml, 0, 9144000, 6858000, ""},
-                      // The count and size still come; the picture is left out unread.
-                      FactsCase{"huge-picture.pptx", [] { return std::string(deck(1, kStandard, "huge")); },
-                                Kind::OpenXml, 1, 9144000, 6858000, ""},
-                      FactsCase{"wide.odp", [] { return std::string(odp(4, "28cm", "15.75cm", true)); },
-                                Kind::OpenDocument, 4, 10080000, 5670000, kPngStart.c_str()},
-                      FactsCase{"letter.odp", [] { return std::string(odp(1, "11in", "8.5in", false)); },
-                                Kind::OpenDocument, 1, 10058400, 7772400, ""},
-                      FactsCase{"truncated.pptx",
-                                [] { return std::string(truncated(deck(3, kStandard, "jpeg"))); },
-                                Kind::Unreadable, -1, 0, 0, ""},
-                      FactsCase{"broken-main.pptx", [] { return std::string(brokenMainPart()); },
-                                Kind::Unreadable, -1, 0, 0, ""},
-                      FactsCase{"words.pptx",
-                                [] { return std::string("just some words, not a presentation\n"); },
-                                Kind::Unreadable, -1, 0, 0, ""}),
+    ::testing::Values(
+        FactsCase{"standard-jpeg.pptx", [] { return std::string(deck(3, kStandard, "jpeg")); }, Kind::OpenXml,
+                  3, 9144000, 6858000, kJpegStart.c_str()},
+        FactsCase{"wide-no-picture.pptx", [] { return std::string(deck(5, kWide)); }, Kind::OpenXml, 5,
+                  12192000, 6858000, ""},
+        FactsCase{"strict-png.pptx", [] { return std::string(deck(2, kWide, "png", true)); }, Kind::OpenXml,
+                  2, 12192000, 6858000, kPngStart.c_str()},
+        FactsCase{"no-slides.pptx", [] { return std::string(deck(0, kStandard)); }, Kind::OpenXml, 0, 9144000,
+                  6858000, ""},
+        // The count and size still come; the picture is left out unread.
+        FactsCase{"huge-picture.pptx", [] { return std::string(deck(1, kStandard, "huge")); }, Kind::OpenXml,
+                  1, 9144000, 6858000, ""},
+        FactsCase{"wide.odp", [] { return std::string(odp(4, "28cm", "15.75cm", true)); }, Kind::OpenDocument,
+                  4, 10080000, 5670000, kPngStart.c_str()},
+        FactsCase{"letter.odp", [] { return std::string(odp(1, "11in", "8.5in", false)); },
+                  Kind::OpenDocument, 1, 10058400, 7772400, ""},
+        // Of a 97-2003 file only what needs no LibreOffice.
+        FactsCase{"old.ppt",
+                  [] {
+                    return compoundFile({u"Root Entry", u"PowerPoint Document"});
+                  },
+                  Kind::Legacy97, -1, 0, 0, ""},
+        FactsCase{"undirected.ppt",
+                  [] { return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1024, '\0'); },
+                  Kind::Legacy97, -1, 0, 0, ""},
+        FactsCase{"locked.pptx",
+                  [] {
+                    return compoundFile({u"Root Entry", u"EncryptionInfo", u"EncryptedPackage"});
+                  },
+                  Kind::PasswordProtected, -1, 0, 0, ""},
+        FactsCase{"truncated.pptx", [] { return std::string(truncated(deck(3, kStandard, "jpeg"))); },
+                  Kind::Unreadable, -1, 0, 0, ""},
+        FactsCase{"broken-main.pptx", [] { return std::string(brokenMainPart()); }, Kind::Unreadable, -1, 0,
+                  0, ""},
+        FactsCase{"words.pptx", [] { return std::string("just some words, not a presentation\n"); },
+                  Kind::Unreadable, -1, 0, 0, ""}),
     [](const ::testing::TestParamInfo<FactsCase>& param) {
       std::string name;
       for (const char ch : std::string(param.param.name))

@@ -1,6 +1,7 @@
 #include "app/listview/FilePreviews.h"
 
 #include <QMetaObject>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 

@@ -6,6 +6,7 @@
 
 #include "engine/package/FileFormat.h"
 #include "engine/preview/BoundedZip.h"
+#include "engine/preview/CompoundFacts.h"
 #include "engine/preview/OpenDocumentFacts.h"
 #include "engine/preview/OpenXmlFacts.h"
 #include "platform/Failure.h"
@@ -31,9 +32,12 @@ void readFacts(const std::string& path, const PackageLimits& limits, Presentatio
       facts.kind = PresentationFacts::Kind::OpenDocument;
       readOpenDocumentFacts(BoundedZip(path, limits), facts);
       return;
+    case FileFormat::LegacyBinary:
+      facts.kind = PresentationFacts::Kind::Legacy97;
+      facts.slides = compoundSlideCount(path);
+      return;
     // A compound file whose directory this reader cannot follow still goes to
     // LibreOffice at a join, as any 97-2003 file does; it may well read it.
-    case FileFormat::LegacyBinary:
     case FileFormat::DamagedCompound:
       facts.kind = PresentationFacts::Kind::Legacy97;
       return;

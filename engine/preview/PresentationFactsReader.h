@@ -1,7 +1,8 @@
 // The engine's look at a presentation file (platform/PresentationPreview.h):
 // the format told by content as a join tells it, then the few entries of a
 // zip package that hold the facts. Nothing is converted and LibreOffice is
-// never started: of a 97-2003 file only its kind and size are told.
+// never started: of a 97-2003 file only its kind, size and the slide count
+// its summary properties state are told.
 #pragma once
 
 #include "engine/package/Package.h"

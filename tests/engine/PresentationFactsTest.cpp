@@ -83,34 +83,76 @@ std::string odp(int pages, const char* width, const char* height, bool thumbnail
   return deckbuilder::zipParts(parts);
 }
 
-// A compound file of two sectors (allocation table, directory) whose
-// directory names `streams`: enough for the format to be told by content.
-std::string compoundFile(const std::vector<std::u16string>& streams) {
-  std::string file(3 * 512, '\0');
+// The document summary property set of a 97-2003 file stating its slide
+// count (and, before it, its code page, as writers put it).
+std::string documentSummary(std::int32_t slides) {
+  std::string set(48, '\0');
+  set[0] = '\xFE';
+  set[1] = '\xFF';
+  set[24] = 1;  // one property set, the document summary's:
+  set.replace(28, 16, std::string("\x02\xD5\xCD\xD5\x9C\x2E\x1B\x10\x93\x97\x08\x00\x2B\x2C\xF9\xAE", 16));
+  set[44] = 48;  // at offset 48
+  auto le32 = [](std::uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+    return bytes;
+  };
+  // Size, count, (id, offset) x 2, code page 1252 as VT_I2, slides as VT_I4.
+  set += le32(40) + le32(2) + le32(1) + le32(24) + le32(7) + le32(32) + le32(2) + le32(1252) + le32(3) +
+         le32(static_cast<std::uint32_t>(slides));
+  return set;
+}
+
+// A compound file of four sectors (allocation table, directory, mini table,
+// mini stream) whose root holds `streams`, empty, and with `summary` a
+// document summary stream in the mini stream: enough for the format to be
+// told by content and the summary to be read as a writer lays it out.
+std::string compoundFile(const std::vector<std::u16string>& streams, const std::string& summary = "") {
+  std::string file(5 * 512, '\0');
   auto put32 = [&file](std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
   };
+  auto entry = [&](std::size_t index, std::u16string_view name, char type, std::uint32_t start,
+                   std::uint32_t size) {
+    const std::size_t at = 1024 + 128 * index;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+      file[at + 2 * k] = static_cast<char>(name[k] & 0xFF);
+      file[at + 2 * k + 1] = static_cast<char>(name[k] >> 8);
+    }
+    file[at + 0x40] = static_cast<char>(2 * (name.size() + 1));
+    file[at + 0x42] = type;
+    put32(at + 0x74, start);
+    put32(at + 0x78, size);
+  };
+  constexpr std::uint32_t kEnd = 0xFFFFFFFE;
   file.replace(0, 8, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
   file[0x1A] = 0x3E;
   file[0x1C] = '\xFE';
   file[0x1D] = '\xFF';
   file[0x1E] = 9;  // 512-byte sectors
-  put32(0x2C, 1);  // one allocation table sector ...
-  put32(0x30, 1);  // ... the directory in sector 1
-  put32(0x4C, 0);  // ... the table in sector 0
+  file[0x20] = 6;  // 64-byte pieces in the mini stream
+  put32(0x2C, 1);  // the allocation table: one sector, sector 0
+  put32(0x30, 1);  // the directory: sector 1
+  put32(0x38, 4096);
+  put32(0x3C, 2);  // the mini table: sector 2
+  put32(0x40, 1);
+  put32(0x44, kEnd);
+  put32(0x4C, 0);
   for (std::size_t at = 0x50; at < 0x200; at += 4) put32(at, 0xFFFFFFFF);
-  put32(512, 0xFFFFFFFD);  // sector 0: the table itself
-  put32(516, 0xFFFFFFFE);  // sector 1: the directory, one sector long
-  for (std::size_t at = 520; at < 1024; at += 4) put32(at, 0xFFFFFFFF);
-  for (std::size_t i = 0; i < streams.size() && i < 4; ++i) {
-    const std::size_t entry = 1024 + 128 * i;
-    for (std::size_t k = 0; k < streams[i].size(); ++k) {
-      file[entry + 2 * k] = static_cast<char>(streams[i][k] & 0xFF);
-      file[entry + 2 * k + 1] = static_cast<char>(streams[i][k] >> 8);
-    }
-    const auto length = static_cast<std::uint16_t>(2 * (streams[i].size() + 1));
-    file[entry + 0x40] = static_cast<char>(length & 0xFF);
-    file[entry + 0x41] = static_cast<char>(length >> 8);
+  put32(512, 0xFFFFFFFD);
+  for (std::uint32_t sector = 1; sector < 4; ++sector) put32(512 + 4 * sector, kEnd);
+  for (std::size_t at = 528; at < 1024; at += 4) put32(at, 0xFFFFFFFF);
+  entry(0, u"Root Entry", 5, 3, 512);  // the mini stream: sector 3
+  std::size_t index = 1;
+  for (const std::u16string& name : streams) entry(index++, name, 2, kEnd, 0);
+  for (std::size_t at = 1536; at < 2048; at += 4) put32(at, 0xFFFFFFFF);
+  if (!summary.empty()) {
+    entry(index, std::u16string(u"\x05") + u"DocumentSummaryInformation", 2, 0,
+          static_cast<std::uint32_t>(summary.size()));
+    const std::uint32_t pieces = static_cast<std::uint32_t>((summary.size() + 63) / 64);
+    for (std::uint32_t piece = 0; piece < pieces; ++piece)
+      put32(1536 + 4 * piece, piece + 1 < pieces ? piece + 1 : kEnd);
+    file.replace(2048, summary.size(), summary);
   }
   return file;
 }
@@ -196,18 +238,21 @@ INSTANTIATE_TEST_SUITE_P(
                   4, 10080000, 5670000, kPngStart.c_str()},
         FactsCase{"letter.odp", [] { return std::string(odp(1, "11in", "8.5in", false)); },
                   Kind::OpenDocument, 1, 10058400, 7772400, ""},
-        // Of a 97-2003 file only what needs no LibreOffice.
-        FactsCase{"old.ppt",
-                  [] {
-                    return compoundFile({u"Root Entry", u"PowerPoint Document"});
-                  },
+        // Of a 97-2003 file only what needs no LibreOffice: the count its
+        // summary states, none when it has no summary.
+        FactsCase{"counted.ppt", [] { return compoundFile({u"PowerPoint Document"}, documentSummary(7)); },
+                  Kind::Legacy97, 7, 0, 0, ""},
+        // Some writers state 0 whatever the deck holds.
+        FactsCase{"zero.ppt", [] { return compoundFile({u"PowerPoint Document"}, documentSummary(0)); },
                   Kind::Legacy97, -1, 0, 0, ""},
+        FactsCase{"old.ppt", [] { return compoundFile({u"PowerPoint Document"}); }, Kind::Legacy97, -1, 0, 0,
+                  ""},
         FactsCase{"undirected.ppt",
                   [] { return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(1024, '\0'); },
                   Kind::Legacy97, -1, 0, 0, ""},
         FactsCase{"locked.pptx",
                   [] {
-                    return compoundFile({u"Root Entry", u"EncryptionInfo", u"EncryptedPackage"});
+                    return compoundFile({u"EncryptionInfo", u"EncryptedPackage"});
                   },
                   Kind::PasswordProtected, -1, 0, 0, ""},
         FactsCase{"truncated.pptx", [] { return std::string(truncated(deck(3, kStandard, "jpeg"))); },

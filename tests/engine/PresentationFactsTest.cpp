@@ -157,6 +157,12 @@ std::string compoundFile(const std::vector<std::u16string>& streams, const std::
   return file;
 }
 
+// `file` with the 32-bit word at `at` replaced.
+std::string withWord(std::string file, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+  return file;
+}
+
 struct FactsCase {
   const char* name;
   std::string (*make)();  // made when the case runs, after the test program has started
@@ -244,6 +250,16 @@ INSTANTIATE_TEST_SUITE_P(
                   Kind::Legacy97, 7, 0, 0, ""},
         // Some writers state 0 whatever the deck holds.
         FactsCase{"zero.ppt", [] { return compoundFile({u"PowerPoint Document"}, documentSummary(0)); },
+                  Kind::Legacy97, -1, 0, 0, ""},
+        // Broken ways to the summary: a piece of the mini stream that leads
+        // back to itself, a mini table whose sector does (the format check
+        // never reads it); neither is followed for ever.
+        FactsCase{
+            "looped-summary.ppt",
+            [] { return withWord(compoundFile({u"PowerPoint Document"}, documentSummary(7)), 1536, 0); },
+            Kind::Legacy97, -1, 0, 0, ""},
+        FactsCase{"looped-mini-table.ppt",
+                  [] { return withWord(compoundFile({u"PowerPoint Document"}, documentSummary(7)), 520, 2); },
                   Kind::Legacy97, -1, 0, 0, ""},
         FactsCase{"old.ppt", [] { return compoundFile({u"PowerPoint Document"}); }, Kind::Legacy97, -1, 0, 0,
                   ""},

@@ -69,7 +69,7 @@ void FilePreviews::start(const QString& path, const Stamp& stamp) {
     const PresentationFacts facts = reader_.read(path.toStdString());
     const QString tooltip = previewTooltip(
         previewLines(facts), thumbnailImage(facts.thumbnail, QSize(kThumbnailWidth, kThumbnailHeight)));
-    // Handed to the list's thread; the destructor waits for this task first,
+    // Handed to the list's thread; the destructor waits for this read first,
     // so the object is whole when the call is queued.
     QMetaObject::invokeMethod(
         this, [this, path, stamp, tooltip] { arrive(path, stamp, tooltip); }, Qt::QueuedConnection);

@@ -20,6 +20,9 @@ constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kLastRegularSector = 0xFFFFFFFA;
 // A summary property set is a few hundred bytes; one far larger is not read.
 constexpr std::uint64_t kMaxSummaryBytes = 1u << 20;
+// Allocation table sectors read at most (8 MB of table, for a file of 1 GB
+// in 512-byte sectors); a larger file's count is left out.
+constexpr std::uint32_t kMaxTableSectors = 16384;
 constexpr std::uint32_t kSlideCountProperty = 7;  // PIDDSI_SLIDECOUNT
 constexpr std::uint16_t kFourByteInteger = 3;     // VT_I4
 // FMTID_DocSummaryInformation as stored.
@@ -52,8 +55,8 @@ class CompoundReader {
     const auto directory = chain(le32(header + 0x30), sectorCount_ * sectorSize_);
     if (!directory) return std::nullopt;
     const std::uint32_t cutoff = le32(header + 0x38);
-    for (std::size_t at = 128; at + 128 <= directory->size(); at += 128) {
-      const unsigned char* entry = directory->data() + at;
+    for (const std::uint32_t child : rootChildren(*directory)) {
+      const unsigned char* entry = directory->data() + child * 128ull;
       const std::uint16_t length = le16(entry + 0x40);
       if (entry[0x42] != 2 || length != 2 * (name.size() + 1) || !sameName(entry, name)) continue;
       const std::uint32_t start = le32(entry + 0x74);
@@ -61,7 +64,8 @@ class CompoundReader {
       if (size > limit) return std::nullopt;
       if (size >= cutoff) {
         auto bytes = chain(start, size);
-        if (bytes) bytes->resize(size);
+        if (!bytes || bytes->size() < size) return std::nullopt;
+        bytes->resize(size);
         return bytes;
       }
       // A small stream lies in the mini stream, the chain of the root entry
@@ -76,6 +80,27 @@ class CompoundReader {
   }
 
  private:
+  // The entries of the root storage: the tree of siblings under the root
+  // entry's child, each entry visited once. An entry of the same name inside
+  // an embedded object's storage is not the deck's.
+  static std::vector<std::uint32_t> rootChildren(const std::vector<unsigned char>& directory) {
+    const std::uint64_t count = directory.size() / 128;
+    std::vector<std::uint32_t> children;
+    std::vector<std::uint32_t> waiting;
+    std::set<std::uint32_t> visited;
+    if (count > 0) waiting.push_back(le32(directory.data() + 0x4C));
+    while (!waiting.empty()) {
+      const std::uint32_t id = waiting.back();
+      waiting.pop_back();
+      if (id >= count || !visited.insert(id).second) continue;
+      children.push_back(id);
+      const unsigned char* entry = directory.data() + id * 128ull;
+      waiting.push_back(le32(entry + 0x44));
+      waiting.push_back(le32(entry + 0x48));
+    }
+    return children;
+  }
+
   bool readAt(unsigned char* buffer, std::size_t length, std::uint64_t offset) const {
     std::size_t done = 0;
     while (done < length) {
@@ -101,10 +126,11 @@ class CompoundReader {
     for (std::uint32_t next = le32(header + 0x44); next < kLastRegularSector;) {
       if (!visited.insert(next).second || !readSector(next, sector.data())) return false;
       for (std::uint32_t k = 0; k + 4 < sectorSize_; k += 4) tableSectors.push_back(le32(sector.data() + k));
+      if (tableSectors.size() > kMaxTableSectors) return false;
       next = le32(sector.data() + sectorSize_ - 4);
     }
     const std::uint32_t count = le32(header + 0x2C);
-    if (count > sectorCount_ || count > tableSectors.size()) return false;
+    if (count > sectorCount_ || count > tableSectors.size() || count > kMaxTableSectors) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
       if (!readSector(tableSectors[i], sector.data())) return false;
       for (std::uint32_t k = 0; k < sectorSize_; k += 4) fat_.push_back(le32(sector.data() + k));

@@ -121,6 +121,12 @@ std::string compoundFile(const std::vector<std::u16string>& streams, const std::
     }
     file[at + 0x40] = static_cast<char>(2 * (name.size() + 1));
     file[at + 0x42] = type;
+    // The root's entries as a chain of right siblings under its child.
+    put32(at + 0x44, 0xFFFFFFFF);
+    put32(at + 0x48, 0xFFFFFFFF);
+    put32(at + 0x4C, 0xFFFFFFFF);
+    if (index > 1) put32(1024 + 128 * (index - 1) + 0x48, static_cast<std::uint32_t>(index));
+    if (index == 1) put32(1024 + 0x4C, 1);
     put32(at + 0x74, start);
     put32(at + 0x78, size);
   };

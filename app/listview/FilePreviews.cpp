@@ -1,6 +1,8 @@
 #include "app/listview/FilePreviews.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -65,10 +67,13 @@ bool FilePreviews::isRead(const QString& path) const {
 void FilePreviews::start(const QString& path, const Stamp& stamp) {
   if (looks_.size() >= kMaxLooks) looks_.removeIf([](const auto& look) { return look.value().read; });
   looks_.insert(path, Look{stamp, false, QString()});
-  pool_.start([this, path, stamp] {
+  // The picture is decoded for the sharpest screen there is.
+  const qreal ratio = std::max<qreal>(1, qApp->devicePixelRatio());
+  pool_.start([this, path, stamp, ratio] {
     const PresentationFacts facts = reader_.read(path.toStdString());
-    const QString tooltip = previewTooltip(
-        previewLines(facts), thumbnailImage(facts.thumbnail, QSize(kThumbnailWidth, kThumbnailHeight)));
+    const QSize box(kThumbnailWidth, kThumbnailHeight);
+    const QImage thumbnail = thumbnailImage(facts.thumbnail, box * ratio);
+    const QString tooltip = previewTooltip(previewLines(facts), thumbnail, box);
     // Handed to the list's thread; the destructor waits for this read first,
     // so the object is whole when the call is queued.
     QMetaObject::invokeMethod(

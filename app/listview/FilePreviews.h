@@ -20,7 +20,8 @@ class FilePreviews : public QObject {
   Q_OBJECT
 
  public:
-  // The tooltip's picture fits this box (logical pixels).
+  // The tooltip's picture fits this box (logical pixels; decoded at the
+  // screens' pixel ratio).
   static constexpr int kThumbnailWidth = 240;
   static constexpr int kThumbnailHeight = 180;
 

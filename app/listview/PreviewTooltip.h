@@ -10,6 +10,9 @@
 
 namespace deckweld {
 
-QString previewTooltip(const std::vector<std::string>& lines, const QImage& thumbnail);
+// The picture is shown within `shownWithin` (the tooltip's pixels), whatever
+// its own size: one decoded for a screen scaled up has more pixels than it
+// takes there and is drawn sharp; a small one is never enlarged.
+QString previewTooltip(const std::vector<std::string>& lines, const QImage& thumbnail, QSize shownWithin);
 
 }  // namespace deckweld

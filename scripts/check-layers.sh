@@ -12,7 +12,8 @@
 #   tools/                 the executables and build tools
 # The engine stacks its own libraries the same way, inside its layer:
 #   engine/package/ engine/legacy/   the package; the legacy formats
-#   engine/model/                    the presentation over a package
+#   engine/model/ engine/preview/    the presentation over a package; a look
+#                                    at a file for the file list
 #   engine/drawing/ engine/transfer/ backgrounds, fills, slide images; moving
 #                                    slides and designs between presentations
 #   engine/automation/               the automation objects
@@ -32,6 +33,7 @@ library_of() {
     engine/package/*) echo "engine/package 1 1" ;;
     engine/legacy/*) echo "engine/legacy 1 1" ;;
     engine/model/*) echo "engine/model 1 2" ;;
+    engine/preview/*) echo "engine/preview 1 2" ;;
     engine/drawing/*) echo "engine/drawing 1 3" ;;
     engine/transfer/*) echo "engine/transfer 1 3" ;;
     engine/automation/*) echo "engine/automation 1 4" ;;

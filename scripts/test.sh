@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test suite twice (plain, and with
 # AddressSanitizer + UndefinedBehaviorSanitizer) and runs it in both builds.
-# The package reader and the paste are fuzzed for a minute each in between. The
+# The package reader, the paste and the file list's look at a file are fuzzed
+# for a minute each in between. The
 # Debian package is built from the plain build and checked last.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +30,9 @@ cmake --build build-asan -j"$jobs" || exit 1
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900 -E "$renders" ) || status=1
 
-echo "== Fuzzing the package reader and the paste for 60 seconds each =="
+echo "== Fuzzing the package reader, the paste and the look at a file for 60 seconds each =="
 if command -v clang++ >/dev/null 2>&1; then
-  for target in open paste; do
+  for target in open paste preview; do
     if scripts/fuzz-$target.sh 60 > fuzz-$target.log 2>&1; then
       echo "$target: $(grep -E "^Done|#[0-9]+.*DONE" fuzz-$target.log | tail -1)"
     else

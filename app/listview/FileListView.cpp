@@ -6,15 +6,19 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QToolTip>
 #include <QUrl>
 #include <cmath>
 #include <utility>
 
+#include "app/listview/FilePreviews.h"
 #include "filelist/ListEditing.h"
+#include "filelist/PreviewText.h"
 #include "platform/Failure.h"
 #include "platform/WindowControls.h"
 
@@ -295,6 +299,45 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTreeWidget::keyPressEvent(event);
+}
+
+void FileListView::setPresentationPreview(const PresentationPreview* reader) {
+  delete previews_;
+  previews_ = reader ? new FilePreviews(*reader, this) : nullptr;
+  if (previews_) connect(previews_, &FilePreviews::ready, this, &FileListView::previewReady);
+}
+
+bool FileListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && previews_ && showPreview(*static_cast<QHelpEvent*>(event)))
+    return true;
+  return QTreeWidget::viewportEvent(event);
+}
+
+bool FileListView::showPreview(const QHelpEvent& event) {
+  QTreeWidgetItem* entry = itemAt(event.pos());
+  if (!entry) {
+    tipPath_.clear();
+    return false;
+  }
+  tipPath_ = entry->text(0);
+  tipAt_ = event.globalPos();
+  tipRect_ = visualItemRect(entry);
+  const QString text = previews_->tooltip(tipPath_);
+  // "Reading…" stays up until the look replaces it (or the pointer leaves
+  // the entry), however long a slow disk takes; the look itself is shown for
+  // the usual time.
+  constexpr int kReadingShownMs = 120000;
+  QToolTip::showText(tipAt_, text, viewport(), tipRect_, previews_->isRead(tipPath_) ? -1 : kReadingShownMs);
+  return true;
+}
+
+void FileListView::previewReady(const QString& path) {
+  // Only a "Reading…" of this file still up is replaced: the tooltip may have
+  // moved on to the list's hint or closed meanwhile.
+  if (path != tipPath_ || !QToolTip::isVisible() ||
+      QToolTip::text() != QString::fromUtf8(kPreviewReadingText))
+    return;
+  QToolTip::showText(tipAt_, previews_->tooltip(path), viewport(), tipRect_);
 }
 
 }  // namespace deckweld

@@ -1,17 +1,23 @@
 // ListView1: the file list as a Qt item view in report mode with one column.
 // It holds the entries (one text each), gives the logic the list operations it
 // needs through ListControl, and hands its drops, mouse and key events to the
-// list's handlers (FileListEvents) in the form the handlers take them.
+// list's handlers (FileListEvents) in the form the handlers take them. Resting
+// the pointer on an entry shows a look at its file (FilePreviews) when a
+// reader of presentations was given.
 #pragma once
 
 #include <QTreeWidget>
 
 class QMimeData;
+class QHelpEvent;
 
 #include "filelist/DropHandler.h"
 #include "platform/ListControl.h"
 
 namespace deckweld {
+
+class FilePreviews;
+class PresentationPreview;
 
 // The list's events as its handlers receive them: buttons, shift state and key
 // codes in the list's own terms (see ListEditing.h), points in the list's
@@ -65,6 +71,10 @@ class FileListView : public QTreeWidget, public ListControl {
 
   // The handlers the events go to; none (the default) leaves the list inert.
   void setEvents(FileListEvents* events) { events_ = events; }
+  // What reads the looks at the entries' files; none (the default) leaves the
+  // list's own hint as the only tooltip. The reader must outlive the list.
+  void setPresentationPreview(const PresentationPreview* reader);
+  FilePreviews* previews() const { return previews_; }
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -76,10 +86,16 @@ class FileListView : public QTreeWidget, public ListControl {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   QTreeWidgetItem* at(int index) const;
   static ItemRef refOf(const QTreeWidgetItem* item);
+  // Shows the look at the file of the entry under the pointer; false over
+  // the empty area.
+  bool showPreview(const QHelpEvent& event);
+  // A look that came while its "Reading…" is still shown replaces it.
+  void previewReady(const QString& path);
 
   ItemRef nextRef_ = 1;
   int listPointer_ = 0;
@@ -87,6 +103,10 @@ class FileListView : public QTreeWidget, public ListControl {
   bool hasCustomPointer_ = false;
   bool pressOnEmptyArea_ = false;
   FileListEvents* events_ = nullptr;
+  FilePreviews* previews_ = nullptr;
+  QString tipPath_;  // the file whose look the tooltip shows, and where
+  QPoint tipAt_;
+  QRect tipRect_;
 };
 
 }  // namespace deckweld

@@ -129,6 +129,10 @@ void Form1::layOut() {
   setPpt97Available(true);
 }
 
+void Form1::setPresentationPreview(const PresentationPreview* reader) {
+  listView1_->setPresentationPreview(reader);
+}
+
 void Form1::setPpt97Available(bool available) {
   ppt97Item_->setEnabled(available);
   ppt97Item_->setText(available ? QLatin1String(kPpt97ItemText)

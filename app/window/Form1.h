@@ -30,6 +30,7 @@ class AutomationRegistry;
 class Dialogs;
 class FileSystem;
 class FileListView;
+class PresentationPreview;
 class SettingsStore;
 class Shell;
 
@@ -60,6 +61,10 @@ class Form1 : public QWidget, private StartupWindow {
   Platform& platform() { return platform_; }
   JoinDriver& joinDriver() { return joinDriver_; }
   void setJoinSteps(JoinSteps* steps) { joinDriver_.setSteps(steps); }
+  // What reads the look at a file that ListView1's tooltip shows for the
+  // entry under the pointer (slides, page size, first slide); it must outlive
+  // the window.
+  void setPresentationPreview(const PresentationPreview* reader);
 
   // Start-up steps other parts of the system contribute (run by Form_Load
   // after the pointer image, before the caption).

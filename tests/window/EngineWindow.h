@@ -1,7 +1,8 @@
 // The window over the real presentation engine, put together as the program
 // does it: settings in a real file (under the test's HOME), the real file
 // system, a desktop that records what it is asked to open, the dialogs the
-// test chooses, and LibreOffice's converter when one takes part. What a test
+// test chooses, the engine's look at files for the list's tooltips, and
+// LibreOffice's converter when one takes part. What a test
 // sets before start-up (the 97-2003 output, the program's end) goes between
 // making it and calling form.Form_Load().
 #pragma once
@@ -12,6 +13,7 @@
 #include "app/ConverterHooks.h"
 #include "app/window/Form1.h"
 #include "engine/Server.h"
+#include "engine/preview/PresentationFactsReader.h"
 #include "join/PowerPointJoin.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtSettingsStore.h"
@@ -25,6 +27,7 @@ struct EngineWindow {
         form({dialogs, settings, files, shell, registry}),
         steps(form.platform(), legacyOfficeOver(converter)) {
     form.setJoinSteps(&steps);
+    form.setPresentationPreview(&previews);
   }
 
   Dialogs dialogs;
@@ -33,6 +36,7 @@ struct EngineWindow {
   FakeShell shell;
   ProcessAutomationRegistry registry;
   std::shared_ptr<engine::PresentationServer> server;
+  const engine::PresentationFactsReader previews;
   Form1 form;
   PowerPointJoinSteps steps;
 };

@@ -454,6 +454,16 @@ void DeckBuilder::Writer::packageRelationships() {
   packageRels.add(RelType::OfficeDocument, "ppt/presentation.xml");
   packageRels.add(RelType::CoreProperties, "docProps/core.xml");
   packageRels.add(RelType::ExtendedProperties, "docProps/app.xml");
+  if (deck_.thumbnail_) {
+    const PictureSpec& picture = *deck_.thumbnail_;
+    const std::string extension = picture.bytes.empty() ? "png" : picture.extension;
+    const std::string name = "docProps/thumbnail." + extension;
+    packageRels.add(RelType::Thumbnail, name);
+    w_.add(name, pictureBytes(picture),
+           extension == "png"   ? "image/png"
+           : extension == "gif" ? "image/gif"
+                                : "image/jpeg");
+  }
   w_.add("_rels/.rels", packageRels.xml());
 }
 

@@ -434,6 +434,9 @@ class DeckBuilder {
   void addSection(SectionSpec section) { sections_.push_back(std::move(section)); }
   void embedFont(EmbeddedFontSpec font) { fonts_.push_back(std::move(font)); }
   void setTextDefaults(TextLook look) { textDefaults_ = std::move(look); }
+  // The picture of the first slide that the package carries for file
+  // browsers (docProps/thumbnail.<extension>, a package relationship).
+  void setThumbnail(PictureSpec picture) { thumbnail_ = std::move(picture); }
 
   // The package's parts in the order they are stored ([Content_Types].xml first).
   // Fails with std::invalid_argument for a slide naming a missing design or layout.
@@ -458,13 +461,15 @@ class DeckBuilder {
   std::vector<CustomShowSpec> shows_;
   std::vector<SectionSpec> sections_;
   std::vector<EmbeddedFontSpec> fonts_;
+  std::optional<PictureSpec> thumbnail_;
   std::optional<TextLook> textDefaults_;  // none: size 18, text colour tx1, the theme's minor font
 };
 
 // Draws a picture as PNG bytes (or returns its given bytes).
 std::string pictureBytes(const PictureSpec& picture);
 
-// Zips parts in the given order with fixed timestamps.
+// Zips parts in the given order with fixed timestamps; an entry named
+// "mimetype" (an OpenDocument package's first) is stored uncompressed.
 std::string zipParts(const std::vector<PackagePart>& parts);
 // Reads every member of a zip file, in stored order. Fails with std::runtime_error.
 std::vector<PackagePart> readZip(const std::string& path);

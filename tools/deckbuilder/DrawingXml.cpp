@@ -87,6 +87,8 @@ std::string relTypeUri(RelType type) {
       return office + "officeDocument";
     case RelType::CoreProperties:
       return "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+    case RelType::Thumbnail:
+      return "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
     case RelType::ExtendedProperties:
       return office + "extended-properties";
     case RelType::Slide:

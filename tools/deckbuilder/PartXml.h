@@ -29,6 +29,7 @@ enum class RelType {
   OfficeDocument,
   CoreProperties,
   ExtendedProperties,
+  Thumbnail,
   Slide,
   SlideMaster,
   SlideLayout,

@@ -91,7 +91,13 @@ std::string zipParts(const std::vector<PackagePart>& parts) {
     }
     const auto at = static_cast<zip_uint64_t>(index);
     zip_file_set_mtime(archive, at, stamp, 0);
-    zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6);
+    // An OpenDocument package is told by its "mimetype" entry, stored first
+    // and uncompressed so that its text stands at a fixed place in the file.
+    if (part.name == "mimetype") {
+      zip_set_file_compression(archive, at, ZIP_CM_STORE, 0);
+    } else {
+      zip_set_file_compression(archive, at, ZIP_CM_DEFLATE, 6);
+    }
   }
   if (zip_close(archive) < 0) {
     std::string text = std::string("cannot write the zip: ") + zip_strerror(archive);

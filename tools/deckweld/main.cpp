@@ -1,6 +1,7 @@
 // deckweld: the main window. The presentation engine is registered as the
 // presentation server before the window starts, with LibreOffice behind it for
-// the legacy formats. Files named on the command line (a file manager's "Open
+// the legacy formats, and the engine's package reader gives the file list's
+// tooltips their look at each file. Files named on the command line (a file manager's "Open
 // With") join the list after the checks of the Add dialog; a folder adds its
 // tree as a drop of it does.
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "engine/Server.h"
 #include "engine/legacy/LibreOfficeConverter.h"
 #include "engine/legacy/ProgramLookup.h"
+#include "engine/preview/PresentationFactsReader.h"
 #include "filelist/NamedFiles.h"
 #include "join/PowerPointJoin.h"
 #include "platform/AutomationRegistry.h"
@@ -80,12 +82,16 @@ int main(int argc, char** argv) {
   PosixFileSystem files;
   QtShell shell;
   ProcessAutomationRegistry registry;
+  // The list's tooltips look into its files with the engine's package
+  // reader; it outlives the window, whose reads under way use it.
+  const engine::PresentationFactsReader previews;
   Form1 form({dialogs, settings, files, shell, registry});
   // LibreOffice's conversions show on the progress bar, and the window
   // answers while they run.
   const auto converter = std::make_shared<ConversionProgress>(
       std::make_shared<engine::LibreOfficeConverter>(), form.platform().progress, form.platform().events);
   const auto server = engine::registerPresentationEngine(registry, converter);
+  form.setPresentationPreview(&previews);
   dialogs.setOwner(&form);
   PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));
   form.setJoinSteps(&steps);

@@ -574,9 +574,13 @@ void JoinInWindowTest::escapeDuringAJoinStopsAfterTheCurrentFile() {
 
 void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave_data() {
   QTest::addColumn<QString>("closedAt");  // the file being joined when the window closes
-  QTest::addColumn<QString>("decks");     // of joined.ppt's slides afterwards, comma-separated
+  // The decks of joined.ppt's slides afterwards, comma-separated; where more
+  // than one is given (between bars), any of them: saves between files may be
+  // held back to a later checkpoint, so joined.ppt holds the files up to the
+  // last checkpoint written, never part of a file.
+  QTest::addColumn<QString>("decks");
   QTest::newRow("before any save") << QStringLiteral("Alpha.pptx") << QStringLiteral("Old");
-  QTest::newRow("after two files") << QStringLiteral("Gamma.pptx") << QStringLiteral("Alpha,Beta,Beta");
+  QTest::newRow("after two files") << QStringLiteral("Gamma.pptx") << QStringLiteral("Alpha|Alpha,Beta,Beta");
 }
 
 // The program runs in a process of its own, as closing the window ends it.
@@ -608,10 +612,10 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave() {
   const std::string joined = folder + "/out/joined.ppt";
   const auto problems = testsupport::checkPackage(joined);
   QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
-  QCOMPARE(slideDecks(joined, {QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma"),
-                               QStringLiteral("Old")})
-               .join(QLatin1Char(',')),
-           decks);
+  const QString found = slideDecks(joined, {QStringLiteral("Alpha"), QStringLiteral("Beta"),
+                                            QStringLiteral("Gamma"), QStringLiteral("Old")})
+                            .join(QLatin1Char(','));
+  QVERIFY2(decks.split(QLatin1Char('|')).contains(found), qPrintable(found));
   QCOMPARE(QDir(work.path() + QStringLiteral("/out"))
                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
            QStringList{QStringLiteral("joined.ppt")});

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/join/JoinCommand.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tests/support/ProcessWatch.h"
@@ -29,101 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct JoinRun {
-  int status = -1;
-  std::string errors;
-};
-
-// How the child runs: its file-size limit (0 for none) and, when the tests run
-// as root, whether it drops to an unprivileged user so that a read-only
-// folder stops it as it stops a user.
-struct ChildLimits {
-  rlim_t fileSizeLimit = 0;
-  bool unprivileged = false;
-};
-
-// A deckweld-join started and not yet waited for: its process and the file
-// its standard error goes to.
-struct StartedJoin {
-  pid_t pid = -1;
-  fs::path errors;
-};
-
-StartedJoin startJoin(const std::vector<std::string>& arguments, const std::string& path,
-                      ChildLimits limits = {}, const std::vector<std::string>& extraEnvironment = {}) {
-  // One file per run: runs may go on side by side.
-  static std::atomic<int> runs{0};
-  StartedJoin started;
-  started.errors = fs::temp_directory_path() /
-                   ("deckweld-join-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
-  std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string pathVariable = "PATH=" + path;
-  std::string home = "HOME=" + fs::temp_directory_path().string();
-  std::vector<std::string> extra = extraEnvironment;
-  std::vector<char*> envp = {pathVariable.data(), home.data()};
-  for (auto& variable : extra) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-
-  const int errorFd = ::open(started.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (errorFd < 0) return started;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    dup2(errorFd, STDERR_FILENO);
-    // A join that hangs is ended by the alarm, which outlives the exec.
-    alarm(300);
-    if (limits.fileSizeLimit > 0) {
-      // Writes past the limit then fail with EFBIG instead of killing the join.
-      signal(SIGXFSZ, SIG_IGN);
-      const struct rlimit limit { limits.fileSizeLimit, limits.fileSizeLimit };
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (limits.unprivileged && geteuid() == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-    }
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  ::close(errorFd);
-  started.pid = pid;
-  return started;
-}
-
-// What a started join has printed so far.
-std::string errorsSoFar(const StartedJoin& started) {
-  std::ifstream in(started.errors);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-JoinRun finishJoin(const StartedJoin& started) {
-  JoinRun run;
-  if (started.pid > 0) {
-    int status = 0;
-    waitpid(started.pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  run.errors = errorsSoFar(started);
-  fs::remove(started.errors);
-  return run;
-}
-
-JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits = {},
-                const std::vector<std::string>& extraEnvironment = {}) {
-  return finishJoin(startJoin(arguments, path, limits, extraEnvironment));
-}
-
-JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
-                const std::vector<std::string>& extraEnvironment) {
-  return runJoin(arguments, path, ChildLimits{}, extraEnvironment);
-}
-
+using testsupport::ChildLimits;
+using testsupport::errorsSoFar;
+using testsupport::finishJoin;
+using testsupport::JoinRun;
+using testsupport::runJoin;
 using testsupport::slideCount;
+using testsupport::StartedJoin;
+using testsupport::startJoin;
 
 const std::string kJoinFailed =
     "Join failed. Please email support@deckweld.example a screenshot of this message if you have any "
@@ -155,23 +69,8 @@ std::vector<std::string> notJoinedLines(const std::string& errors) {
   return lines;
 }
 
-class CommandLineJoin : public testing::Test {
+class CommandLineJoin : public testsupport::JoinCommandTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("deckweld-cli-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "out");
-    fs::create_directories(folder / "no-libreoffice");
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  std::string deck(const std::string& name, int slides, const std::string& fileName = {}) {
-    deckbuilder::DeckBuilder builder(name);
-    for (int i = 0; i < slides; ++i) builder.addSlide({});
-    const std::string path = (folder / (fileName.empty() ? name + ".pptx" : fileName)).string();
-    builder.save(path);
-    return path;
-  }
   std::string out() const { return (folder / "out").string(); }
   std::string output() const { return (folder / "out" / "joined.ppt").string(); }
   // A file of the user's own that has the name the old output was once kept under.
@@ -182,18 +81,13 @@ class CommandLineJoin : public testing::Test {
       names.insert(entry.path().filename().string());
     return names;
   }
-  static std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  static std::string readAll(const std::string& path) { return testsupport::readAll(path); }
   // A joined.ppt of 5 slides made by an earlier run.
   void earlierOutput() {
     const JoinRun run = runJoin({"--out", out(), deck("Alpha", 2), deck("Beta", 3)}, noOffice());
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(slideCount(output()), 5);
   }
-  // LibreOffice kept away: joined.ppt is written in the Open XML format.
-  std::string noOffice() const { return (folder / "no-libreoffice").string(); }
 
   // A join that wrote joined.ppt with every file but `leftOut`: exit status 3,
   // the end message counts the files, the end report names that file alone,
@@ -208,8 +102,6 @@ class CommandLineJoin : public testing::Test {
     EXPECT_TRUE(testsupport::checkPackage(output()).empty());
     EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
   }
-
-  fs::path folder;
 };
 
 TEST_F(CommandLineJoin, JoinsTheFilesInTheOrderGivenAndSaysDone) {

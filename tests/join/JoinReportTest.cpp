@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/join/JoinCommand.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/ProcessWatch.h"
 #include "tools/deckbuilder/DeckBuilder.h"
-
-extern char** environ;
 
 namespace deckweld {
 namespace {
@@ -35,21 +34,10 @@ constexpr std::chrono::seconds kPatience{300};
 const std::string kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 const std::string kWithLibreOffice = "/usr/local/bin:/usr/bin:/bin";
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readAll;
 
-class JoinReport : public testing::Test {
+class JoinReport : public testsupport::JoinCommandTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("deckweld-report-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "out");
-    fs::create_directories(folder / "no-libreoffice");
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   std::string deck(const std::string& fileName, int slides,
                    deckbuilder::SlideSize size = deckbuilder::SlideSize::widescreen(),
                    deckbuilder::DeckKind kind = deckbuilder::DeckKind::Presentation) {
@@ -62,39 +50,24 @@ class JoinReport : public testing::Test {
     return path;
   }
   std::string reportPath() const { return reportAt.empty() ? (folder / "report.json").string() : reportAt; }
-  std::string noOffice() const { return (folder / "no-libreoffice").string(); }
 
-  // Starts deckweld-join with --report and --out given, its standard error
-  // going to a file, with only `path` to find programs on.
+  // Starts deckweld-join with --report and --out given, with only `path` to
+  // find programs on.
   pid_t start(const std::vector<std::string>& files, const std::string& path,
-              const std::vector<std::string>& extraEnvironment = {}) {
-    std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join", "--report",
-                                    reportPath(), "--out", (folder / "out").string()};
-    all.insert(all.end(), files.begin(), files.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = {"PATH=" + path, "HOME=" + folder.string()};
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-    std::vector<char*> envp;
-    for (auto& variable : environment) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string errorsPath = errorsFile();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+              std::vector<std::string> extraEnvironment = {}) {
+    std::vector<std::string> arguments = {"--report", reportPath(), "--out", (folder / "out").string()};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    extraEnvironment.push_back("HOME=" + folder.string());
+    started_ = testsupport::startJoin(arguments, path, {}, extraEnvironment);
+    finished_.reset();
+    return started_.pid;
   }
-  std::string errorsFile() const { return (folder / "errors").string(); }
-  std::string errors() const { return readAll(errorsFile()); }
-  static int finish(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // What the join printed, so far or in all.
+  std::string errors() const { return finished_ ? finished_->errors : testsupport::errorsSoFar(started_); }
+  int finish(pid_t pid) {
+    if (pid != started_.pid) return -1;
+    finished_ = testsupport::finishJoin(started_);
+    return finished_->status;
   }
   int join(const std::vector<std::string>& files, const std::string& path) {
     return finish(start(files, path));
@@ -139,8 +112,9 @@ class JoinReport : public testing::Test {
     }
   }
 
-  fs::path folder;
   std::string reportAt;  // where the report goes when not report.json
+  testsupport::StartedJoin started_;
+  std::optional<testsupport::JoinRun> finished_;
 };
 
 // Names a script may hold: quotes, a backslash, a control character and a
@@ -181,14 +155,7 @@ TEST_F(JoinReport, ACleanJoinSaysEveryFileIsWholeAndEveryNameSurvives) {
 // A file that is no presentation is left out whole, a deck with one broken
 // slide loses that slide alone; each says why, and the status is 3.
 TEST_F(JoinReport, DamagedFilesAreLeftOutWithTheirReasons) {
-  deckbuilder::DeckBuilder builder("Damaged");
-  for (int i = 0; i < 3; ++i) builder.addSlide({});
-  auto parts = builder.parts();
-  for (auto& part : parts) {
-    if (part.name == "ppt/slides/slide2.xml") part.bytes.resize(part.bytes.rfind("</p:cSld>"));
-  }
-  const std::string damaged = (folder / "damaged.pptx").string();
-  std::ofstream(damaged, std::ios::binary) << deckbuilder::zipParts(parts);
+  const std::string damaged = damagedDeck("Damaged", 3, 2, "damaged.pptx");
   const std::string garbage = (folder / "garbage.pptx").string();
   std::ofstream(garbage) << "not a presentation";
 

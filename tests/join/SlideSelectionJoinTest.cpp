@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/join/JoinCommand.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -26,15 +27,8 @@ namespace fs = std::filesystem;
 using deckbuilder::DeckBuilder;
 using deckbuilder::SlideSpec;
 
-struct JoinRun {
-  int status = -1;
-  std::string errors;
-};
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::JoinRun;
+using testsupport::readAll;
 
 // A package's slides in show order: each slide's part and its title, the
 // text holding " slide " ("<deck> slide <n>", which the deck builder gives
@@ -91,22 +85,9 @@ std::vector<std::string> titlesOf(const std::string& path) {
   return titles;
 }
 
-class SlideSelectionJoin : public testing::Test {
+class SlideSelectionJoin : public testsupport::JoinCommandTest {
  protected:
-  void SetUp() override {
-    folder = fs::temp_directory_path() / ("deckweld-ranges-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(out());
-    fs::create_directories(folder / "no-libreoffice");
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
-  // A deck whose slides are titled "<name> slide 1" ... "<name> slide <n>".
-  std::string deck(const std::string& name, int slides, const std::string& fileName = {}) {
-    DeckBuilder builder(name);
-    for (int i = 0; i < slides; ++i) builder.addSlide({});
-    return save(builder, fileName.empty() ? name + ".pptx" : fileName);
-  }
+  // deck(name, n): its slides are titled "<name> slide 1" ... "<name> slide <n>".
   std::string save(DeckBuilder& builder, const std::string& fileName) {
     const std::string path = (folder / fileName).string();
     builder.save(path);
@@ -124,35 +105,10 @@ class SlideSelectionJoin : public testing::Test {
 
   // deckweld-join with LibreOffice kept off the PATH, unless a PATH is given.
   JoinRun join(std::vector<std::string> arguments, const std::string& searchPath = {}) const {
-    arguments.insert(arguments.begin(),
-                     {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join", "--out", out()});
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::string path = "PATH=" + (searchPath.empty() ? (folder / "no-libreoffice").string() : searchPath);
-    std::string home = "HOME=" + folder.string();
-    std::vector<char*> environment = {path.data(), home.data(), nullptr};
-    const fs::path errors = folder / "errors.txt";
-    const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    JoinRun run;
-    if (errorFd < 0) return run;
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(errorFd, STDERR_FILENO);
-      alarm(300);  // a join that hangs ends
-      execve(argv[0], argv.data(), environment.data());
-      _exit(127);
-    }
-    ::close(errorFd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.errors = readAll(errors);
-    fs::remove(errors);
-    return run;
+    arguments.insert(arguments.begin(), {"--out", out().string()});
+    return testsupport::runJoin(arguments, searchPath.empty() ? noOffice() : searchPath,
+                                {"HOME=" + folder.string()});
   }
-
-  fs::path folder;
 };
 
 // The arguments after --out, with A (5 slides) and B (3 slides) standing for
@@ -287,14 +243,7 @@ class SlideSelectionOfADamagedDeck : public SlideSelectionJoin,
 
 TEST_P(SlideSelectionOfADamagedDeck, CountsTheSelectedSlides) {
   const DamagedCase& c = GetParam();
-  DeckBuilder builder("Damaged");
-  for (int i = 0; i < 3; ++i) builder.addSlide({});
-  auto parts = builder.parts();
-  for (auto& part : parts) {
-    if (part.name == "ppt/slides/slide2.xml") part.bytes.resize(part.bytes.rfind("</p:cSld>"));
-  }
-  const std::string damaged = (folder / "damaged.pptx").string();
-  std::ofstream(damaged, std::ios::binary) << deckbuilder::zipParts(parts);
+  const std::string damaged = damagedDeck("Damaged", 3, 2, "damaged.pptx");
   std::vector<std::string> arguments = {damaged + c.ranges};
   arguments.insert(c.first ? arguments.end() : arguments.begin(), deck("B", 1));
   const JoinRun run = join(arguments);

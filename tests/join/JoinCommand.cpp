@@ -1,0 +1,134 @@
+#include "tests/join/JoinCommand.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tools/deckbuilder/DeckBuilder.h"
+
+namespace deckweld::testsupport {
+
+namespace fs = std::filesystem;
+
+StartedJoin startJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits,
+                      const std::vector<std::string>& extraEnvironment) {
+  // One file per run: runs may go on side by side.
+  static std::atomic<int> runs{0};
+  StartedJoin started;
+  started.errors = fs::temp_directory_path() /
+                   ("deckweld-join-stderr-" + std::to_string(getpid()) + "-" + std::to_string(++runs));
+  std::vector<std::string> all = {std::string(DECKWELD_BINARY_DIR) + "/bin/deckweld-join"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {"PATH=" + path};
+  bool homeGiven = false;
+  for (const auto& variable : extraEnvironment) homeGiven = homeGiven || variable.rfind("HOME=", 0) == 0;
+  if (!homeGiven) environment.push_back("HOME=" + fs::temp_directory_path().string());
+  environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (auto& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  const int errorFd = ::open(started.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (errorFd < 0) return started;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    dup2(errorFd, STDERR_FILENO);
+    // A join that hangs is ended by the alarm, which outlives the exec.
+    alarm(300);
+    if (limits.fileSizeLimit > 0) {
+      // Writes past the limit then fail with EFBIG instead of killing the join.
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit { limits.fileSizeLimit, limits.fileSizeLimit };
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.unprivileged && geteuid() == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  ::close(errorFd);
+  started.pid = pid;
+  return started;
+}
+
+std::string errorsSoFar(const StartedJoin& started) {
+  std::ifstream in(started.errors);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+JoinRun finishJoin(const StartedJoin& started) {
+  JoinRun run;
+  if (started.pid > 0) {
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  run.errors = errorsSoFar(started);
+  fs::remove(started.errors);
+  return run;
+}
+
+JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path, ChildLimits limits,
+                const std::vector<std::string>& extraEnvironment) {
+  return finishJoin(startJoin(arguments, path, limits, extraEnvironment));
+}
+
+JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
+                const std::vector<std::string>& extraEnvironment) {
+  return runJoin(arguments, path, ChildLimits{}, extraEnvironment);
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void JoinCommandTest::SetUp() {
+  // Named after the suite, whose name may hold a '/' (parameterised suites).
+  std::string suite = testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+  std::replace(suite.begin(), suite.end(), '/', '-');
+  folder = fs::temp_directory_path() / ("deckweld-" + suite + "-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "out");
+  fs::create_directories(folder / "no-libreoffice");
+}
+
+void JoinCommandTest::TearDown() { fs::remove_all(folder); }
+
+std::string JoinCommandTest::deck(const std::string& name, int slides, const std::string& fileName) const {
+  deckbuilder::DeckBuilder builder(name);
+  for (int i = 0; i < slides; ++i) builder.addSlide({});
+  const std::string path = (folder / (fileName.empty() ? name + ".pptx" : fileName)).string();
+  builder.save(path);
+  return path;
+}
+
+std::string JoinCommandTest::damagedDeck(const std::string& name, int slides, int broken,
+                                         const std::string& fileName) const {
+  deckbuilder::DeckBuilder builder(name);
+  for (int i = 0; i < slides; ++i) builder.addSlide({});
+  auto parts = builder.parts();
+  const std::string brokenPart = "ppt/slides/slide" + std::to_string(broken) + ".xml";
+  for (auto& part : parts) {
+    if (part.name == brokenPart) part.bytes.resize(part.bytes.rfind("</p:cSld>"));
+  }
+  const std::string path = (folder / fileName).string();
+  std::ofstream(path, std::ios::binary) << deckbuilder::zipParts(parts);
+  return path;
+}
+
+}  // namespace deckweld::testsupport

@@ -342,6 +342,10 @@ JoinOutcome JoinDriver::join() {
     trap.step(148, [&] {
       if (previous) previous->discard();
     });
+    // Nothing more is written: the folder is free for the next join while
+    // the end message, which may stay up for long, is shown.
+    previous.reset();
+    lock.reset();
     trap.step(148, [&] {
       std::string text;
       if (summary_.stopped) {
@@ -360,6 +364,8 @@ JoinOutcome JoinDriver::join() {
   trap.step(150, [&] {
     if (previous) previous->putBack();
   });
+  previous.reset();
+  lock.reset();
   trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
   return JoinOutcome::Failed;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -859,7 +860,8 @@ struct EndingCase {
 class StartJoiningEndings : public StartJoining, public ::testing::WithParamInterface<EndingCase> {};
 
 // While a join runs, a second window's press into the same folder is refused;
-// however the join ends, the lock is dropped and its file removed.
+// however the join ends, the lock is dropped and its file removed before the
+// end message is shown.
 TEST_P(StartJoiningEndings, HoldTheFolderUntilTheEndAndThenLeaveItFree) {
   std::ofstream(output()) << "old";
   addEntries({"a.pptx", "b.pptx"});
@@ -873,8 +875,15 @@ TEST_P(StartJoiningEndings, HoldTheFolderUntilTheEndAndThenLeaveItFree) {
     heldDuringTheJoin = !HeldLock(lockFile()).taken();
     secondOutcome = secondWindow.startJoining();
   };
+  // The end message may stay up for long: the folder is free meanwhile.
+  std::optional<bool> freeAtTheEndMessage;
+  rig.dialogs.onMessage = [&](const std::string& text) {
+    if (text != kDoneMessage && text != joinFailedMessage()) return;
+    freeAtTheEndMessage = !fs::exists(lockFile()) || HeldLock(lockFile()).taken();
+  };
   EXPECT_EQ(driver.startJoining(), GetParam().outcome);
   EXPECT_TRUE(heldDuringTheJoin);
+  EXPECT_EQ(freeAtTheEndMessage, std::optional<bool>(true));
   EXPECT_EQ(secondOutcome, JoinOutcome::Refused);
   EXPECT_TRUE(secondSteps.calls.empty());
   const auto texts = rig.dialogs.messageTexts();
@@ -886,6 +895,7 @@ TEST_P(StartJoiningEndings, HoldTheFolderUntilTheEndAndThenLeaveItFree) {
   EXPECT_TRUE(HeldLock(lockFile()).taken());
   fs::remove(lockFile());
   steps.onCreate = nullptr;
+  rig.dialogs.onMessage = nullptr;
   steps.createWrites = true;
   steps.createFails = false;
   EXPECT_EQ(secondWindow.startJoining(), JoinOutcome::Done);

@@ -17,6 +17,7 @@ T takeFront(std::deque<T>& queue, T fallback) {
 MessageResult FakeDialogs::messageBox(const std::string& text, MessageButtons buttons, MessageIcon icon,
                                       const std::string& caption) {
   messages.push_back({text, buttons, icon, caption});
+  if (onMessage) onMessage(text);
   const MessageResult fallback = buttons == MessageButtons::YesNo ? MessageResult::No : MessageResult::Ok;
   return takeFront(messageAnswers, fallback);
 }
@@ -25,6 +26,7 @@ int FakeDialogs::messageBoxWithActions(const std::string& text, const std::strin
                                        const std::vector<std::string>& actions) {
   messages.push_back({text, MessageButtons::Ok, MessageIcon::None, caption});
   actionsOffered.push_back(actions);
+  if (onMessage) onMessage(text);
   return takeFront(actionAnswers, 0);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ class FakeDialogs : public Dialogs {
   std::deque<std::string> folderAnswers;     // "" = cancel
   std::deque<std::string> inputAnswers;      // "" = cancel
   std::deque<int> actionAnswers;             // boxes with buttons of the caller's; 0 = OK
+  // Called with its text as each message is shown, before it is answered.
+  std::function<void(const std::string&)> onMessage;
 
   // What was shown.
   std::vector<ShownMessage> messages;

@@ -10,6 +10,7 @@
 
 #include "console/JsonWriter.h"
 #include "platform/Failure.h"
+#include "platform/ReplacementFile.h"
 
 namespace deckweld {
 
@@ -136,10 +137,6 @@ const char* outputFormat(const JoinSummary& summary, bool ppt97) {
                                                                            : kOpenXmlFormatName;
 }
 
-[[noreturn]] void failWith(int error, const std::string& what) {
-  throw Failure(error, what + ": " + std::strerror(error));
-}
-
 }  // namespace
 
 std::string joinReportJson(const JoinReportInput& input) {
@@ -175,41 +172,7 @@ std::string joinReportJson(const JoinReportInput& input) {
   return json.text();
 }
 
-void writeFileWhole(const std::string& path, const std::string& text) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temporary = folder + "/." + name + ".writing-" + std::to_string(::getpid()) + "-XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) failWith(errno, "cannot write in " + folder);
-  const auto abandon = [&](const std::string& what) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    failWith(error, what);
-  };
-  // Readable as any file the user writes, not only by the user as mkostemp makes it.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0) abandon("cannot write " + path);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) abandon("cannot write " + path);
-    done += static_cast<std::size_t>(wrote);
-  }
-  if (::fsync(fd) != 0) abandon("cannot write " + path);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    failWith(error, "cannot write " + path);
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    failWith(error, "cannot write " + path);
-  }
-}
+void writeFileWhole(const std::string& path, const std::string& text) { replaceFile(path, text, true); }
 
 bool reportFolderExists(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -228,6 +191,12 @@ void writeJoinReport(const std::string& path, const JoinDriver& driver, const Li
     input.listed.clear();
   }
   try {
+    if (path == "-") {
+      const std::string text = joinReportJson(input);
+      if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        std::fprintf(errors, "deckweld-join: --report: cannot write to standard output\n");
+      return;
+    }
     writeFileWhole(path, joinReportJson(input));
   } catch (const Failure& failure) {
     std::fprintf(errors, "deckweld-join: --report: %s\n", failure.description().c_str());

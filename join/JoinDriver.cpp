@@ -13,8 +13,7 @@
 #include "core/Locations.h"
 #include "core/PathHelpers.h"
 #include "join/JoinDetails.h"
-#include "join/OutputFolderLock.h"
-#include "join/OutputSetAside.h"
+#include "join/OutputClaim.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -211,15 +210,19 @@ JoinOutcome JoinDriver::join() {
     trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
     return JoinOutcome::Refused;
   }
-  // 107: one join per output folder, whichever window or script starts it; a
-  // second one is refused before it touches anything. The lock is held to the
-  // end of this join and dropped however it ends.
-  std::optional<OutputFolderLock> lock;
+  // 107: the output is claimed once, whichever window or script starts the
+  // join: its folder held, its lock taken (a second join into it is refused
+  // before it touches anything), held to the end of this join and let go
+  // however it ends.
+  std::optional<OutputClaim> claim;
   if (!trap.test(107, [&] {
-        lock.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text(), outputName_)));
-        return !lock->heldElsewhere();
+        claim.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text(), outputName_)));
+        return !claim->heldElsewhere() && claim->refused().empty();
       })) {
-    trap.step(107, [&] { tell(p.dialogs, kOutputFolderBusyMessage); });
+    trap.step(107, [&] {
+      tell(p.dialogs, claim && !claim->refused().empty() ? lockRefusedMessage(claim->refused())
+                                                         : std::string(kOutputFolderBusyMessage));
+    });
     return JoinOutcome::Refused;
   }
   if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); }))
@@ -229,11 +232,12 @@ JoinOutcome JoinDriver::join() {
   std::string output;
   trap.step(112, [&] { output = outputFileIn(p.outputFolder.text(), outputName_); });
   trap.step(114, [&] { output = CollapseBackslashes(output); });
+  // Every write goes into the folder claimed, wherever it is moved.
+  const std::string writeTo = claim ? claim->writePath() : output;
   // 116: the old output is set aside, not deleted: it is removed only once
   // this join has written a new one, and put back otherwise.
   // The entries are resolved to their files first, so that each is read as
   // the file it named before anything moved.
-  std::optional<OutputSetAside> previous;
   trap.step(116, [&] {
     p.events.pumpEvents();
     std::vector<std::string> entries;
@@ -243,8 +247,7 @@ JoinOutcome JoinDriver::join() {
       // A list that cannot be read now fails, and is reported, at its step.
       entries.clear();
     }
-    previous.emplace(p.files, output, lock && lock->held() ? &*lock : nullptr);
-    previous->setAside(entries);
+    if (claim) claim->setAside(entries);
   });
 
   int n = 0;
@@ -260,7 +263,7 @@ JoinOutcome JoinDriver::join() {
     trap.step(120, [&] {
       source = p.list.text(i);
       // An entry naming the output reads it as it was before this join.
-      readFrom = previous ? previous->sourceFor(source) : source;
+      readFrom = claim ? claim->sourceFor(source) : source;
     });
     trap.step(122, [&] { p.progress.setValue(progressPercent(i, p.list.count())); });
     trap.step(124, [&] { p.progress.setText(kProcessingPrefix + GetFileName(source)); });
@@ -272,14 +275,13 @@ JoinOutcome JoinDriver::join() {
       const ReportedFailures reported;
       if (steps_ != nullptr) steps_->beginEntry(i);
       if (trap.test(130, [&] { return !targetMade; })) {
-        trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, output); });
+        trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, writeTo); });
         // A save that wrote the output and still failed (slides of the file
         // left out and reported) has made the target all the same: the next
         // entry is appended to it, never made the target over it.
-        targetMade =
-            entry.result.saved || (previous ? previous->outputWritten() : FileExists(p.files, output));
+        targetMade = entry.result.saved || (claim ? claim->outputWritten() : FileExists(p.files, output));
       } else {
-        trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, output); });
+        trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, writeTo); });
       }
       if (!reported.descriptions().empty()) entry.firstReport = reported.descriptions().front();
       entry.reports = reported.descriptions();
@@ -287,6 +289,12 @@ JoinOutcome JoinDriver::join() {
     entry.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     entries.push_back(std::move(entry));
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
+    // 137: a folder moved, removed or replaced under the join ends it, once
+    // told; what it wrote goes and the old output comes back.
+    if (claim && claim->folderMoved()) {
+      ReportError(p.dialogs, location::StartJoining, 137, claim->folderMovedDescription());
+      break;
+    }
     // Asked to stop: the output keeps the entries joined so far and the join
     // ends as after its last entry.
     if (stopRequested_ && i < n) {
@@ -297,10 +305,23 @@ JoinOutcome JoinDriver::join() {
   // 138: the saves held back written and the output flushed to the disk;
   // the entries whose saves were held back since the last one written are
   // not in the output when that fails.
-  {
+  const bool folderMoved = claim && claim->folderMoved();
+  if (folderMoved) {
+    // The saves held back still end in the folder, wherever it is, to be
+    // removed with the rest of what this join wrote; one that fails (the
+    // folder is gone) needs no report beyond the one given.
+    try {
+      if (steps_ != nullptr) steps_->CompleteTarget(writeTo);
+    } catch (...) {
+    }
+    try {
+      if (steps_ != nullptr) steps_->FinishTarget(writeTo);
+    } catch (...) {
+    }
+  } else {
     const ReportedFailures reported;
     if (!trap.step(138, [&] {
-          if (steps_ != nullptr) steps_->CompleteTarget(output);
+          if (steps_ != nullptr) steps_->CompleteTarget(writeTo);
         })) {
       const std::string why =
           reported.descriptions().empty() ? std::string() : reported.descriptions().front();
@@ -308,16 +329,18 @@ JoinOutcome JoinDriver::join() {
     }
   }
   // 138: the output in its final form (a 97-2003 file when that is chosen).
-  trap.step(138, [&] {
-    if (steps_ != nullptr) steps_->FinishTarget(output);
-  });
+  if (!folderMoved)
+    trap.step(138, [&] {
+      if (steps_ != nullptr) steps_->FinishTarget(writeTo);
+    });
   trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
   trap.step(142, [&] { p.progress.setValue(0); });
   trap.step(144, [&] { p.progress.setText(kProgressIdleText); });
   // 146: only a regular file this join wrote counts; an old file left in
   // place, or a folder of the output's name, does not.
   if (trap.test(146, [&] {
-        if (previous) return previous->outputWritten();
+        if (folderMoved) return false;
+        if (claim) return claim->outputWritten();
         const auto now = p.files.identityOf(output);
         return now && now->regularFile;
       })) {
@@ -340,12 +363,11 @@ JoinOutcome JoinDriver::join() {
     }
     summary_.entries = entries;
     trap.step(148, [&] {
-      if (previous) previous->discard();
+      if (claim) claim->keepNewOutput();
     });
     // Nothing more is written: the folder is free for the next join while
     // the end message, which may stay up for long, is shown.
-    previous.reset();
-    lock.reset();
+    if (claim) claim->release();
     trap.step(148, [&] {
       std::string text;
       if (summary_.stopped) {
@@ -362,10 +384,9 @@ JoinOutcome JoinDriver::join() {
   summary_.output = output;
   summary_.entries = std::move(entries);
   trap.step(150, [&] {
-    if (previous) previous->putBack();
+    if (claim) claim->restoreOldOutput();
   });
-  previous.reset();
-  lock.reset();
+  if (claim) claim->release();
   trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
   return JoinOutcome::Failed;
 }

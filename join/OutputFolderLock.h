@@ -5,9 +5,13 @@
 // however the holder ends, so a join that was killed never blocks the next.
 //
 // The lock file also keeps a record for the join after: the names of the
-// set-aside copies the holding join made (OutputSetAside). A record found on
-// taking the lock was left by a join that is gone, so the copies it names are
-// no one's but this program's to take over or remove.
+// set-aside copies the holding join made (OutputSetAside), each with the
+// device and inode of the file it moved there. A record found on taking the
+// lock was left by a join that is gone, so a copy it names is no one's but
+// this program's to take over or remove, as long as the file under that name
+// is still the one recorded. Anything under the lock's name that is not a
+// small regular file of this user's with no other name is not a lock file of
+// this program: the join is refused rather than writing through it.
 //
 // The file is removed at the end of a join that leaves no record, so that a
 // folder keeps nothing but joined.ppt between joins. Its name is removed while
@@ -16,6 +20,7 @@
 // locks on the file the name leads to. A record left in it keeps the file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +36,15 @@ namespace deckweld {
 // other, while two joins writing one output still exclude each other.
 inline constexpr const char* kLockFileName = ".joined.ppt.lock";
 
+// A set-aside copy as the record keeps it.
+struct RecordedCopy {
+  std::string name;  // in the output's folder
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool is(const FileIdentity& file) const { return file.device == device && file.inode == inode; }
+  bool operator==(const RecordedCopy&) const = default;
+};
+
 class OutputFolderLock {
  public:
   // Tries to take the lock of the folder of outputPath, without waiting.
@@ -45,19 +59,23 @@ class OutputFolderLock {
   // This join holds the folder. Neither this nor heldElsewhere when no lock
   // file can be made there (a folder this join cannot write either).
   bool held() const { return lock_ != nullptr; }
+  // What has the lock file's name is not a lock file of this program: why,
+  // naming it (the join must not go on). Empty otherwise.
+  const std::string& refused() const { return refused_; }
 
-  // The names recorded by an earlier join that ended without clearing them,
-  // as found when the lock was taken.
-  const std::vector<std::string>& leftByEarlierJoin() const { return left_; }
-  // Replaces the record with names (empty clears it). Fails when the lock
+  // The copies recorded by an earlier join that ended without clearing
+  // them, as found when the lock was taken.
+  const std::vector<RecordedCopy>& leftByEarlierJoin() const { return left_; }
+  // Replaces the record with copies (empty clears it). Fails when the lock
   // file cannot be written; without the lock, nothing is recorded.
-  void record(const std::vector<std::string>& names);
+  void record(const std::vector<RecordedCopy>& copies);
 
  private:
   std::unique_ptr<FileLock> lock_;
   unsigned long endUndo_ = 0;  // the lock file's removal should the program end at once
   bool heldElsewhere_ = false;
-  std::vector<std::string> left_;
+  std::string refused_;
+  std::vector<RecordedCopy> left_;
   bool recordEmpty_ = true;
 };
 

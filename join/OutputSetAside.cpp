@@ -19,7 +19,11 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 
 }  // namespace
 
-std::string setAsidePrefixOf(const std::string& outputName) { return "." + outputName + ".previous-"; }
+// Cut, as the lock's name is, so that a copy's name (ten letters follow) fits
+// in 255 bytes whatever the output's name.
+std::string setAsidePrefixOf(const std::string& outputName) {
+  return "." + outputName.substr(0, 234) + ".previous-";
+}
 
 bool OutputSetAside::isCopyName(const std::string& name) const {
   const std::string prefix = setAsidePrefixOf(outputName_);
@@ -82,7 +86,7 @@ void OutputSetAside::setAside(const std::vector<std::string>& entries) {
 
   const auto present = files_.identityOf(outputPath_);
   if (present && !present->directory) {
-    moveAside();
+    moveAside(*present);
   } else if (!holding_) {
     // A name nothing has: an entry naming an output that was not there reads
     // nothing, as it would have before this join.
@@ -95,27 +99,30 @@ void OutputSetAside::setAside(const std::vector<std::string>& entries) {
   leftInPlace_ = files_.identityOf(outputPath_);
 }
 
-// The copies a gone join recorded that are still there: with no output in
-// place, the last one is the old output, taken over as this join's copy;
-// the others (and all of them when an output is in place, which that join
-// wrote) are removed at the end.
+// The copies a gone join recorded that are still there, as the files it
+// moved (a name now held by another file is the user's, never touched): with
+// no output in place, the last one is the old output, taken over as this
+// join's copy; the others (and all of them when an output is in place, which
+// that join wrote) are removed at the end.
 void OutputSetAside::takeOverLeftCopies() {
   if (!lock_) return;
-  for (const auto& name : lock_->leftByEarlierJoin()) {
-    if (!isCopyName(name)) continue;
-    const auto copy = files_.identityOf(inFolder(name));
-    if (copy && copy->regularFile) staleCopies_.push_back(name);
+  for (const auto& copy : lock_->leftByEarlierJoin()) {
+    if (!isCopyName(copy.name)) continue;
+    const auto file = files_.identityOf(inFolder(copy.name));
+    if (file && file->regularFile && copy.is(*file)) staleCopies_.push_back(copy);
   }
   if (staleCopies_.empty() || files_.identityOf(outputPath_)) return;
-  setAsidePath_ = inFolder(staleCopies_.back());
+  held_ = staleCopies_.back();
+  setAsidePath_ = inFolder(held_.name);
   staleCopies_.pop_back();
   holding_ = true;
   original_ = files_.identityBehind(setAsidePath_);
 }
 
-void OutputSetAside::moveAside() {
+void OutputSetAside::moveAside(const FileIdentity& present) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     setAsidePath_ = inFolder(freshName());
+    held_ = {setAsidePath_.substr(folder_.size()), present.device, present.inode};
     // Recorded before the move: a join killed right after it leaves a copy
     // the next join knows as this program's.
     holding_ = true;
@@ -139,19 +146,30 @@ void OutputSetAside::moveAside() {
 
 void OutputSetAside::recordCopies() {
   if (!lock_) return;
-  std::vector<std::string> names = staleCopies_;
-  if (holding_) names.push_back(setAsidePath_.substr(folder_.size()));
-  lock_->record(names);
+  std::vector<RecordedCopy> copies = staleCopies_;
+  if (holding_) copies.push_back(held_);
+  lock_->record(copies);
+}
+
+// Removes the copy in the folder, but only while its name still leads to
+// the file that was moved there.
+bool OutputSetAside::removeCopy(const RecordedCopy& copy) {
+  const auto file = files_.identityOf(inFolder(copy.name));
+  if (!file) return true;
+  if (!copy.is(*file))
+    return true;  // the name is another file's now: not ours to remove, nor to keep recorded
+  try {
+    files_.forceDeleteFile(inFolder(copy.name));
+    return true;
+  } catch (...) {
+    return !files_.identityOf(inFolder(copy.name));
+  }
 }
 
 void OutputSetAside::removeStaleCopies() {
-  std::vector<std::string> kept;
-  for (const auto& name : staleCopies_) {
-    try {
-      files_.forceDeleteFile(inFolder(name));
-    } catch (...) {
-      if (files_.identityOf(inFolder(name))) kept.push_back(name);
-    }
+  std::vector<RecordedCopy> kept;
+  for (const auto& copy : staleCopies_) {
+    if (!removeCopy(copy)) kept.push_back(copy);
   }
   staleCopies_ = std::move(kept);
 }
@@ -199,11 +217,12 @@ bool OutputSetAside::outputWritten() const {
 
 void OutputSetAside::discard() {
   const auto whole = EndAtOnce::hold();
+  if (holding_ && removeCopy(held_)) holding_ = false;
+  removeStaleCopies();
   if (holding_) {
-    files_.forceDeleteFile(setAsidePath_);
+    staleCopies_.push_back(held_);
     holding_ = false;
   }
-  removeStaleCopies();
   recordCopies();
 }
 
@@ -214,7 +233,7 @@ void OutputSetAside::putBack() {
   if (holding_ && files_.moveToFreeName(setAsidePath_, outputPath_)) holding_ = false;
   removeStaleCopies();
   if (holding_) {
-    staleCopies_.push_back(setAsidePath_.substr(folder_.size()));
+    staleCopies_.push_back(held_);
     holding_ = false;
   }
   recordCopies();

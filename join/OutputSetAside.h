@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "join/OutputFolderLock.h"
 #include "platform/FileSystem.h"
 
 namespace deckweld {
-
-class OutputFolderLock;
 
 // The start of a set-aside copy's name beside joined.ppt. Apart from the
 // temporary names of saves (".joined.ppt.saving-...") and of conversions
@@ -77,8 +76,9 @@ class OutputSetAside {
   std::string freshName() const;
   bool isCopyName(const std::string& name) const;
   void takeOverLeftCopies();
-  void moveAside();
+  void moveAside(const FileIdentity& present);
   void recordCopies();
+  bool removeCopy(const RecordedCopy& copy);
   void removeStaleCopies();
   // Should the program end at once: the end of a join, as far as the files
   // stand (the copy removed when an output was written, else put back).
@@ -94,7 +94,8 @@ class OutputSetAside {
   std::optional<FileIdentity> original_;     // the old output's file, links followed
   std::optional<FileIdentity> leftInPlace_;  // what stayed at the output path
   bool holding_ = false;                     // the set-aside copy is this join's
-  std::vector<std::string> staleCopies_;     // names of copies of gone joins, removed at the end
+  RecordedCopy held_;                        // that copy, as recorded
+  std::vector<RecordedCopy> staleCopies_;    // copies of gone joins, removed at the end
   std::map<std::string, bool> resolved_;     // entry -> it named the output before the move
   unsigned long endUndo_ = 0;                // endAtOnce's registration
 };

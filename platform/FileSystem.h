@@ -50,10 +50,26 @@ class FileLock {
   virtual void removeFile() = 0;
 };
 
+// A folder held open for as long as the object lives. Whatever is done
+// through path() happens in that folder, wherever it has been moved, and
+// never in another folder that has taken its name meanwhile.
+class HeldFolder {
+ public:
+  virtual ~HeldFolder() = default;
+  // A path that leads to the held folder itself (no trailing "/").
+  virtual std::string path() const = 0;
+  // Whether folderPath still leads to the held folder.
+  virtual bool isAt(const std::string& folderPath) const = 0;
+};
+
 // The answer to a request for a lock: the lock, or who stands in its way.
 struct LockAttempt {
   std::unique_ptr<FileLock> lock;  // set when the lock was taken
   bool heldElsewhere = false;      // another holder has it now
+  // Set when what has the lock file's name is not one this program may use
+  // (a link, a folder, a device, a file with other names or of another user,
+  // one too large to be a record): why, naming it.
+  std::string refused{};
 };
 
 class FileSystem {
@@ -107,9 +123,13 @@ class FileSystem {
   }
   // Takes the exclusive lock of the file at path, making the file when there
   // is none, without waiting: heldElsewhere when another holder (another
-  // process, or another opening in this one) has it. Neither a lock nor
-  // heldElsewhere when the file cannot be made or opened here.
+  // process, or another opening in this one) has it; refused when what has
+  // the name is not such a file. None of these when the file cannot be made
+  // or opened here.
   virtual LockAttempt lockFile(const std::string& /*path*/) { return {}; }
+  // Holds the folder at path open; nothing when it cannot be held (then the
+  // caller works with the path itself).
+  virtual std::unique_ptr<HeldFolder> holdFolder(const std::string& /*path*/) { return nullptr; }
   // What is at path itself (a link is not followed), when anything is.
   virtual std::optional<FileIdentity> identityOf(const std::string&) { return std::nullopt; }
   // The file path leads to (links followed), when there is one.

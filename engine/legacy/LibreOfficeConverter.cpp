@@ -19,6 +19,7 @@
 #include "engine/legacy/SharedOffice.h"
 #include "platform/EndAtOnce.h"
 #include "platform/Failure.h"
+#include "platform/ReplacementFile.h"
 
 namespace deckweld::engine {
 
@@ -172,58 +173,35 @@ bool isExecutableFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Copies the file source beside target under a private name, a piece at a
-// time, then renames it over target, so target is either the old file or the
-// complete new one.
+// Copies the file source over target through a new file beside it, a piece
+// at a time, so target is either the old file or the complete new one.
 void replaceAtomically(const std::string& target, const std::string& source) {
-  const fs::path targetPath(target);
-  fs::path folder = targetPath.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + targetPath.filename().string() + ".deckweld-XXXXXX")).string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  // Made and registered in one step: a program ending at once removes it.
-  std::unique_lock whole = EndAtOnce::hold();
-  const int fd = mkstemp(name.data());
-  if (fd < 0) {
-    fail("Cannot write " + quoted(target) + ": " + std::strerror(errno) + ".");
-  }
-  const std::string temporary(name.data());
-  const unsigned long endUndo = EndAtOnce::add([temporary] { ::unlink(temporary.c_str()); });
-  whole.unlock();
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  int err = 0;
-  const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) err = errno;
-  std::vector<char> buffer(in < 0 ? 0 : kMegabyte);
-  while (err == 0) {
-    const ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno != EINTR) err = errno;
-      continue;
-    }
-    std::size_t written = 0;
-    while (err == 0 && written < static_cast<std::size_t>(got)) {
-      const ssize_t n = write(fd, buffer.data() + written, static_cast<std::size_t>(got) - written);
-      if (n < 0) {
-        if (errno != EINTR) err = errno;
-        continue;
+  try {
+    ReplacementFile file(target);
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw failureFromErrno(errno, source);
+    std::vector<char> buffer(kMegabyte);
+    for (;;) {
+      const ssize_t got = read(in, buffer.data(), buffer.size());
+      if (got == 0) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        const int err = errno;
+        close(in);
+        throw failureFromErrno(err, source);
       }
-      written += static_cast<std::size_t>(n);
+      try {
+        file.write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+      } catch (...) {
+        close(in);
+        throw;
+      }
     }
+    close(in);
+    file.commit(true);
+  } catch (const Failure& failure) {
+    fail("Cannot write " + quoted(target) + ": " + failure.description() + ".");
   }
-  if (in >= 0) close(in);
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  if (close(fd) != 0 && err == 0) err = errno;
-  whole.lock();
-  if (err == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) unlink(temporary.c_str());
-  EndAtOnce::remove(endUndo);
-  whole.unlock();
-  if (err != 0) fail("Cannot write " + quoted(target) + ": " + std::strerror(err) + ".");
 }
 
 // Whether a folder is a private folder of this user: a real folder, not a

@@ -12,11 +12,11 @@
 #include <utility>
 
 #include "engine/package/GrowingBuffer.h"
-#include "engine/package/SaveFiles.h"
 #include "engine/package/WrittenFiles.h"
 #include "engine/package/ZipArchive.h"
 #include "engine/package/ZipRecords.h"
-#include "platform/EndAtOnce.h"
+#include "platform/Failure.h"
+#include "platform/ReplacementFile.h"
 
 namespace deckweld::engine {
 
@@ -63,9 +63,8 @@ void giveBack(Buffer& slot, Buffer& buffer) {
 
 struct ZipWriter::Handle {
   std::string path;
-  std::string temporary;
+  std::unique_ptr<ReplacementFile> file;  // removed unless committed
   int fd = -1;
-  unsigned long endUndo = 0;  // the temporary file's removal should the program end at once
   static constexpr std::size_t kBufferSize = 1u << 20;
   Buffer output = takeKept(kept.output);
   char* buffer = output.reserve(kBufferSize);
@@ -87,11 +86,6 @@ struct ZipWriter::Handle {
     giveBack(kept.output, output);
     giveBack(kept.span, span);
     giveBack(kept.deflated, deflated);
-    if (fd >= 0) {
-      ::close(fd);
-      std::remove(temporary.c_str());
-    }
-    if (endUndo != 0) EndAtOnce::remove(endUndo);
   }
 
   void writeOut(const char* data, std::size_t length) {
@@ -99,7 +93,8 @@ struct ZipWriter::Handle {
       const ssize_t done = ::write(fd, data, length);
       if (done < 0) {
         if (errno == EINTR) continue;
-        throw ZipError(std::string("cannot write ") + temporary + " (" + std::strerror(errno) + ")");
+        throw ZipError(std::string("cannot write ") + file->temporaryPath() + " (" + std::strerror(errno) +
+                       ")");
       }
       data += done;
       length -= static_cast<std::size_t>(done);
@@ -125,28 +120,12 @@ struct ZipWriter::Handle {
 
 ZipWriter::ZipWriter(const std::string& path) : handle_(std::make_unique<Handle>()) {
   handle_->path = path;
-  // What interrupted saves of the same target left behind goes first.
-  removeStaleSaveFiles(path);
-  std::string error;
-  // Made and registered in one step: a program ending at once removes it.
-  const auto whole = EndAtOnce::hold();
-  const SaveFile file = createSaveFile(path, error);
-  if (file.fd < 0) throw ZipError("cannot create a file beside " + path + " (" + error + ")");
-  handle_->temporary = file.path;
-  handle_->fd = file.fd;
-  handle_->endUndo = EndAtOnce::add([temporary = file.path] { ::unlink(temporary.c_str()); });
-  const int descriptor = file.fd;
-  // The new file gets the old one's permissions, or the usual ones.
-  struct stat existing {};
-  mode_t mode = 0;
-  if (stat(path.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+  try {
+    handle_->file = std::make_unique<ReplacementFile>(path);
+  } catch (const Failure& failure) {
+    throw ZipError("cannot create a file beside " + path + " (" + failure.description() + ")");
   }
-  fchmod(descriptor, mode);
+  handle_->fd = handle_->file->descriptor();
 }
 
 ZipWriter::~ZipWriter() = default;
@@ -328,35 +307,13 @@ void ZipWriter::commit(bool flushToDisk) {
   for (const WrittenEntry& entry : h.entries) h.write(centralHeader(entry));
   h.write(endRecords(h.entries.size(), directoryStart, h.offset - directoryStart));
   h.flush();
-  // The file reaches the disk before it takes the target's name, and the
-  // name reaches it before the save is said to be done: after a crash the
-  // target is the old file or the new one, whole.
-  if (flushToDisk && ::fsync(h.fd) != 0) {
-    const int err = errno;
-    throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");
-  }
   struct stat written {};
   const bool known = ::fstat(h.fd, &written) == 0;
-  const int fd = h.fd;
   h.fd = -1;
-  if (::close(fd) != 0) {
-    const int err = errno;
-    std::remove(h.temporary.c_str());
-    throw ZipError(std::string("cannot write ") + h.temporary + " (" + std::strerror(err) + ")");
-  }
-  {
-    // The output is the old file or the new one at any end of the program.
-    const auto whole = EndAtOnce::hold();
-    if (std::rename(h.temporary.c_str(), h.path.c_str()) != 0) {
-      const int err = errno;
-      std::remove(h.temporary.c_str());
-      throw ZipError(std::string("cannot replace ") + h.path + " (" + std::strerror(err) + ")");
-    }
-    EndAtOnce::remove(h.endUndo);
-    h.endUndo = 0;
-  }
-  if (const int err = flushToDisk ? flushFolderOf(h.path) : 0; err != 0) {
-    throw ZipError(std::string("cannot flush the folder of ") + h.path + " (" + std::strerror(err) + ")");
+  try {
+    h.file->commit(flushToDisk);
+  } catch (const Failure& failure) {
+    throw ZipError("cannot replace " + h.path + " (" + failure.description() + ")");
   }
   if (known) rememberWrittenFile(written);
 }

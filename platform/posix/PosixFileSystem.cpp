@@ -14,10 +14,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "platform/Failure.h"
+#include "platform/ReplacementFile.h"
 #include "platform/posix/NameOrder.h"
 #include "platform/posix/WildcardMatch.h"
 
@@ -211,6 +213,10 @@ bool sameInode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The most of a lock file that is read: a record names a few copies, and a
+// larger file is no record this program wrote.
+constexpr off_t kLockRecordLimit = 4096;
+
 class PosixFileLock : public FileLock {
  public:
   PosixFileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -219,26 +225,28 @@ class PosixFileLock : public FileLock {
   PosixFileLock& operator=(const PosixFileLock&) = delete;
 
   std::string contents() override {
-    std::string text;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t got = ::pread(fd_, buffer, sizeof buffer, at);
+    std::string text(static_cast<std::size_t>(kLockRecordLimit), '\0');
+    std::size_t have = 0;
+    while (have < text.size()) {
+      const ssize_t got = ::pread(fd_, text.data() + have, text.size() - have, static_cast<off_t>(have));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) failFromErrno(path_);
-      if (got == 0) return text;
-      text.append(buffer, static_cast<std::size_t>(got));
-      at += got;
+      if (got == 0) break;
+      have += static_cast<std::size_t>(got);
     }
+    text.resize(have);
+    return text;
   }
 
   void replaceContents(const std::string& text) override {
-    if (::ftruncate(fd_, 0) != 0) failFromErrno(path_);
-    for (std::size_t done = 0; done < text.size();) {
-      const ssize_t put = ::pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) failFromErrno(path_);
-      done += static_cast<std::size_t>(put);
-    }
+    // A new file under the lock's name, locked before it takes the name: at
+    // no moment can another join lock the file the name leads to, and
+    // nothing but the file this join made is ever written.
+    ReplacementFile next(path_);
+    next.write(text);
+    const int fd = next.commitKeepingOpen(false);
+    ::close(fd_);
+    fd_ = fd;
   }
 
   void removeFile() override {
@@ -255,6 +263,21 @@ class PosixFileLock : public FileLock {
   std::string path_;
 };
 
+// Why the file open at fd is not a lock file this program may use: the lock
+// file is only ever one this user's joins made (a regular file of its own
+// name, small), never something placed under its name to be written through.
+std::string refusalOfLock(int fd, const std::string& path) {
+  struct stat held {};
+  if (::fstat(fd, &held) != 0) return path + " cannot be examined: " + std::strerror(errno);
+  if (S_ISDIR(held.st_mode)) return path + " is a folder, not a lock file of Deckweld";
+  if (!S_ISREG(held.st_mode)) return path + " is not a regular file, so not a lock file of Deckweld";
+  if (held.st_nlink != 1) return path + " has other names (hard links), so it is not a lock file of Deckweld";
+  if (held.st_uid != ::geteuid())
+    return path + " belongs to another user, so it is not a lock file of this join";
+  if (held.st_size > kLockRecordLimit) return path + " is too large to be a lock file of Deckweld";
+  return {};
+}
+
 }  // namespace
 
 LockAttempt PosixFileSystem::lockFile(const std::string& path) {
@@ -263,18 +286,23 @@ LockAttempt PosixFileSystem::lockFile(const std::string& path) {
   // removed, or given to a new file, between the open and the lock by a
   // holder that ended meanwhile. The lock counts only while the name still
   // leads to the locked file; otherwise the new file is tried.
+  // Never through a link, never waiting on a FIFO or a device.
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    // A lock file of another user, or in a folder that cannot be written, is
-    // still locked through a descriptor that only reads.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    // A lock file in a folder that cannot be written is still locked through
+    // a descriptor that only reads.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR)) {
+      fd = ::open(path.c_str(), O_RDONLY | kFlags);
     }
+    if (fd < 0 && errno == ELOOP)
+      return {nullptr, false, path + " is a symbolic link, not a lock file of Deckweld"};
     if (fd < 0) return {};
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      std::string why = refusalOfLock(fd, path);
       ::close(fd);
-      return {};
+      return {nullptr, false, why};
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
@@ -285,12 +313,56 @@ LockAttempt PosixFileSystem::lockFile(const std::string& path) {
     }
     struct stat named {};
     if (::lstat(path.c_str(), &named) == 0 && sameInode(held, named)) {
+      if (std::string why = refusalOfLock(fd, path); !why.empty()) {
+        ::close(fd);
+        return {nullptr, false, why};
+      }
       return {std::make_unique<PosixFileLock>(fd, path), false};
     }
     ::close(fd);
   }
   // The name changed under every attempt: others are at work on it.
   return {nullptr, true};
+}
+
+namespace {
+
+// The folder's descriptor, reached by the kernel's own name for it: every
+// operation through that name (the engine's saves, LibreOffice's output, the
+// lock, the set-aside copy) resolves relative to the descriptor, as openat()
+// would, so a folder renamed or replaced by a link is never followed.
+class PosixHeldFolder : public HeldFolder {
+ public:
+  explicit PosixHeldFolder(int fd) : fd_(fd), path_("/proc/self/fd/" + std::to_string(fd)) {}
+  ~PosixHeldFolder() override { ::close(fd_); }
+  PosixHeldFolder(const PosixHeldFolder&) = delete;
+  PosixHeldFolder& operator=(const PosixHeldFolder&) = delete;
+
+  std::string path() const override { return path_; }
+  bool isAt(const std::string& folderPath) const override {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd_, &held) == 0 && ::stat(folderPath.c_str(), &named) == 0 && sameInode(held, named);
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFolder> PosixFileSystem::holdFolder(const std::string& path) {
+  if (path.empty()) return nullptr;
+  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto held = std::make_unique<PosixHeldFolder>(fd);
+  // Without /proc there is no name for the descriptor: the path it is.
+  struct stat through {};
+  struct stat direct {};
+  if (::stat(held->path().c_str(), &through) != 0 || ::fstat(fd, &direct) != 0 || !sameInode(through, direct))
+    return nullptr;
+  return held;
 }
 
 namespace {

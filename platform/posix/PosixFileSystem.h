@@ -26,6 +26,7 @@ class PosixFileSystem : public FileSystem {
   void renameFile(const std::string& from, const std::string& to) override;
   bool moveToFreeName(const std::string& from, const std::string& to) override;
   LockAttempt lockFile(const std::string& path) override;
+  std::unique_ptr<HeldFolder> holdFolder(const std::string& path) override;
   std::optional<FileIdentity> identityOf(const std::string& path) override;
   std::optional<FileIdentity> identityBehind(const std::string& path) override;
   std::string linkTarget(const std::string& path) override;

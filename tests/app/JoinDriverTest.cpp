@@ -124,9 +124,15 @@ class RecordingSteps : public JoinSteps {
     std::ofstream(target + ".new") << "deck";
     fs::rename(target + ".new", target);
   }
+  // The join reads and writes the output's folder through the descriptor it
+  // holds (/proc/self/fd/N): recorded as the path that folder has.
+  static std::string asNamed(const std::string& path) {
+    if (path.rfind("/proc/self/fd/", 0) != 0) return path;
+    return (fs::read_symlink(fs::path(path).parent_path()) / fs::path(path).filename()).string();
+  }
   void record(const std::string& kind, const std::string& source, const std::string& target) {
-    calls.push_back({kind, source, target, rig_.window.pointer(), rig_.window.value(), rig_.window.text(),
-                     fs::exists(target)});
+    calls.push_back({kind, asNamed(source), asNamed(target), rig_.window.pointer(), rig_.window.value(),
+                     rig_.window.text(), fs::exists(target)});
   }
   test::TestPlatform& rig_;
 };

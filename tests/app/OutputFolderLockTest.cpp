@@ -89,15 +89,15 @@ TEST(FolderLock, OneHolderAtATimeAndTheRecordOutlivesOnlyAHolderThatLeftOne) {
     OutputFolderLock second(files, output);
     EXPECT_TRUE(second.heldElsewhere());
     EXPECT_FALSE(second.held());
-    first.record({".joined.ppt.previous-a", ".joined.ppt.previous-b"});
+    first.record({{".joined.ppt.previous-a", 1, 2}, {".joined.ppt.previous-b", 3, 4}});
   }
   // A holder that left a record keeps the file, for the next one to read.
   ASSERT_TRUE(fs::exists(lockFile));
   {
     OutputFolderLock next(files, output);
     ASSERT_TRUE(next.held());
-    EXPECT_EQ(next.leftByEarlierJoin(),
-              (std::vector<std::string>{".joined.ppt.previous-a", ".joined.ppt.previous-b"}));
+    EXPECT_EQ(next.leftByEarlierJoin(), (std::vector<RecordedCopy>{{".joined.ppt.previous-a", 1, 2},
+                                                                   {".joined.ppt.previous-b", 3, 4}}));
     next.record({});
   }
   EXPECT_FALSE(fs::exists(lockFile));

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/package/SaveFiles.h"
 #include "engine/package/WholeEntryCheck.h"
 #include "engine/package/ZipArchive.h"
+#include "platform/ReplacementFile.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
 
@@ -300,7 +300,7 @@ TEST_F(ZipArchiveTest, SaveRemovesWhatInterruptedSavesLeftAndNothingElse) {
   const std::string dead = std::to_string(gone);
   const std::set<std::string> leftovers = namesIn(temp_.path());
   ASSERT_EQ(leftovers.size(), 1u);
-  EXPECT_EQ(saveFileOwner(*leftovers.begin(), "joined.pptx"), killed);
+  EXPECT_EQ(deckweld::replacementOwner(*leftovers.begin(), "joined.pptx"), killed);
 
   writeFile(temp_.file(".joined.pptx.saving-" + dead + "-Stale1"), "stale");
   const std::set<std::string> kept = {
@@ -325,7 +325,7 @@ TEST_F(ZipArchiveTest, SaveRemovesWhatInterruptedSavesLeftAndNothingElse) {
     // Its own temporary file says whose it is.
     int own = 0;
     for (const std::string& name : namesIn(temp_.path())) {
-      if (saveFileOwner(name, "joined.pptx") == getpid()) ++own;
+      if (deckweld::replacementOwner(name, "joined.pptx") == getpid()) ++own;
     }
     EXPECT_EQ(own, 1);
     writer.commit();

@@ -1,5 +1,6 @@
 #include "FakeAutomation.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,19 @@ namespace deckweld::test {
 using namespace automation;
 
 namespace {
+
+// A file named through a folder the join holds open (/proc/self/fd/N/name)
+// is kept under the path the folder has, so that tests find what was saved
+// by the path they know once the folder is let go.
+std::string placeOf(const std::string& fileName) {
+  const std::string held = "/proc/self/fd/";
+  if (fileName.rfind(held, 0) != 0) return fileName;
+  const auto slash = fileName.find('/', held.size());
+  if (slash == std::string::npos) return fileName;
+  std::error_code error;
+  const auto folder = std::filesystem::read_symlink(fileName.substr(0, slash), error);
+  return error ? fileName : folder.string() + fileName.substr(slash);
+}
 
 std::string folderOf(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -335,7 +349,7 @@ class FakePresentation : public Presentation {
     if (!out) throw Failure(ErrorNumber::PathFileAccessError, "Cannot write " + fileName);
     out << "fake presentation, format " << fileFormat << ", " << data_->deck.slides.size() << " slides\n";
     for (const auto& slide : data_->deck.slides) out << slide.label << "\n";
-    state_->server->saved[fileName] = {data_->deck, fileFormat};
+    state_->server->saved[placeOf(fileName)] = {data_->deck, fileFormat};
     data_->fullName = fileName;
   }
   void close() override {
@@ -368,7 +382,7 @@ class FakePresentations : public Presentations {
     auto server = state_->server;
     if (auto deck = server->decks.find(fileName); deck != server->decks.end()) {
       data->deck = deck->second;
-    } else if (auto saved = server->saved.find(fileName);
+    } else if (auto saved = server->saved.find(placeOf(fileName));
                saved != server->saved.end() && std::ifstream(fileName)) {
       data->deck = saved->second.deck;
     } else {

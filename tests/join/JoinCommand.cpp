@@ -38,12 +38,19 @@ StartedJoin startJoin(const std::vector<std::string>& arguments, const std::stri
   for (auto& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
+  started.output = started.errors.string() + "-stdout";
   const int errorFd = ::open(started.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (errorFd < 0) return started;
+  const int outputFd = ::open(started.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (outputFd < 0) {
+    ::close(errorFd);
+    return started;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     // Only async-signal-safe calls between fork and exec.
     dup2(errorFd, STDERR_FILENO);
+    dup2(outputFd, STDOUT_FILENO);
     // A join that hangs is ended by the alarm, which outlives the exec.
     alarm(300);
     if (limits.fileSizeLimit > 0) {
@@ -59,6 +66,7 @@ StartedJoin startJoin(const std::vector<std::string>& arguments, const std::stri
     _exit(127);
   }
   ::close(errorFd);
+  ::close(outputFd);
   started.pid = pid;
   return started;
 }
@@ -74,11 +82,15 @@ JoinRun finishJoin(const StartedJoin& started) {
   JoinRun run;
   if (started.pid > 0) {
     int status = 0;
-    waitpid(started.pid, &status, 0);
+    struct rusage usage {};
+    wait4(started.pid, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKilobytes = usage.ru_maxrss;
   }
   run.errors = errorsSoFar(started);
+  run.output = readAll(started.output);
   fs::remove(started.errors);
+  fs::remove(started.output);
   return run;
 }
 
@@ -95,6 +107,30 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string waitingOffice(const fs::path& folder, const fs::path& go, const std::string& answer) {
+  const fs::path bin = folder / "fake-office";
+  fs::create_directories(bin);
+  std::ofstream(bin / "soffice")
+      << "#!/bin/sh\n"
+         "out=''; previous=''; last=''\n"
+         "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; last=\"$a\"; "
+         "done\n"
+         // Started without a file to convert: the instance itself, which stays.
+         "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; "
+         "exec sleep 600; fi\n"
+         "while [ ! -e '"
+      << go.string()
+      << "' ]; do sleep 0.05; done\n"
+         "name=$(basename \"$last\"); cp '"
+      << answer << "' \"$out/${name%.*}.pptx\"\n";
+  fs::permissions(bin / "soffice", fs::perms::owner_all);
+  return bin.string() + ":/usr/bin:/bin";
+}
+
+std::string legacyFileHead() {
+  return std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0');
 }
 
 void JoinCommandTest::SetUp() {

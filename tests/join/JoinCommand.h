@@ -16,6 +16,8 @@ namespace deckweld::testsupport {
 struct JoinRun {
   int status = -1;
   std::string errors;
+  std::string output;       // what it printed on standard output
+  long peakKilobytes = -1;  // its largest resident size
 };
 
 // How the child runs: its file-size limit (0 for none) and, when the tests run
@@ -31,6 +33,7 @@ struct ChildLimits {
 struct StartedJoin {
   pid_t pid = -1;
   std::filesystem::path errors;
+  std::filesystem::path output;
 };
 
 // Starts deckweld-join with `arguments`, programs found on `path` alone. HOME
@@ -48,6 +51,14 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
                 const std::vector<std::string>& extraEnvironment);
 
 std::string readAll(const std::filesystem::path& path);
+
+// A stand-in of LibreOffice in folder/fake-office that takes its time: each
+// file it is asked to convert becomes a copy of `answer`, once the file `go`
+// exists. Returns the PATH to run deckweld-join with.
+std::string waitingOffice(const std::filesystem::path& folder, const std::filesystem::path& go,
+                          const std::string& answer);
+// The head of a 97-2003 file, which the join hands to LibreOffice.
+std::string legacyFileHead();
 
 // A folder of its own for each test: out/ for the output and no-libreoffice/,
 // a PATH on which no LibreOffice is found.

@@ -248,28 +248,13 @@ TEST_F(JoinReport, AnOpenDocumentFileSaysItWentThroughLibreOfficeAndTheOutputIs9
 TEST_F(JoinReport, AStoppedJoinIsReportedWithTheFilesNeverReached) {
   const fs::path go = folder / "go";
   const std::string answer = deck("Answer.pptx", 1);
-  const fs::path bin = folder / "fake-office";
-  fs::create_directories(bin);
-  std::ofstream(bin / "soffice")
-      << "#!/bin/sh\n"
-         "out=''; previous=''; last=''\n"
-         "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; last=\"$a\"; "
-         "done\n"
-         // Started without a file to convert: the instance itself, which stays.
-         "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; "
-         "exec sleep 600; fi\n"
-         "while [ ! -e '"
-      << go.string()
-      << "' ]; do sleep 0.05; done\n"
-         "name=$(basename \"$last\"); cp '"
-      << answer << "' \"$out/${name%.*}.pptx\"\n";
-  fs::permissions(bin / "soffice", fs::perms::owner_all);
+  const std::string office = testsupport::waitingOffice(folder, go, answer);
   const fs::path middle = folder / "middle.ppt";
-  std::ofstream(middle, std::ios::binary) << kOle2Magic << std::string(504, '\0');
+  std::ofstream(middle, std::ios::binary) << testsupport::legacyFileHead();
   const std::vector<std::string> later = {deck("Later1.pptx", 1), deck("Later2.pptx", 1)};
   const pid_t pid =
-      start({deck("First.pptx", 1), deck("Second.pptx", 2), middle.string(), later[0], later[1]},
-            bin.string() + ":/usr/bin:/bin", {"TMPDIR=" + folder.string()});
+      start({deck("First.pptx", 1), deck("Second.pptx", 2), middle.string(), later[0], later[1]}, office,
+            {"TMPDIR=" + folder.string()});
   ASSERT_GT(pid, 0);
   const bool underWay = testsupport::eventually(
       [&] { return errors().find("Processing: middle.ppt\n") != std::string::npos; }, kPatience);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "console/ExitStatus.h"
 #include "console/FileArguments.h"
 #include "console/JoinReport.h"
+#include "console/OwnFilesGuard.h"
 #include "console/SignalEnd.h"
 #include "console/SlideCount.h"
 #include "core/PathHelpers.h"
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
     }
     converter = std::make_shared<engine::LibreOfficeConverter>(options);
   }
-  if (!command.reportFile.empty() && !reportFolderExists(command.reportFile)) {
+  const bool reportToStandardOutput = command.reportFile == "-";
+  if (!command.reportFile.empty() && !reportToStandardOutput && !reportFolderExists(command.reportFile)) {
     std::fprintf(stderr, "deckweld-join: --report: the folder of %s does not exist\n",
                  command.reportFile.c_str());
     return ExitStatus::WrongCommandLine;
@@ -101,8 +104,9 @@ int main(int argc, char** argv) {
   const auto server = engine::registerPresentationEngine(console.registry, converter);
 
   const std::string output = CollapseBackslashes(outputFileIn(command.outputFolder, command.outputName));
+  const bool nameGiven = command.outputName != kOutputFileName;
   // A folder under the output's name is never written into nor replaced.
-  if (IsDirectory(platform.files, output)) {
+  if (!nameGiven && IsDirectory(platform.files, output)) {
     std::fprintf(stderr, "deckweld-join: %s is a folder, not a file it may replace; nothing was joined\n",
                  output.c_str());
     return ExitStatus::NoOutput;
@@ -121,6 +125,21 @@ int main(int argc, char** argv) {
   // given; a folder given never brings in the output itself.
   PowerPointJoinSteps steps(platform, legacyOfficeOver(converter));
   steps.selectSlides(addCommandLineFiles(platform, files.paths, output, files.slides));
+  // Nothing of the user's is written over: an option's path that leads to a
+  // listed file, to the output or to anything but a file of its own is
+  // refused before anything is written.
+  {
+    std::vector<std::string> inputs;
+    for (int i = 1; i <= platform.list.count(); ++i) inputs.push_back(platform.list.text(i));
+    std::optional<std::string> problem;
+    if (nameGiven) problem = outputNameProblem(platform.files, output, inputs);
+    if (!problem && !command.reportFile.empty())
+      problem = reportPathProblem(platform.files, command.reportFile, output, inputs);
+    if (problem) {
+      std::fprintf(stderr, "deckweld-join: %s\n", problem->c_str());
+      return ExitStatus::WrongCommandLine;
+    }
+  }
   JoinDriver driver(platform, &steps);
   driver.setOutputName(command.outputName);
   running = &driver;

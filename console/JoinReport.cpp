@@ -199,7 +199,8 @@ void writeJoinReport(const std::string& path, const JoinDriver& driver, const Li
     }
     writeFileWhole(path, joinReportJson(input));
   } catch (const Failure& failure) {
-    std::fprintf(errors, "deckweld-join: --report: %s\n", failure.description().c_str());
+    std::fprintf(errors, "deckweld-join: --report: cannot write %s: %s\n", path.c_str(),
+                 failure.description().c_str());
   }
 }
 

@@ -32,7 +32,8 @@ std::optional<std::string> inputAt(FileSystem& files, const std::string& path,
 
 }  // namespace
 
-std::optional<std::string> reportPathProblem(FileSystem& files, const std::string& report, const std::string& output,
+std::optional<std::string> reportPathProblem(FileSystem& files, const std::string& report,
+                                             const std::string& output,
                                              const std::vector<std::string>& inputs) {
   if (report == "-") return std::nullopt;
   if (const auto input = inputAt(files, report, inputs))

@@ -17,7 +17,8 @@ namespace deckweld {
 
 // The problem with writing the join report to report ("-" is standard
 // output, never a problem), or nothing.
-std::optional<std::string> reportPathProblem(FileSystem& files, const std::string& report, const std::string& output,
+std::optional<std::string> reportPathProblem(FileSystem& files, const std::string& report,
+                                             const std::string& output,
                                              const std::vector<std::string>& inputs);
 
 // The problem with writing the output, named by --name, to output, or nothing.

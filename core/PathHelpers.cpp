@@ -33,6 +33,10 @@ std::string CollapseBackslashes(const std::string& path) {
 
 std::string outputFileIn(const std::string& folder) { return outputFileIn(folder, kOutputFileName); }
 
+std::string joinOutputPath(const std::string& folder, const std::string& name) {
+  return CollapseBackslashes(outputFileIn(folder, name));
+}
+
 std::string outputFileIn(const std::string& folder, const std::string& name) {
   return folder + kSeparator + name;
 }

@@ -30,6 +30,9 @@ inline constexpr const char* kOutputFileName = "joined.ppt";
 std::string outputFileIn(const std::string& folder);
 // The same with a name of the caller's (deckweld-join --name) for kOutputFileName.
 std::string outputFileIn(const std::string& folder, const std::string& name);
+// The output a join writes: outputFileIn(folder, name), cleaned by
+// CollapseBackslashes. Every front end composes it here.
+std::string joinOutputPath(const std::string& folder, const std::string& name);
 
 // Replaces doubled separators by single ones, scanning from the left (a
 // replaced pair is not looked at again: three become two); a leading run of

@@ -29,6 +29,11 @@ void PresentationServer::setLegacyConverter(std::shared_ptr<LegacyConverter> con
   if (auto instance = live()) instance->setLegacyConverter(converter_);
 }
 
+void PresentationServer::setCheckpointClock(std::shared_ptr<CheckpointClock> clock) {
+  if (!kept_) kept_ = std::make_shared<KeptPresentations>();
+  kept_->setClock(std::move(clock));
+}
+
 std::shared_ptr<PresentationServer> registerPresentationEngine(ProcessAutomationRegistry& registry,
                                                                std::shared_ptr<LegacyConverter> converter) {
   auto server = std::make_shared<PresentationServer>();

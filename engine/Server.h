@@ -12,6 +12,7 @@ namespace deckweld::engine {
 class LegacyConverter;
 class EngineInstance;
 class KeptPresentations;
+class CheckpointClock;
 
 // The server: starts the shared instance on the first creation after a quit
 // and hands out references to it.
@@ -30,6 +31,9 @@ class PresentationServer {
   // one, opening or writing those formats fails with a clear automation error.
   // Applies to instances started afterwards and to the live one.
   void setLegacyConverter(std::shared_ptr<LegacyConverter> converter);
+  // The clock the rule for holding saves back reads (the steady clock by
+  // default); for tests that need either case to happen.
+  void setCheckpointClock(std::shared_ptr<CheckpointClock> clock);
 
  private:
   std::shared_ptr<EngineInstance> live();

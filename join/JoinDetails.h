@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "join/JoinDriver.h"
+#include "join/JoinAccount.h"
 
 namespace deckweld {
 

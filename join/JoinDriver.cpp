@@ -31,48 +31,6 @@ void tell(Dialogs& dialogs, const std::string& text) {
   dialogs.messageBox(text, MessageButtons::Ok, MessageIcon::None, kApplicationTitle);
 }
 
-// A reason on one line, so that each file of the end report keeps its own.
-std::string oneLine(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    const bool lineEnd = c == '\r' || c == '\n';
-    if (!lineEnd) {
-      line += c;
-    } else if (!line.empty() && line.back() != ' ') {
-      line += ' ';
-    }
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
-
-// One of the texts below for an output named other than joined.ppt.
-std::string named(std::string text, const std::string& outputName) {
-  const std::string standard = kOutputFileName;
-  if (outputName == standard) return text;
-  for (auto at = text.find(standard); at != std::string::npos;
-       at = text.find(standard, at + outputName.size()))
-    text.replace(at, standard.size(), outputName);
-  return text;
-}
-
-// Why an entry is not wholly in the output: what its operation found (a save
-// refused without a report, a source passed over), else the first error
-// report shown while it ran, else the shortfall itself.
-std::string reasonOf(const EntryAccount& entry, const std::string& outputName) {
-  const EntryResult& result = entry.result;
-  const std::string why = oneLine(!result.reason.empty() ? result.reason : entry.firstReport);
-  if (result.saved && result.sourceSlides > 0 && result.slidesSaved >= 0 &&
-      result.slidesSaved < result.sourceSlides) {
-    const std::string part = "only " + std::to_string(result.slidesSaved) + " of its " +
-                             std::to_string(result.sourceSlides) + " slides were joined";
-    return why.empty() ? part : part + ": " + why;
-  }
-  if (!why.empty()) return why;
-  if (!result.saved) return named("joined.ppt was not saved with its slides", outputName);
-  return named("its slides could not be counted in joined.ppt", outputName);
-}
-
 // The entries whose saves were held back after the last save that was
 // written: their slides never reached the output.
 void forgetHeldBackSaves(std::vector<EntryAccount>& entries, const std::string& why,
@@ -83,44 +41,12 @@ void forgetHeldBackSaves(std::vector<EntryAccount>& entries, const std::string& 
     if (!result.saved) continue;
     result.saved = false;
     result.heldBack = false;
-    result.reason = named("joined.ppt was not written with its slides", outputName) +
+    result.reason = withOutputName("joined.ppt was not written with its slides", outputName) +
                     (why.empty() ? std::string() : ": " + why);
   }
 }
 
 }  // namespace
-
-std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing,
-                                 const std::string& outputName) {
-  std::string text = named(kNotJoinedHeading, outputName);
-  // Files passed over for one reason (the converter had given up) are listed
-  // under that reason, given once, after the files with reasons of their own.
-  std::vector<std::string> groupReasons;
-  std::vector<std::vector<std::string>> groups;
-  for (const EntryAccount* entry : missing) {
-    if (!entry->result.passedOver) {
-      text += "\n " + entry->source + ": " + reasonOf(*entry, outputName);
-      continue;
-    }
-    const std::string why = reasonOf(*entry, outputName);
-    const auto found = std::find(groupReasons.begin(), groupReasons.end(), why);
-    if (found == groupReasons.end()) {
-      groupReasons.push_back(why);
-      groups.push_back({entry->source});
-    } else {
-      groups[static_cast<std::size_t>(found - groupReasons.begin())].push_back(entry->source);
-    }
-  }
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    text += "\n Passed over: " + groupReasons[g];
-    for (const auto& source : groups[g]) text += "\n  " + source;
-  }
-  return text;
-}
-
-std::string reasonNotWhole(const EntryAccount& entry, const std::string& outputName) {
-  return reasonOf(entry, outputName);
-}
 
 std::string joinedInPartMessage(int joined, int files, const std::string& outputName) {
   return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +
@@ -162,7 +88,7 @@ bool JoinDriver::askToStop() {
 
 void JoinDriver::tellOutputWritten(const std::string& text, const std::string& output) {
   Platform& p = platform_;
-  std::vector<std::string> actions = {named(kOpenOutputButton, outputName_), kShowInFolderButton};
+  std::vector<std::string> actions = {withOutputName(kOpenOutputButton, outputName_), kShowInFolderButton};
   const bool details = joinHasDetails(summary_.entries);
   if (details) actions.push_back(kDetailsButton);
   int chosen = 0;
@@ -174,7 +100,7 @@ void JoinDriver::tellOutputWritten(const std::string& text, const std::string& o
     tell(p.dialogs, joinDetailsText(summary_.entries));
   }
   if (chosen == 1 && !p.shell.openFile(output))
-    tell(p.dialogs, named(kNoProgramForOutputMessage, outputName_));
+    tell(p.dialogs, withOutputName(kNoProgramForOutputMessage, outputName_));
   if (chosen == 2) {
     const std::size_t slash = output.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
@@ -196,66 +122,96 @@ JoinOutcome JoinDriver::startJoining() {
   return outcome;
 }
 
+// What one press of Start Joining works with from its checks to its end.
+struct JoinDriver::Run {
+  Trap& trap;
+  std::optional<OutputClaim> claim;
+  std::string output;   // as the user named it, for messages
+  std::string writeTo;  // where every write goes: into the folder claimed
+  std::vector<EntryAccount> entries;
+  bool folderMoved = false;
+};
+
 // The checks, the join of every entry and the outcome, under the trap of
 // Start Joining. Every refusal ends here and the click resets the flag.
 JoinOutcome JoinDriver::join() {
+  Trap trap(platform_.dialogs, location::StartJoining);
+  Run run{trap, {}, {}, {}, {}, false};
+  if (!checkListAndFolder(run) || !claimOutput(run)) return JoinOutcome::Refused;
+  if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(platform_.automation, platform_.dialogs); }))
+    return JoinOutcome::Refused;
+  prepareOutput(run);
+  joinEntries(run);
+  completeOutput(run);
+  resetProgress(run);
+  return endJoin(run);
+}
+
+// 104, 106: something to join, and a folder to put it in.
+bool JoinDriver::checkListAndFolder(Run& run) {
   Platform& p = platform_;
-  Trap trap(p.dialogs, location::StartJoining);
+  if (!run.trap.test(104, [&] { return p.list.count() > 0; })) {
+    run.trap.step(154, [&] { tell(p.dialogs, kNoFilesMessage); });
+    return false;
+  }
+  if (!run.trap.test(106, [&] { return IsDirectory(p.files, p.outputFolder.text()); })) {
+    run.trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
+    return false;
+  }
+  return true;
+}
 
-  if (!trap.test(104, [&] { return p.list.count() > 0; })) {
-    trap.step(154, [&] { tell(p.dialogs, kNoFilesMessage); });
-    return JoinOutcome::Refused;
-  }
-  if (!trap.test(106, [&] { return IsDirectory(p.files, p.outputFolder.text()); })) {
-    trap.step(152, [&] { tell(p.dialogs, kFolderMissingMessage); });
-    return JoinOutcome::Refused;
-  }
-  // 107: the output is claimed once, whichever window or script starts the
-  // join: its folder held, its lock taken (a second join into it is refused
-  // before it touches anything), held to the end of this join and let go
-  // however it ends.
-  std::optional<OutputClaim> claim;
-  if (!trap.test(107, [&] {
-        claim.emplace(p.files, CollapseBackslashes(outputFileIn(p.outputFolder.text(), outputName_)));
-        return !claim->heldElsewhere() && claim->refused().empty();
-      })) {
-    trap.step(107, [&] {
-      tell(p.dialogs, claim && !claim->refused().empty() ? lockRefusedMessage(claim->refused())
-                                                         : std::string(kOutputFolderBusyMessage));
-    });
-    return JoinOutcome::Refused;
-  }
-  if (!trap.test(108, [&] { return !WarnIfPowerPointOpen(p.automation, p.dialogs); }))
-    return JoinOutcome::Refused;
+// 107: the output is claimed once, whichever window or script starts the
+// join: its folder held, its lock taken (a second join into it is refused
+// before it touches anything), held to the end of this join and let go
+// however it ends.
+bool JoinDriver::claimOutput(Run& run) {
+  Platform& p = platform_;
+  if (run.trap.test(107, [&] {
+        run.claim.emplace(p.files, joinOutputPath(p.outputFolder.text(), outputName_));
+        return !run.claim->heldElsewhere() && run.claim->refused().empty();
+      }))
+    return true;
+  run.trap.step(107, [&] {
+    tell(p.dialogs, run.claim && !run.claim->refused().empty() ? lockRefusedMessage(run.claim->refused())
+                                                               : std::string(kOutputFolderBusyMessage));
+  });
+  return false;
+}
 
-  trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
-  std::string output;
-  trap.step(112, [&] { output = outputFileIn(p.outputFolder.text(), outputName_); });
-  trap.step(114, [&] { output = CollapseBackslashes(output); });
-  // Every write goes into the folder claimed, wherever it is moved.
-  const std::string writeTo = claim ? claim->writePath() : output;
-  // 116: the old output is set aside, not deleted: it is removed only once
-  // this join has written a new one, and put back otherwise.
+// 110 to 116: the hourglass, the output's path, and the old output set aside,
+// not deleted: it is removed only once this join has written a new one, and
+// put back otherwise.
+void JoinDriver::prepareOutput(Run& run) {
+  Platform& p = platform_;
+  run.trap.step(110, [&] { p.pointer.setPointer(Pointer::Hourglass); });
+  run.trap.step(112, [&] { run.output = outputFileIn(p.outputFolder.text(), outputName_); });
+  run.trap.step(114, [&] { run.output = CollapseBackslashes(run.output); });
+  run.writeTo = run.claim ? run.claim->writePath() : run.output;
   // The entries are resolved to their files first, so that each is read as
   // the file it named before anything moved.
-  trap.step(116, [&] {
+  run.trap.step(116, [&] {
     p.events.pumpEvents();
-    std::vector<std::string> entries;
+    std::vector<std::string> listed;
     try {
-      for (int i = 1; i <= p.list.count(); ++i) entries.push_back(p.list.text(i));
+      for (int i = 1; i <= p.list.count(); ++i) listed.push_back(p.list.text(i));
     } catch (...) {
       // A list that cannot be read now fails, and is reported, at its step.
-      entries.clear();
+      listed.clear();
     }
-    if (claim) claim->setAside(entries);
+    if (run.claim) run.claim->setAside(listed);
   });
+}
 
+// 118 to 137: every entry in list order, the first that can make the output
+// making it, each later one appended; a stop asked for, or the output's
+// folder moved, ends the loop after the entry being joined.
+void JoinDriver::joinEntries(Run& run) {
+  Platform& p = platform_;
+  Trap& trap = run.trap;
   int n = 0;
   trap.step(118, [&] { n = p.list.count(); });
   summary_.files = n;
-  std::vector<EntryAccount> entries;
-  // The first entry that makes the output is its target; until one has, each
-  // entry is tried as the target in turn.
   bool targetMade = false;
   for (int i = 1; i <= n; ++i) {
     std::string source;
@@ -263,36 +219,18 @@ JoinOutcome JoinDriver::join() {
     trap.step(120, [&] {
       source = p.list.text(i);
       // An entry naming the output reads it as it was before this join.
-      readFrom = claim ? claim->sourceFor(source) : source;
+      readFrom = run.claim ? run.claim->sourceFor(source) : source;
     });
     trap.step(122, [&] { p.progress.setValue(progressPercent(i, p.list.count())); });
     trap.step(124, [&] { p.progress.setText(kProcessingPrefix + GetFileName(source)); });
     trap.step(126, [&] { p.events.pumpEvents(); });
     trap.step(128, [&] { p.pointer.setPointer(Pointer::Hourglass); });
-    EntryAccount entry{source.empty() ? "entry " + std::to_string(i) : source, {}, {}};
-    const auto began = std::chrono::steady_clock::now();
-    {
-      const ReportedFailures reported;
-      if (steps_ != nullptr) steps_->beginEntry(i);
-      if (trap.test(130, [&] { return !targetMade; })) {
-        trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, writeTo); });
-        // A save that wrote the output and still failed (slides of the file
-        // left out and reported) has made the target all the same: the next
-        // entry is appended to it, never made the target over it.
-        targetMade = entry.result.saved || (claim ? claim->outputWritten() : FileExists(p.files, output));
-      } else {
-        trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, writeTo); });
-      }
-      if (!reported.descriptions().empty()) entry.firstReport = reported.descriptions().front();
-      entry.reports = reported.descriptions();
-    }
-    entry.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    entries.push_back(std::move(entry));
+    run.entries.push_back(joinEntry(run, i, source, readFrom, targetMade));
     trap.step(136, [&] { p.pointer.setPointer(Pointer::Hourglass); });
     // 137: a folder moved, removed or replaced under the join ends it, once
     // told; what it wrote goes and the old output comes back.
-    if (claim && claim->folderMoved()) {
-      ReportError(p.dialogs, location::StartJoining, 137, claim->folderMovedDescription());
+    if (run.claim && run.claim->folderMoved()) {
+      ReportError(p.dialogs, location::StartJoining, 137, run.claim->folderMovedDescription());
       break;
     }
     // Asked to stop: the output keeps the entries joined so far and the join
@@ -302,93 +240,133 @@ JoinOutcome JoinDriver::join() {
       break;
     }
   }
-  // 138: the saves held back written and the output flushed to the disk;
-  // the entries whose saves were held back since the last one written are
-  // not in the output when that fails.
-  const bool folderMoved = claim && claim->folderMoved();
-  if (folderMoved) {
+  run.folderMoved = run.claim && run.claim->folderMoved();
+}
+
+// 130 to 134: entry i handed to its operation, with every report it showed.
+EntryAccount JoinDriver::joinEntry(Run& run, int i, const std::string& source, const std::string& readFrom,
+                                   bool& targetMade) {
+  Trap& trap = run.trap;
+  EntryAccount entry{source.empty() ? "entry " + std::to_string(i) : source, {}, {}};
+  const auto began = std::chrono::steady_clock::now();
+  const ReportedFailures reported;
+  if (steps_ != nullptr) steps_->beginEntry(i);
+  if (trap.test(130, [&] { return !targetMade; })) {
+    trap.step(132, [&] { entry.result = steps().CreateTarget(readFrom, run.writeTo); });
+    // A save that wrote the output and still failed (slides of the file left
+    // out and reported) has made the target all the same: the next entry is
+    // appended to it, never made the target over it.
+    targetMade = entry.result.saved ||
+                 (run.claim ? run.claim->outputWritten() : FileExists(platform_.files, run.output));
+  } else {
+    trap.step(134, [&] { entry.result = steps().AppendTarget(readFrom, run.writeTo); });
+  }
+  if (!reported.descriptions().empty()) entry.firstReport = reported.descriptions().front();
+  entry.reports = reported.descriptions();
+  entry.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return entry;
+}
+
+// 138: the saves held back written and the output flushed to the disk (the
+// entries whose saves were held back since the last one written are not in
+// the output when that fails), then the output in its final form (a 97-2003
+// file when that is chosen).
+void JoinDriver::completeOutput(Run& run) {
+  if (run.folderMoved) {
     // The saves held back still end in the folder, wherever it is, to be
     // removed with the rest of what this join wrote; one that fails (the
     // folder is gone) needs no report beyond the one given.
     try {
-      if (steps_ != nullptr) steps_->CompleteTarget(writeTo);
+      if (steps_ != nullptr) steps_->CompleteTarget(run.writeTo);
     } catch (...) {
     }
     try {
-      if (steps_ != nullptr) steps_->FinishTarget(writeTo);
+      if (steps_ != nullptr) steps_->FinishTarget(run.writeTo);
     } catch (...) {
     }
-  } else {
+    return;
+  }
+  {
     const ReportedFailures reported;
-    if (!trap.step(138, [&] {
-          if (steps_ != nullptr) steps_->CompleteTarget(writeTo);
+    if (!run.trap.step(138, [&] {
+          if (steps_ != nullptr) steps_->CompleteTarget(run.writeTo);
         })) {
       const std::string why =
           reported.descriptions().empty() ? std::string() : reported.descriptions().front();
-      forgetHeldBackSaves(entries, why, outputName_);
+      forgetHeldBackSaves(run.entries, why, outputName_);
     }
   }
-  // 138: the output in its final form (a 97-2003 file when that is chosen).
-  if (!folderMoved)
-    trap.step(138, [&] {
-      if (steps_ != nullptr) steps_->FinishTarget(writeTo);
-    });
-  trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
-  trap.step(142, [&] { p.progress.setValue(0); });
-  trap.step(144, [&] { p.progress.setText(kProgressIdleText); });
-  // 146: only a regular file this join wrote counts; an old file left in
-  // place, or a folder of the output's name, does not.
-  if (trap.test(146, [&] {
-        if (folderMoved) return false;
-        if (claim) return claim->outputWritten();
-        const auto now = p.files.identityOf(output);
+  run.trap.step(138, [&] {
+    if (steps_ != nullptr) steps_->FinishTarget(run.writeTo);
+  });
+}
+
+// 140 to 144: the pointer and the progress bar as before the join.
+void JoinDriver::resetProgress(Run& run) {
+  Platform& p = platform_;
+  run.trap.step(140, [&] { p.pointer.setPointer(Pointer::Default); });
+  run.trap.step(142, [&] { p.progress.setValue(0); });
+  run.trap.step(144, [&] { p.progress.setText(kProgressIdleText); });
+}
+
+// 146 to 150: the account and the end message. Only a regular file this join
+// wrote counts as its output; an old file left in place, or a folder of the
+// output's name, does not.
+JoinOutcome JoinDriver::endJoin(Run& run) {
+  Platform& p = platform_;
+  summary_.output = run.output;
+  if (!run.trap.test(146, [&] {
+        if (run.folderMoved) return false;
+        if (run.claim) return run.claim->outputWritten();
+        const auto now = p.files.identityOf(run.output);
         return now && now->regularFile;
       })) {
-    summary_.outputWritten = true;
-    summary_.output = output;
-    // 147: the files that are not, or not wholly, in the output, each with
-    // its reason. A file is joined only when every slide of it went into a
-    // save of the output that succeeded.
-    std::vector<const EntryAccount*> missing;
-    for (const auto& entry : entries) {
-      if (entry.result.saved) summary_.outputSlides += std::max(entry.result.slidesSaved, 0);
-      if (entry.result.whole()) {
-        ++summary_.joinedWhole;
-      } else {
-        missing.push_back(&entry);
-      }
-    }
-    if (!missing.empty()) {
-      ReportError(p.dialogs, location::StartJoining, 147, notJoinedDescription(missing, outputName_));
-    }
-    summary_.entries = entries;
-    trap.step(148, [&] {
-      if (claim) claim->keepNewOutput();
+    summary_.entries = std::move(run.entries);
+    run.trap.step(150, [&] {
+      if (run.claim) run.claim->restoreOldOutput();
     });
-    // Nothing more is written: the folder is free for the next join while
-    // the end message, which may stay up for long, is shown.
-    if (claim) claim->release();
-    trap.step(148, [&] {
-      std::string text;
-      if (summary_.stopped) {
-        text = joinStoppedMessage(summary_.joinedWhole, summary_.files, outputName_);
-      } else if (summary_.joinedWhole == summary_.files) {
-        text = kDoneMessage;
-      } else {
-        text = joinedInPartMessage(summary_.joinedWhole, summary_.files, outputName_);
-      }
-      tellOutputWritten(text, output);
-    });
-    return JoinOutcome::Done;
+    if (run.claim) run.claim->release();
+    run.trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
+    return JoinOutcome::Failed;
   }
-  summary_.output = output;
-  summary_.entries = std::move(entries);
-  trap.step(150, [&] {
-    if (claim) claim->restoreOldOutput();
+  summary_.outputWritten = true;
+  accountFor(run);
+  run.trap.step(148, [&] {
+    if (run.claim) run.claim->keepNewOutput();
   });
-  if (claim) claim->release();
-  trap.step(150, [&] { tell(p.dialogs, joinFailedMessage()); });
-  return JoinOutcome::Failed;
+  // Nothing more is written: the folder is free for the next join while the
+  // end message, which may stay up for long, is shown.
+  if (run.claim) run.claim->release();
+  run.trap.step(148, [&] {
+    std::string text;
+    if (summary_.stopped) {
+      text = joinStoppedMessage(summary_.joinedWhole, summary_.files, outputName_);
+    } else if (summary_.joinedWhole == summary_.files) {
+      text = kDoneMessage;
+    } else {
+      text = joinedInPartMessage(summary_.joinedWhole, summary_.files, outputName_);
+    }
+    tellOutputWritten(text, run.output);
+  });
+  return JoinOutcome::Done;
+}
+
+// 147: the files that are not, or not wholly, in the output, each with its
+// reason. A file is joined only when every slide of it went into a save of
+// the output that succeeded.
+void JoinDriver::accountFor(Run& run) {
+  std::vector<const EntryAccount*> missing;
+  for (const auto& entry : run.entries) {
+    if (entry.result.saved) summary_.outputSlides += std::max(entry.result.slidesSaved, 0);
+    if (entry.result.whole()) {
+      ++summary_.joinedWhole;
+    } else {
+      missing.push_back(&entry);
+    }
+  }
+  if (!missing.empty())
+    ReportError(platform_.dialogs, location::StartJoining, 147, notJoinedDescription(missing, outputName_));
+  summary_.entries = run.entries;
 }
 
 }  // namespace deckweld

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/PathHelpers.h"  // kOutputFileName, the file a join writes
+#include "join/JoinAccount.h"
 #include "join/JoinSteps.h"
 #include "platform/Platform.h"
 
@@ -36,31 +36,6 @@ inline constexpr const char* kStopQuestion = "Stop joining after the current fil
 // message if you have any questions."
 std::string joinFailedMessage();
 
-// What one list entry came to in a join: the entry as listed, what its
-// operation did to the output, and the first error report shown meanwhile.
-struct EntryAccount {
-  std::string source;
-  EntryResult result;
-  std::string firstReport;
-  // Every error report shown while it ran (the first is firstReport): the
-  // slides its file left out, one report each, and what else went wrong.
-  std::vector<std::string> reports{};
-  double seconds = 0;  // how long its operation took
-};
-
-// Why an entry is not wholly in the output, on one line: what its operation
-// found, else the first error report shown while it ran, else the shortfall.
-std::string reasonNotWhole(const EntryAccount& entry, const std::string& outputName = kOutputFileName);
-
-// The description of the error report that ends a join which wrote the
-// output without every file in it: the heading, then one line per file with
-// its reason; files passed over for one reason follow under it, given once.
-inline constexpr const char* kNotJoinedHeading = "These files are not (wholly) in joined.ppt:";
-// outputName: the name the output is written under, in place of joined.ppt
-// in this text and the two below.
-std::string notJoinedDescription(const std::vector<const EntryAccount*>& missing,
-                                 const std::string& outputName = kOutputFileName);
-
 // The end message of a join that wrote the output without every file in it:
 // "Done." and, on a line of its own, how many files are wholly in it.
 std::string joinedInPartMessage(int joined, int files, const std::string& outputName = kOutputFileName);
@@ -79,23 +54,6 @@ enum class JoinOutcome {
   Refused,         // nothing to join, no output folder, or the user said No
   Done,            // the join wrote the output file (perhaps without every file in it)
   Failed,          // the join ran and wrote no output file
-};
-
-// What the last join that ran did, for callers that report more than the
-// message (the command line's exit status).
-struct JoinSummary {
-  int files = 0;                   // list entries handed to the join
-  int joinedWhole = 0;             // entries all of whose slides are in the output written
-  unsigned long errorReports = 0;  // error reports shown from the first test to the end
-  bool outputWritten = false;      // "Done.": the output path holds a file this join wrote
-  bool stopped = false;            // asked to stop, it ended before the last entry
-
-  // For the join report: the output path once it is known, the slides of
-  // the output written (0 when none was), and each entry handed to the
-  // join, in order.
-  std::string output;
-  int outputSlides = 0;
-  std::vector<EntryAccount> entries;
 };
 
 class JoinDriver {
@@ -129,7 +87,19 @@ class JoinDriver {
   const JoinSummary& lastJoin() const { return summary_; }
 
  private:
+  struct Run;
+  // The steps of one join, in order.
   JoinOutcome join();
+  bool checkListAndFolder(Run& run);
+  bool claimOutput(Run& run);
+  void prepareOutput(Run& run);
+  void joinEntries(Run& run);
+  EntryAccount joinEntry(Run& run, int i, const std::string& source, const std::string& readFrom,
+                         bool& targetMade);
+  void completeOutput(Run& run);
+  void resetProgress(Run& run);
+  JoinOutcome endJoin(Run& run);
+  void accountFor(Run& run);
   JoinSteps& steps() const;
   // The end message of a join that wrote output, with its offers to open it
   // or its folder; the one chosen is carried out.

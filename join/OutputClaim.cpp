@@ -33,8 +33,9 @@ bool OutputClaim::folderMoved() {
 std::string OutputClaim::folderMovedDescription() const {
   const auto slash = output_.rfind('/');
   const std::string name = slash == std::string::npos ? output_ : output_.substr(slash + 1);
-  return "The output folder " + folder_ + " was moved, removed or replaced while joining. The join stopped: " +
-         name + " was not written, and an old " + name + " is back in the folder where it now is.";
+  return "The output folder " + folder_ +
+         " was moved, removed or replaced while joining. The join stopped: " + name +
+         " was not written, and an old " + name + " is back in the folder where it now is.";
 }
 
 void OutputClaim::keepNewOutput() {

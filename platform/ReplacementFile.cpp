@@ -61,9 +61,7 @@ std::optional<std::string> refusalFor(const struct stat& info, const std::string
   return std::nullopt;
 }
 
-int openFolder(const std::string& folder) {
-  return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
+int openFolder(const std::string& folder) { return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 }  // namespace
 
@@ -75,12 +73,14 @@ std::optional<std::string> whyNotReplaceable(const std::string& path) {
 
 std::optional<pid_t> replacementOwner(const std::string& fileName, const std::string& targetName) {
   const std::string prefix = prefixFor(targetName);
-  if (fileName.size() <= prefix.size() + 1 + kRandomLength || fileName.compare(0, prefix.size(), prefix) != 0) {
+  if (fileName.size() <= prefix.size() + 1 + kRandomLength ||
+      fileName.compare(0, prefix.size(), prefix) != 0) {
     return std::nullopt;
   }
   const std::string rest = fileName.substr(prefix.size());
   const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos || dash > kPidDigits || rest.size() != dash + 1 + kRandomLength) {
+  if (dash == 0 || dash == std::string::npos || dash > kPidDigits ||
+      rest.size() != dash + 1 + kRandomLength) {
     return std::nullopt;
   }
   long pid = 0;
@@ -178,9 +178,8 @@ ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
   // process.
   ::flock(fd_, LOCK_EX | LOCK_NB);
   ::fchmod(fd_, mode);
-  endUndo_ = EndAtOnce::add([folderFd = folderFd_, name = temporaryName_] {
-    ::unlinkat(folderFd, name.c_str(), 0);
-  });
+  endUndo_ = EndAtOnce::add(
+      [folderFd = folderFd_, name = temporaryName_] { ::unlinkat(folderFd, name.c_str(), 0); });
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -213,7 +212,8 @@ void ReplacementFile::write(std::string_view bytes) {
 }
 
 void ReplacementFile::finish(bool flushToDisk, bool keepOpen) {
-  if (committed_ || fd_ < 0) throw Failure(ErrorNumber::InvalidArgument, "nothing left to commit for " + target_);
+  if (committed_ || fd_ < 0)
+    throw Failure(ErrorNumber::InvalidArgument, "nothing left to commit for " + target_);
   // The file reaches the disk before it takes the target's name, and the
   // name reaches it before the write is said to be done: after a crash the
   // target is the old file or the new one, whole. A file system that tells

@@ -4,6 +4,10 @@
 # The package reader, the paste and the file list's look at a file are fuzzed
 # for a minute each in between. The
 # Debian package is built from the plain build and checked last.
+#
+# scripts/test.sh --quick: the layer and format checks, an incremental
+# optimised build and its tests without LibreOffice's page-by-page
+# renderings: the loop to run while working (CONTRIBUTING.md, Tests).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --for-tests || exit 1
@@ -19,6 +23,20 @@ scripts/check-format.sh || status=1
 # the suite's time and exercise LibreOffice more than our code: they run in the
 # plain build only.
 renders='LibreOfficeRenderTest|RendersEverySlide|RendersOnePagePerSlide|RenderAsTheirSources|RoundTripTest[.]EveryCorpus|InstalledProgram|CorpusBackgroundTest|EndToEndJoin'
+
+configure_plain() {
+  # Its own folder: build/ is the folder scripts/run.sh configures without tests.
+  cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=OFF -DDECKWELD_SANITIZE=OFF \
+    -DDECKWELD_TESTS=ON -DDECKWELD_BENCHMARKS=ON >/dev/null
+}
+
+if [ "${1:-}" = "--quick" ]; then
+  echo "== Optimised build, its tests without the renderings =="
+  configure_plain || exit 1
+  cmake --build build-tests -j"$jobs" || exit 1
+  (cd build-tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900 -E "$renders") || status=1
+  exit $status
+fi
 
 echo "== Sanitizer build =="
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDECKWELD_SANITIZE=ON -DDECKWELD_WERROR=ON \
@@ -46,9 +64,7 @@ fi
 echo "== Plain build =="
 # Warnings are errors in the sanitizer build above; here, at -O2, GCC 12 also
 # reports false alarms from inside the standard library, so they only print.
-# Its own folder: build/ is the folder scripts/run.sh configures without tests.
-cmake -S . -B build-tests -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDECKWELD_WERROR=OFF -DDECKWELD_SANITIZE=OFF \
-  -DDECKWELD_TESTS=ON -DDECKWELD_BENCHMARKS=ON >/dev/null || exit 1
+configure_plain || exit 1
 cmake --build build-tests -j"$jobs" || exit 1
 (cd build-tests && ctest --output-on-failure --no-tests=error -j"$jobs" --timeout 900) || status=1
 

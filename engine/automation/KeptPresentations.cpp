@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "engine/model/PresentationDocument.h"
 #include "engine/package/EngineFailure.h"
@@ -18,7 +19,21 @@ namespace {
 // closes without the join's promise): the oldest are let go.
 constexpr std::size_t kMaxKept = 4;
 
+class SteadyCheckpointClock : public CheckpointClock {
+ public:
+  Clock::time_point now() override { return Clock::now(); }
+};
+
 }  // namespace
+
+std::shared_ptr<CheckpointClock> steadyCheckpointClock() { return std::make_shared<SteadyCheckpointClock>(); }
+
+KeptPresentations::KeptPresentations(std::shared_ptr<CheckpointClock> clock)
+    : clock_(clock ? std::move(clock) : steadyCheckpointClock()) {}
+
+void KeptPresentations::setClock(std::shared_ptr<CheckpointClock> clock) {
+  clock_ = clock ? std::move(clock) : steadyCheckpointClock();
+}
 
 std::optional<KeptPresentations::FileIdentity> KeptPresentations::identityOf(const std::string& path) {
   struct stat info {};
@@ -46,7 +61,7 @@ KeptPresentations::Kept& KeptPresentations::entryFor(const std::string& path) {
 }
 
 void KeptPresentations::write(Kept& kept, bool flushToDisk) {
-  const auto start = Clock::now();
+  const auto start = clock_->now();
   kept.document->write(kept.path, flushToDisk);
   kept.heldBack = 0;
   kept.flushed = flushToDisk;
@@ -59,7 +74,7 @@ void KeptPresentations::write(Kept& kept, bool flushToDisk) {
     // The file is written all the same; the parts go on reading from where
     // they were.
   }
-  kept.writeEnded = Clock::now();
+  kept.writeEnded = clock_->now();
   kept.writeTook = kept.writeEnded - start;
 }
 
@@ -77,7 +92,7 @@ bool KeptPresentations::saved(const std::string& path,
   const bool mayHoldBack = kept.holdBack && kept.written.has_value();
   if (mayHoldBack && kept.heldBack + 1 < kMaxHeldBack &&
       (!kept.lost.empty() ||
-       Clock::now() - kept.writeEnded < std::max<Clock::duration>(kept.writeTook, kMinCheckpointInterval))) {
+       clock_->now() - kept.writeEnded < std::max<Clock::duration>(kept.writeTook, kMinCheckpointInterval))) {
     ++kept.heldBack;
     return false;
   }

@@ -18,12 +18,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/automation/CheckpointClock.h"
+
 namespace deckweld::engine {
 
 class PresentationDocument;
 
 class KeptPresentations {
  public:
+  explicit KeptPresentations(std::shared_ptr<CheckpointClock> clock = nullptr);
+  // The clock the checkpoint rule reads (the steady clock when null).
+  void setClock(std::shared_ptr<CheckpointClock> clock);
+
   // Saves of one file held back in a row at most: each holds the files its
   // presentation copied from open until the next write lets them go.
   static constexpr int kMaxHeldBack = 200;
@@ -58,7 +64,7 @@ class KeptPresentations {
   void completeSaves(const std::string& path);
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Clock = CheckpointClock::Clock;
   struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -84,6 +90,7 @@ class KeptPresentations {
   void write(Kept& kept, bool flushToDisk);
 
   std::vector<Kept> kept_;
+  std::shared_ptr<CheckpointClock> clock_;
 };
 
 }  // namespace deckweld::engine

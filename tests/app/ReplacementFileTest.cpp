@@ -1,8 +1,6 @@
 // The one way files are written: beside the target and renamed over it, only
 // ever over nothing or a regular file of its own, with a name of any legal
 // length; what it refuses is left exactly as it was.
-#include "platform/ReplacementFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "platform/Failure.h"
+#include "platform/ReplacementFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace deckweld {

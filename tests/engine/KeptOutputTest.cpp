@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/automation/CheckpointClock.h"
+#include "engine/automation/KeptPresentations.h"
 #include "engine/automation/PresentationObject.h"
 #include "engine/model/PresentationDocument.h"
 #include "platform/Failure.h"
@@ -38,10 +40,23 @@ std::size_t slidesOnDisk(const std::string& path) {
   return PresentationDocument::open(path)->slides().size();
 }
 
+// A clock the test moves: still, every save after a write is held back;
+// moved on past the checkpoint interval before each save, every save is
+// written.
+class TestClock : public CheckpointClock {
+ public:
+  Clock::time_point now() override { return now_; }
+  void advance(Clock::duration by) { now_ += by; }
+
+ private:
+  Clock::time_point now_{};
+};
+
 class KeptOutputTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    server_->setCheckpointClock(clock_);
     output_ = temp_.file("joined.ppt");
     source_ = writeDeck(temp_.file("source.pptx"), 2);
   }
@@ -77,6 +92,7 @@ class KeptOutputTest : public EngineTest {
 
   std::string output_;
   std::string source_;
+  std::shared_ptr<TestClock> clock_ = std::make_shared<TestClock>();
 };
 
 TEST_F(KeptOutputTest, OpenedAgainTheOutputIsThePresentationSaved) {
@@ -139,18 +155,24 @@ TEST_F(KeptOutputTest, HeldBackSavesLeaveAWholeEarlierOutputAndCompletingWritesT
   app_->holdBackSaves(output_);
   makeOutput(writeDeck(temp_.file("first.pptx"), 1));
   std::vector<std::size_t> savedCounts = {1};
-  for (int step = 0; step < 8; ++step) {
-    const bool heldBack = appendStep();
+  // Saves soon after a write are held back; the disk keeps a whole earlier one.
+  for (int step = 0; step < 4; ++step) {
+    EXPECT_TRUE(appendStep()) << "step " << step;
     savedCounts.push_back(savedCounts.back() + 2);
     const std::size_t onDisk = slidesOnDisk(output_);
-    if (heldBack) {
-      EXPECT_LT(onDisk, savedCounts.back()) << "step " << step;
-      EXPECT_NE(std::find(savedCounts.begin(), savedCounts.end(), onDisk), savedCounts.end())
-          << onDisk << " slides are no save's";
-    } else {
-      EXPECT_EQ(onDisk, savedCounts.back()) << "step " << step;
-    }
+    EXPECT_LT(onDisk, savedCounts.back()) << "step " << step;
+    EXPECT_NE(std::find(savedCounts.begin(), savedCounts.end(), onDisk), savedCounts.end())
+        << onDisk << " slides are no save's";
   }
+  // A save once the checkpoint interval has passed is written.
+  for (int step = 0; step < 2; ++step) {
+    clock_->advance(2 * KeptPresentations::kMinCheckpointInterval);
+    EXPECT_FALSE(appendStep()) << "step " << step;
+    savedCounts.push_back(savedCounts.back() + 2);
+    EXPECT_EQ(slidesOnDisk(output_), savedCounts.back()) << "step " << step;
+  }
+  EXPECT_TRUE(appendStep());
+  savedCounts.push_back(savedCounts.back() + 2);
   app_->completeSaves(output_);
   EXPECT_EQ(slidesOnDisk(output_), savedCounts.back());
   // Completed, the output is written at once again.
@@ -160,10 +182,7 @@ TEST_F(KeptOutputTest, HeldBackSavesLeaveAWholeEarlierOutputAndCompletingWritesT
 TEST_F(KeptOutputTest, SavesHeldBackAndLostMakeCompletingFail) {
   app_->holdBackSaves(output_);
   makeOutput(writeDeck(temp_.file("first.pptx"), 1));
-  // Saves right after a write are held back, unless the machine stalls.
-  bool heldBack = false;
-  for (int step = 0; step < 50 && !heldBack; ++step) heldBack = appendStep();
-  if (!heldBack) GTEST_SKIP() << "no save was held back";
+  ASSERT_TRUE(appendStep());
   const std::size_t onDisk = slidesOnDisk(output_);
   {
     auto source = open(source_);

@@ -22,13 +22,14 @@
 #include "engine/package/WholeEntryCheck.h"
 #include "engine/package/ZipArchive.h"
 #include "platform/ReplacementFile.h"
-#include "tests/engine/EngineTestSupport.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/TempFolder.h"
 
 namespace deckweld::engine::testing {
 namespace {
 
 using testsupport::PackageEntry;
+using TempDir = testsupport::TempFolder;
 
 std::string le(std::uint64_t value, int bytes) {
   std::string out;

@@ -294,16 +294,16 @@ TEST_F(JoinReport, AFailedJoinStillWritesItsReport) {
   EXPECT_FALSE(input(r, 0)["reason"].toString().isEmpty());
 }
 
-// A report that cannot be put in place (a folder has its name) is said on
-// standard error; the join's own status stands and no temporary file is left.
+// A report that cannot be put in place (its folder takes no new file, even
+// from root) is said on standard error; the join's own status stands and no
+// temporary file is left.
 TEST_F(JoinReport, AReportThatCannotBeWrittenIsSaidAndLeavesNothingBehind) {
-  reportAt = (folder / "taken").string();
-  fs::create_directories(reportAt);
+  reportAt = "/proc/self/taken.json";
   const int status = join({deck("Alpha.pptx", 1)}, noOffice());
   EXPECT_EQ(status, 0) << errors();
   EXPECT_NE(errors().find("deckweld-join: --report: cannot write " + reportAt), std::string::npos)
       << errors();
-  EXPECT_TRUE(fs::is_directory(reportAt));
+  EXPECT_FALSE(fs::exists(reportAt));
   for (const auto& entry : fs::directory_iterator(folder)) {
     EXPECT_EQ(entry.path().filename().string().rfind(".taken", 0), std::string::npos) << entry.path();
   }

@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OutputName,
 TEST_F(OutputName, ThatIsAFolderIsRefusedAndTheFolderLeftAlone) {
   fs::create_directories(out() / "week.pptx" / "inside");
   const JoinRun run = join({"--name", "week.pptx", deck("A", 2)});
-  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.status, 2) << run.errors;
   EXPECT_NE(run.errors.find("is a folder"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("Processing"), std::string::npos) << run.errors;
   EXPECT_EQ(outContents(), (std::map<std::string, std::string>{{"week.pptx", "(folder)"}}));

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   if (command.ppt97) setPpt97Output(console.settings, true);
   const auto server = engine::registerPresentationEngine(console.registry, converter);
 
-  const std::string output = CollapseBackslashes(outputFileIn(command.outputFolder, command.outputName));
+  const std::string output = joinOutputPath(command.outputFolder, command.outputName);
   const bool nameGiven = command.outputName != kOutputFileName;
   // A folder under the output's name is never written into nor replaced.
   if (!nameGiven && IsDirectory(platform.files, output)) {

@@ -22,7 +22,7 @@ mkdir -p "$work/no-office"
 
 first_sample=$(find "$samples" -maxdepth 1 -name '*.pptx' | sort | head -1)
 lists=()
-for deck in "$corpus"/pptx/*.pptx "$corpus"/bad/*; do
+for deck in "$corpus"/pptx/* "$corpus"/bad/*; do
   lists+=("$first_sample|$deck")
 done
 lists+=("$(find "$samples" -maxdepth 1 -name '*.pptx' | sort | paste -sd'|')")

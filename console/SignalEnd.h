@@ -12,7 +12,7 @@
 
 namespace deckweld {
 
-inline constexpr const char* kEndedAtOnceMessage = "Ended at once by a second signal.\n";
+inline constexpr const char* kEndedAtOnceMessage = "Ended at once by a signal.\n";
 
 // Call before any other thread starts (the signals are blocked in every
 // thread made afterwards). stop returns false when there is no join to stop,

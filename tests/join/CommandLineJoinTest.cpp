@@ -615,7 +615,7 @@ std::vector<std::string> slideDecks(const std::string& path, const std::vector<s
 constexpr std::chrono::seconds kPatience{300};
 
 const std::string kStopping = "Stopping after the current file (a second signal ends at once).\n";
-const std::string kEndedAtOnce = "Ended at once by a second signal.\n";
+const std::string kEndedAtOnce = "Ended at once by a signal.\n";
 
 // Every name in a folder tree, for a message.
 std::string treeNames(const fs::path& folder) {

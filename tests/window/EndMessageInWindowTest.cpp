@@ -55,14 +55,16 @@ class RecordedDesktop {
 
   // xdg-mime names `program` as the default for every type.
   void defaultProgram(const QString& program) {
-    write(QStringLiteral("xdg-mime"), QStringLiteral("echo \"xdg-mime $*\" >>'%1'\necho '%2'\n").arg(log(), program));
+    write(QStringLiteral("xdg-mime"),
+          QStringLiteral("echo \"xdg-mime $*\" >>'%1'\necho '%2'\n").arg(log(), program));
   }
   // xdg-open ends with `status` after `seconds`.
   void opener(int status, int seconds) {
-    write(QStringLiteral("xdg-open"), QStringLiteral("echo \"xdg-open $*\" >>'%1'\nsleep %2\necho ended >>'%1'\nexit %3\n")
-                                          .arg(log())
-                                          .arg(seconds)
-                                          .arg(status));
+    write(QStringLiteral("xdg-open"),
+          QStringLiteral("echo \"xdg-open $*\" >>'%1'\nsleep %2\necho ended >>'%1'\nexit %3\n")
+              .arg(log())
+              .arg(seconds)
+              .arg(status));
   }
   QStringList calls() const {
     QFile file(log());
@@ -127,7 +129,8 @@ void EndMessageInWindowTest::detailsOfFortyFilesFitTheScreenWithOkInReach() {
       seen << QStringLiteral("box");
       QAbstractButton* chosen = box->button(QMessageBox::Ok);
       for (QAbstractButton* candidate : box->buttons()) {
-        if (seen.size() == 1 && buttonText(candidate) == QString::fromLatin1(kDetailsButton)) chosen = candidate;
+        if (seen.size() == 1 && buttonText(candidate) == QString::fromLatin1(kDetailsButton))
+          chosen = candidate;
       }
       if (seen.size() == 1) test::whenModalOpens(answer);
       chosen->click();
@@ -152,7 +155,8 @@ void EndMessageInWindowTest::detailsOfFortyFilesFitTheScreenWithOkInReach() {
                     .arg(screen.width())
                     .arg(screen.height());
     } else if (ok == nullptr || !ok->isVisible() || !screen.contains(onScreen(ok)) ||
-               !QRect(QPoint(0, 0), modal->size()).contains(QRect(ok->mapTo(modal, QPoint(0, 0)), ok->size()))) {
+               !QRect(QPoint(0, 0), modal->size())
+                    .contains(QRect(ok->mapTo(modal, QPoint(0, 0)), ok->size()))) {
       problem = QStringLiteral("OK is out of reach");
     } else if (!area->verticalScrollBar()->isVisible()) {
       problem = QStringLiteral("forty files' Details fit without scrolling: the test shows nothing");
@@ -182,19 +186,19 @@ void EndMessageInWindowTest::offersToARecordedDesktopSayOnceWhenNothingOpens_dat
   const QString impress = QStringLiteral("libreoffice-impress.desktop");
   const QString ours = kOwnDesktopIds.front();
   QTest::newRow("open, the program takes it") << open << impress << 0 << 0 << QString() << true;
-  QTest::newRow("open, fails at once") << open << impress << 3 << 0 << QString::fromLatin1(kNoProgramForOutputMessage)
-                                       << true;
+  QTest::newRow("open, fails at once")
+      << open << impress << 3 << 0 << QString::fromLatin1(kNoProgramForOutputMessage) << true;
   // Past the time generic xdg-open takes to give up when nothing handles the type.
-  QTest::newRow("open, fails late") << open << impress << 4 << 4 << QString::fromLatin1(kNoProgramForOutputMessage)
-                                    << true;
+  QTest::newRow("open, fails late") << open << impress << 4 << 4
+                                    << QString::fromLatin1(kNoProgramForOutputMessage) << true;
   QTest::newRow("open, Deckweld is the default")
       << open << ours << 0 << 0 << QString::fromLatin1(kNoPresentationProgramMessage) << false;
   QTest::newRow("open, Deckweld's earlier entry is the default")
-      << open << QStringLiteral("deckweld.desktop") << 0 << 0 << QString::fromLatin1(kNoPresentationProgramMessage)
-      << false;
+      << open << QStringLiteral("deckweld.desktop") << 0 << 0
+      << QString::fromLatin1(kNoPresentationProgramMessage) << false;
   QTest::newRow("show, the browser takes it") << show << impress << 0 << 0 << QString() << true;
-  QTest::newRow("show, fails at once") << show << impress << 3 << 0 << QString::fromLatin1(kNoFileBrowserMessage)
-                                       << true;
+  QTest::newRow("show, fails at once")
+      << show << impress << 3 << 0 << QString::fromLatin1(kNoFileBrowserMessage) << true;
   QTest::newRow("show, fails late") << show << impress << 3 << 4 << QString::fromLatin1(kNoFileBrowserMessage)
                                     << true;
 }
@@ -260,7 +264,8 @@ void EndMessageInWindowTest::offersToARecordedDesktopSayOnceWhenNothingOpens() {
   const auto opens = calls.filter(QRegularExpression(QStringLiteral("^xdg-open ")));
   QCOMPARE(opens.size(), openerAsked ? 1 : 0);
   if (openerAsked) {
-    const QString target = button == QString::fromLatin1(kShowInFolderButton) ? QString::fromStdString(output) : path;
+    const QString target =
+        button == QString::fromLatin1(kShowInFolderButton) ? QString::fromStdString(output) : path;
     QCOMPARE(opens.front(), opener + QUrl::fromLocalFile(target).toString());
   }
 }

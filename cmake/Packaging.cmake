@@ -69,9 +69,8 @@ binary and OpenDocument presentations are read through LibreOffice Impress.
 The package holds the window (deckweld) and a command for scripts
 (deckweld-join).")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# The maintainer scripts keep the desktop entry out of the default-program
-# slot for presentations (see cmake/debian/postinst).
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-  ${PROJECT_SOURCE_DIR}/cmake/debian/postinst ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
+# Purging takes out the default programs that installs before this one stated
+# in /etc/xdg/mimeapps.list (see cmake/debian/postrm).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

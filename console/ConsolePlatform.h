@@ -108,8 +108,10 @@ class RunSettings : public SettingsStore {
 
 class NoShell : public Shell {
  public:
-  bool openFolder(const std::string&) override { return false; }
-  bool openFile(const std::string&) override { return false; }
+  void openFolder(const std::string&, OpenAnswered answered) override {
+    answered(OpenAnswer::NothingOpensIt);
+  }
+  void openFile(const std::string&, OpenAnswered answered) override { answered(OpenAnswer::NothingOpensIt); }
 };
 
 // What a console run is told: where its messages go, whether that is a

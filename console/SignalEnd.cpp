@@ -1,8 +1,11 @@
 #include "console/SignalEnd.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "platform/EndAtOnce.h"
@@ -24,6 +27,15 @@ void endOnSignals(std::function<bool()> stop, std::function<void()> cleanUp) {
       if (signal == SIGHUP || stopAsked || !stop || !stop()) break;
       stopAsked = true;
     }
+    if (signal != SIGHUP) {
+      // A hung-up terminal has no one to read it.
+      const ssize_t written = ::write(STDERR_FILENO, kEndedAtOnceMessage, std::strlen(kEndedAtOnceMessage));
+      (void)written;
+    }
+    // From here on the main thread's join runs into the clean-up (LibreOffice
+    // ended, files taken back) and would report each as a failure of its own.
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
     if (cleanUp) cleanUp();
     EndAtOnce::endProcess(128 + signal);
   }).detach();

@@ -3,11 +3,16 @@
 // is joining; a second one, or SIGHUP, ends the process at once: the
 // program's own clean-up, then every undo registered with EndAtOnce
 // (temporary files, the old output set aside), status 128 + the signal.
+// Ending at once says so in one line on standard error and nothing more: the
+// join cut short would otherwise report LibreOffice, ended under it, as the
+// file's failure.
 #pragma once
 
 #include <functional>
 
 namespace deckweld {
+
+inline constexpr const char* kEndedAtOnceMessage = "Ended at once by a signal.\n";
 
 // Call before any other thread starts (the signals are blocked in every
 // thread made afterwards). stop returns false when there is no join to stop,

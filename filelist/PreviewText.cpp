@@ -1,53 +1,11 @@
 #include "filelist/PreviewText.h"
 
 #include <cmath>
-#include <cstdio>
 #include <iterator>
 
+#include "core/MeasureText.h"
+
 namespace deckweld {
-
-namespace {
-
-constexpr double kEmuPerCentimetre = 360000;
-
-// A number with at most `decimals` places, trailing zeros dropped: 25.4, 19.05, 20.
-std::string decimal(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string result = text;
-  if (result.find('.') != std::string::npos) {
-    while (result.back() == '0') result.pop_back();
-    if (result.back() == '.') result.pop_back();
-  }
-  return result;
-}
-
-// The shapes slides are commonly made in; a size within half a percent of one
-// is named by it (PowerPoint's own sizes are rounded to whole EMU).
-struct Ratio {
-  int width;
-  int height;
-};
-constexpr Ratio kCommonRatios[] = {{4, 3}, {16, 9}, {16, 10}, {3, 2}, {5, 4}, {1, 1},
-                                   {3, 4}, {9, 16}, {10, 16}, {2, 3}, {4, 5}};
-
-std::string ratioText(std::int64_t widthEmu, std::int64_t heightEmu) {
-  const double shape = static_cast<double>(widthEmu) / static_cast<double>(heightEmu);
-  for (const Ratio& ratio : kCommonRatios) {
-    const double common = static_cast<double>(ratio.width) / ratio.height;
-    if (std::fabs(shape / common - 1) < 0.005)
-      return " (" + std::to_string(ratio.width) + ":" + std::to_string(ratio.height) + ")";
-  }
-  return "";
-}
-
-}  // namespace
-
-std::string pageSizeText(std::int64_t widthEmu, std::int64_t heightEmu) {
-  return decimal(static_cast<double>(widthEmu) / kEmuPerCentimetre, 2) + " x " +
-         decimal(static_cast<double>(heightEmu) / kEmuPerCentimetre, 2) + " cm" +
-         ratioText(widthEmu, heightEmu);
-}
 
 std::string fileSizeText(std::uint64_t bytes) {
   if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
@@ -60,7 +18,7 @@ std::string fileSizeText(std::uint64_t bytes) {
     ++unit;
   }
   // One decimal where it says something (1.2 MB), none past ten (820 KB).
-  return decimal(value, value < 10 ? 1 : 0) + " " + kUnits[unit];
+  return decimalText(value, value < 10 ? 1 : 0) + " " + kUnits[unit];
 }
 
 std::vector<std::string> previewLines(const PresentationFacts& facts) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/MeasureText.h"  // pageSizeText, the size a line names
 #include "platform/PresentationPreview.h"
 
 namespace deckweld {
@@ -18,10 +19,6 @@ inline constexpr const char* kPreviewReadingText = "Reading\xE2\x80\xA6";
 // or protected file says what it is instead of what cannot be known without
 // converting it, and an unreadable one says so with the reason.
 std::vector<std::string> previewLines(const PresentationFacts& facts);
-
-// A slide size in centimetres, with its aspect ratio when it is a common one:
-// "25.4 x 19.05 cm (4:3)", "33.87 x 19.05 cm (16:9)", "20 x 30 cm".
-std::string pageSizeText(std::int64_t widthEmu, std::int64_t heightEmu);
 
 // "512 bytes", "820 KB", "1.2 MB", "3.4 GB" (units of 1024).
 std::string fileSizeText(std::uint64_t bytes);

@@ -30,7 +30,8 @@ std::string reasonOf(const EntryAccount& entry, const std::string& outputName) {
   if (result.saved && result.sourceSlides > 0 && result.slidesSaved >= 0 &&
       result.slidesSaved < result.sourceSlides) {
     const std::string part = "only " + std::to_string(result.slidesSaved) + " of its " +
-                             std::to_string(result.sourceSlides) + " slides were joined";
+                             std::to_string(result.sourceSlides) + " slides " +
+                             (result.slidesSaved == 1 ? "was" : "were") + " joined";
     return why.empty() ? part : part + ": " + why;
   }
   if (!why.empty()) return why;

@@ -16,10 +16,8 @@ bool joinHasDetails(const std::vector<EntryAccount>& entries);
 
 // One paragraph per file: its name and slide counts, then a line for each
 // thing that happened to it (left out, fitted, read through LibreOffice, not
-// carried over).
+// carried over). Sizes are given as the file list's look at a file gives
+// them, in centimetres with the slide's shape.
 std::string joinDetailsText(const std::vector<EntryAccount>& entries);
-
-// A slide size for people: "10 x 7.5 in (4:3)" from EMU.
-std::string slideSizeText(const automation::SlideSize& size);
 
 }  // namespace deckweld

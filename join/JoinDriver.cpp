@@ -14,11 +14,11 @@
 #include "core/PathHelpers.h"
 #include "join/JoinDetails.h"
 #include "join/OutputClaim.h"
+#include "join/OutputOnDesktop.h"
 #include "join/PowerPointGuard.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ListControl.h"
-#include "platform/Shell.h"
 #include "platform/WindowControls.h"
 
 namespace deckweld {
@@ -46,16 +46,20 @@ void forgetHeldBackSaves(std::vector<EntryAccount>& entries, const std::string& 
   }
 }
 
+// "1 of 4 files is", "2 of 4 files are": the verb goes with the files counted first.
+std::string filesCounted(int counted, int files) {
+  return std::to_string(counted) + " of " + std::to_string(files) + " files " + (counted == 1 ? "is" : "are");
+}
+
 }  // namespace
 
 std::string joinedInPartMessage(int joined, int files, const std::string& outputName) {
-  return std::string(kDoneMessage) + "\r\nOnly " + std::to_string(joined) + " of " + std::to_string(files) +
-         " files are wholly in " + outputName + ". The error report before this message names the others.";
+  return std::string(kDoneMessage) + "\r\nOnly " + filesCounted(joined, files) + " wholly in " + outputName +
+         ". The error report before this message names the others.";
 }
 
 std::string joinStoppedMessage(int joined, int files, const std::string& outputName) {
-  return "Joining was stopped. " + std::to_string(joined) + " of " + std::to_string(files) +
-         " files are in " + outputName + ".";
+  return "Joining was stopped. " + filesCounted(joined, files) + " in " + outputName + ".";
 }
 
 std::string joinFailedMessage() {
@@ -97,15 +101,10 @@ void JoinDriver::tellOutputWritten(const std::string& text, const std::string& o
   for (;;) {
     chosen = p.dialogs.messageBoxWithActions(text, kApplicationTitle, actions);
     if (!details || chosen != 3) break;
-    tell(p.dialogs, joinDetailsText(summary_.entries));
+    p.dialogs.showText(joinDetailsText(summary_.entries), kApplicationTitle);
   }
-  if (chosen == 1 && !p.shell.openFile(output))
-    tell(p.dialogs, withOutputName(kNoProgramForOutputMessage, outputName_));
-  if (chosen == 2) {
-    const std::size_t slash = output.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash == 0 ? 1 : slash);
-    if (!p.shell.openFolder(folder)) tell(p.dialogs, kNoFileBrowserMessage);
-  }
+  if (chosen == 1) openOutput(p, output, outputName_);
+  if (chosen == 2) showOutputFolder(p, output);
 }
 
 JoinOutcome JoinDriver::startJoining() {

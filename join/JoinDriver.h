@@ -26,8 +26,12 @@ inline constexpr const char* kOpenOutputButton = "Open joined.ppt";
 inline constexpr const char* kShowInFolderButton = "Show in Folder";
 // Offered beside them only when a file was changed or not wholly joined.
 inline constexpr const char* kDetailsButton = "Details";
+// Said when the desktop could not do what one of them offered; the output's
+// path follows on a line of its own (join/OutputOnDesktop.h).
 inline constexpr const char* kNoProgramForOutputMessage =
     "No program was found to open joined.ppt. It is in the output folder.";
+inline constexpr const char* kNoPresentationProgramMessage =
+    "No presentation program is installed to open joined.ppt. It is in the output folder.";
 inline constexpr const char* kNoFileBrowserMessage = "No file browser was found to show the output folder.";
 // Asked when the user wants a running join to stop (Escape in the window).
 inline constexpr const char* kStopQuestion = "Stop joining after the current file?";

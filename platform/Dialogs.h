@@ -34,6 +34,12 @@ class Dialogs {
     messageBox(text, MessageButtons::Ok, MessageIcon::None, caption);
     return 0;
   }
+  // A text to read that may be long (what happened to each file of a join):
+  // shown whole, scrolled within a box that fits the screen, with OK always
+  // in reach. A dialog that cannot scroll shows it as an OK box.
+  virtual void showText(const std::string& text, const std::string& caption) {
+    messageBox(text, MessageButtons::Ok, MessageIcon::None, caption);
+  }
   // Empty text when cancelled; one chosen file gives its full path; several give
   // the folder, then each name, separated by NUL characters. A selection that
   // does not fit maxFileSize fails with error 20476.

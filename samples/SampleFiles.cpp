@@ -72,11 +72,13 @@ void LoadSampleFiles(Platform& platform, ListControl& list) {
   if (answer == MessageResult::Yes) {
     // The folder itself, with its trailing separator; no command line is built.
     const std::string folder = sampleFolder(platform.files) + kSeparator;
-    if (!platform.shell.openFolder(folder)) {
+    Dialogs& dialogs = platform.dialogs;
+    platform.shell.openFolder(folder, [&dialogs, folder](OpenAnswer opened) {
       // Answering Yes and then seeing nothing would leave the user guessing.
-      platform.dialogs.messageBox(kSampleFolderNotOpened + folder, MessageButtons::Ok, MessageIcon::None,
-                                  kApplicationTitle);
-    }
+      if (opened != OpenAnswer::Opened)
+        dialogs.messageBox(kSampleFolderNotOpened + folder, MessageButtons::Ok, MessageIcon::None,
+                           kApplicationTitle);
+    });
   }
 }
 

@@ -2,8 +2,9 @@
 # Builds the Debian package from a configured build folder and checks it as a
 # user would meet it: lintian finds no errors, and the programs unpacked from
 # it into a temporary folder answer --version and join the packaged samples;
-# the desktop entry and the AppStream metainfo validate; installing it leaves
-# the default program for presentations as it was (scripts/check-open-with.sh).
+# the desktop entry and the AppStream metainfo validate; Deckweld never becomes
+# the program that opens presentations, installed from the package or with
+# `cmake --install`, before or after LibreOffice (scripts/check-open-with.sh).
 # Usage: scripts/check-deb.sh [BUILD_FOLDER]   (default build-tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,6 +42,6 @@ done
 xmllint --noout "$usr/share/icons/hicolor/scalable/apps/deckweld.svg"
 dpkg-deb -f "$deb" Depends | grep -q 'qt6-qpa-plugins' || { echo "no dependency on the Qt platform plugins"; exit 1; }
 
-echo "-- Open With, not the default program"
-scripts/check-open-with.sh "$deb"
+echo "-- offered for presentations, never their program"
+scripts/check-open-with.sh "$deb" "$build"
 echo "The package is sound."

@@ -14,10 +14,11 @@ if [ "${1:-}" = "--for-tests" ]; then
   # LibreOffice opens and writes the 97-2003 format and checks our output
   # (poppler-utils turns its PDF pages into pictures);
   # clang builds the fuzz targets; clang-format checks the sources' format;
-  # dpkg-dev, lintian, desktop-file-utils, appstream, man-db, xdg-utils and
-  # libxml2-utils build and check the Debian package.
+  # dpkg-dev, lintian, desktop-file-utils, appstream, man-db, xdg-utils,
+  # libglib2.0-bin (gio), mailcap and libxml2-utils build and check the Debian
+  # package.
   packages+=(libreoffice-impress poppler-utils clang libclang-rt-14-dev clang-format
-    dpkg-dev lintian desktop-file-utils appstream man-db xdg-utils libxml2-utils)
+    dpkg-dev lintian desktop-file-utils appstream man-db xdg-utils libglib2.0-bin mailcap libxml2-utils)
 fi
 
 missing=()

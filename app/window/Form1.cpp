@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -326,6 +327,15 @@ void Form1::addListColumn(const std::string& heading) {
 void Form1::setListColumnWidth(int column, int twips) {
   if (column < 1 || column > listView1_->columnCount()) throw Failure(ErrorNumber::SubscriptOutOfRange);
   listView1_->setColumnWidth(column - 1, twipsToPixels(twips));
+}
+
+void Form1::showCentred() {
+  if (const QScreen* where = screen()) {
+    QRect placed(QPoint(0, 0), frameGeometry().size());
+    placed.moveCenter(where->availableGeometry().center());
+    move(placed.topLeft());
+  }
+  show();
 }
 
 }  // namespace deckweld

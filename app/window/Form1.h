@@ -71,6 +71,12 @@ class Form1 : public QWidget, private StartupWindow {
   void addStartupStep(StartupStep step) { startupSteps_.push_back(std::move(step)); }
   StartupOutcome Form_Load();
 
+  // Shows the window in the middle of its screen. It is placed before it is
+  // shown: a box it owns that opens at once (deckweld FILE... naming a file
+  // that is not there) opens over it, not over the screen's corner where the
+  // window stands until the window manager has put it somewhere.
+  void showCentred();
+
   // What closing the window does; by default the process ends at once,
   // wherever a command stands, with what EndAtOnce holds undone.
   void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }

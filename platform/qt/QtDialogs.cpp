@@ -2,15 +2,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/Failure.h"
 #include "platform/qt/FirstMomentFilter.h"
@@ -65,6 +73,13 @@ QWidget* QtDialogs::parentForDialog() const {
       return top;
   }
   return nullptr;
+}
+
+QRect textBoxBounds(const QRect& available) {
+  // A title bar and the frame's edges; the window manager adds them outside
+  // the box's own size.
+  constexpr int kFrameAllowance = 40;
+  return available.adjusted(0, 0, 0, -kFrameAllowance);
 }
 
 QString displayText(const std::string& text) {
@@ -183,6 +198,67 @@ int QtDialogs::messageBoxWithActions(const std::string& text, const std::string&
     if (box.clickedButton() == offered[i]) return static_cast<int>(i) + 1;
   }
   return 0;
+}
+
+void QtDialogs::showText(const std::string& text, const std::string& caption) {
+  QWidget* parent = parentForDialog();
+  QDialog box(parent);
+  box.setObjectName(QStringLiteral("DeckweldTextBox"));
+  box.setWindowTitle(qs(caption));
+  auto* label = new QLabel(displayText(text));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  auto* area = new QScrollArea;
+  area->setObjectName(QStringLiteral("DeckweldTextArea"));
+  area->setWidget(label);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&box);
+  layout->addWidget(area, 1);
+  layout->addWidget(buttons, 0);
+
+  // As wide as about 70 characters (less on a narrow screen), as tall as the
+  // text up to the screen's height; what does not fit scrolls, while OK stays
+  // below the text in sight.
+  QScreen* screen = parent != nullptr ? parent->screen() : QApplication::primaryScreen();
+  const QRect bounds = textBoxBounds(screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600));
+  const QMargins margins = layout->contentsMargins();
+  const int chrome = margins.top() + margins.bottom() + layout->spacing() + buttons->sizeHint().height() +
+                     2 * area->frameWidth();
+  const int width = std::min(label->fontMetrics().averageCharWidth() * 70 + margins.left() + margins.right() +
+                                 2 * area->frameWidth() + area->verticalScrollBar()->sizeHint().width(),
+                             bounds.width());
+  const int textWidth = width - margins.left() - margins.right() - 2 * area->frameWidth() -
+                        area->verticalScrollBar()->sizeHint().width();
+  const int height = std::min(label->heightForWidth(textWidth) + chrome, bounds.height());
+  box.setMaximumSize(bounds.size());
+  box.resize(width, height);
+  // Over the window it belongs to, and never past the screen's edges.
+  QRect placed(QPoint(0, 0), box.size());
+  placed.moveCenter(parent != nullptr && parent->isVisible() ? parent->frameGeometry().center()
+                                                             : bounds.center());
+  placed.moveLeft(
+      std::clamp(placed.left(), bounds.left(), std::max(bounds.left(), bounds.right() - width + 1)));
+  placed.moveTop(
+      std::clamp(placed.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - height + 1)));
+  box.move(placed.topLeft());
+  box.setWindowModality(Qt::ApplicationModal);
+  HeldKeyFilter heldKeys;
+  FirstMomentFilter firstMoment(box);
+  for (QObject* target : QList<QObject*>{&box, buttons->button(QDialogButtonBox::Ok)}) {
+    target->installEventFilter(&heldKeys);
+    target->installEventFilter(&firstMoment);
+  }
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  buttons->button(QDialogButtonBox::Ok)->setFocus();
+  box.show();
+  box.raise();
+  box.activateWindow();
+  box.exec();
 }
 
 std::string QtDialogs::openFiles(const OpenFilesRequest& request) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -25,6 +26,7 @@ class QtDialogs : public Dialogs {
                            const std::string& caption) override;
   int messageBoxWithActions(const std::string& text, const std::string& caption,
                             const std::vector<std::string>& actions) override;
+  void showText(const std::string& text, const std::string& caption) override;
   std::string openFiles(const OpenFilesRequest& request) override;
   std::string pickFolder(const std::string& title, const std::string& startFolder) override;
   std::string inputBox(const std::string& prompt, const std::string& caption,
@@ -42,6 +44,10 @@ inline constexpr int kTitleBarAllowance = 120;
 
 // The least width of a message box whose title is `title`, so the title shows whole.
 int messageBoxMinimumWidth(const QString& title);
+
+// The part of a screen a text box may take: all of its height that the
+// desktop leaves to windows, less room for the window manager's frame.
+QRect textBoxBounds(const QRect& available);
 
 // Text as shown: CR LF, a lone CR and a lone LF each become one line break.
 QString displayText(const std::string& text);

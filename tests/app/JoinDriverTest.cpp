@@ -626,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, StartJoiningStopped,
                          ::testing::Values(StopCase{"DuringTheFirst",
                                                     1,
                                                     {"Create a.pptx"},
-                                                    "Joining was stopped. 1 of 4 files are in joined.ppt.",
+                                                    "Joining was stopped. 1 of 4 files is in joined.ppt.",
                                                     true},
                                            StopCase{"DuringTheThird",
                                                     3,
@@ -655,13 +655,16 @@ TEST_F(StartJoining, EscapeAsksBeforeStoppingAndNoLeavesTheJoinRunning) {
 }
 
 // The end message's offers, each carried out through the desktop shell; a
-// desktop that cannot do it is said so.
+// desktop that cannot do it, at once or when its opener gives up later, is
+// said so once, with the output's path; a desktop that would open the
+// output with Deckweld opens nothing.
 struct OfferCase {
   const char* name;
   int answer;
-  bool desktopAnswers;
+  OpenAnswer desktop;
+  bool later;                               // the desktop answers after the end message is gone
   std::vector<std::string> files, folders;  // asked of the shell; "" stands for the output folder
-  std::vector<std::string> messages;
+  const char* refusal;                      // said after "Done.", the output's path below it
 };
 
 class StartJoiningOffers : public StartJoining, public ::testing::WithParamInterface<OfferCase> {};
@@ -670,8 +673,11 @@ TEST_P(StartJoiningOffers, CarryOutTheOneChosen) {
   const OfferCase& c = GetParam();
   addEntries({"a.pptx"});
   rig.dialogs.actionAnswers = {c.answer};
-  rig.shell.opens = c.desktopAnswers;
+  rig.shell.opens = c.desktop == OpenAnswer::Opened;
+  rig.shell.onlyDeckweld = c.desktop == OpenAnswer::OnlyDeckweld;
+  rig.shell.later = c.later;
   driver.startJoining();
+  EXPECT_FALSE(driver.joinRunning());
   ASSERT_EQ(rig.dialogs.actionsOffered.size(), 1u);
   EXPECT_EQ(rig.dialogs.actionsOffered[0], (std::vector<std::string>{"Open joined.ppt", "Show in Folder"}));
   std::vector<std::string> files, folders;
@@ -679,17 +685,52 @@ TEST_P(StartJoiningOffers, CarryOutTheOneChosen) {
   for (const auto& f : c.folders) folders.push_back(f.empty() ? folder.string() : f);
   EXPECT_EQ(rig.shell.openedFiles, files);
   EXPECT_EQ(rig.shell.opened, folders);
-  EXPECT_EQ(rig.dialogs.messageTexts(), c.messages);
+  if (c.later) {
+    EXPECT_EQ(rig.dialogs.messageTexts(), std::vector<std::string>{"Done."});
+    rig.shell.answerNow();
+  }
+  std::vector<std::string> messages = {"Done."};
+  if (c.refusal != nullptr) messages.push_back(std::string(c.refusal) + "\r\n" + output());
+  EXPECT_EQ(rig.dialogs.messageTexts(), messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, StartJoiningOffers,
-    ::testing::Values(OfferCase{"Ok", 0, true, {}, {}, {"Done."}},
-                      OfferCase{"Open", 1, true, {""}, {}, {"Done."}},
-                      OfferCase{"ShowFolder", 2, true, {}, {""}, {"Done."}},
-                      OfferCase{
-                          "OpenWithoutAProgram", 1, false, {""}, {}, {"Done.", kNoProgramForOutputMessage}},
-                      OfferCase{"ShowWithoutABrowser", 2, false, {}, {""}, {"Done.", kNoFileBrowserMessage}}),
+    ::testing::Values(
+        OfferCase{"Ok", 0, OpenAnswer::Opened, false, {}, {}, nullptr},
+        OfferCase{"Open", 1, OpenAnswer::Opened, false, {""}, {}, nullptr},
+        OfferCase{"ShowFolder", 2, OpenAnswer::Opened, false, {}, {""}, nullptr},
+        OfferCase{"OpenWithoutAProgram",
+                  1,
+                  OpenAnswer::NothingOpensIt,
+                  false,
+                  {""},
+                  {},
+                  kNoProgramForOutputMessage},
+        OfferCase{"OpenWithoutAProgramSaidLate",
+                  1,
+                  OpenAnswer::NothingOpensIt,
+                  true,
+                  {""},
+                  {},
+                  kNoProgramForOutputMessage},
+        OfferCase{"OpenWhereOnlyDeckweldOpensIt",
+                  1,
+                  OpenAnswer::OnlyDeckweld,
+                  false,
+                  {""},
+                  {},
+                  kNoPresentationProgramMessage},
+        OfferCase{"OpenedLate", 1, OpenAnswer::Opened, true, {""}, {}, nullptr},
+        OfferCase{
+            "ShowWithoutABrowser", 2, OpenAnswer::NothingOpensIt, false, {}, {""}, kNoFileBrowserMessage},
+        OfferCase{"ShowWithoutABrowserSaidLate",
+                  2,
+                  OpenAnswer::NothingOpensIt,
+                  true,
+                  {},
+                  {""},
+                  kNoFileBrowserMessage}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A join that changed a file offers Details beside the two: it shows what

@@ -1,10 +1,13 @@
 // Each program's usage text (--help), its manual page and the README's tables
-// name the same options and the same exit statuses, each status with the same
-// meaning, and say alike what joined.ppt is; a change to one without the
-// others fails here.
+// name the same options, each with the same short form, and the same exit
+// statuses, each with the same meaning, and say alike what joined.ppt is; a
+// change to one without the others fails here. Every status deckweld-join
+// can end with is among them, and a manual page, installed without the
+// README, never sends the reader there.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -14,12 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "console/ExitStatus.h"
+
 namespace {
 
 struct Documented {
-  std::set<std::string> options;        // long options, "--out"
-  std::map<int, std::string> statuses;  // exit status -> meaning, normalised
-  std::string text;                     // everything, normalised
+  std::set<std::string> options;                  // long options, "--out"
+  std::map<std::string, std::string> shortForms;  // "--out" -> "-o"
+  std::map<int, std::string> statuses;            // exit status -> meaning, normalised
+  std::string text;                               // everything, normalised
 };
 
 std::string readFile(const std::string& path) {
@@ -73,7 +79,7 @@ Documented fromHelp(const std::string& help) {
   Documented d;
   d.text = normalised(help);
   std::istringstream lines(help);
-  static const std::regex option(R"(^  (?:-[a-z], )?(--[a-z0-9][a-z0-9-]*)\b.*)");
+  static const std::regex option(R"(^  (?:(-[a-z]), |    )?(--[a-z0-9][a-z0-9-]*)\b.*)");
   static const std::regex status(R"(^  ([0-9]+)  (.*))");
   static const std::regex more(R"(^     (.*))");
   bool inStatuses = false;
@@ -84,7 +90,8 @@ Documented fromHelp(const std::string& help) {
     if (line == "Exit status:") {
       inStatuses = true;
     } else if (!inStatuses && std::regex_match(line, m, option)) {
-      d.options.insert(m[1]);
+      d.options.insert(m[2]);
+      if (m[1].matched) d.shortForms[m[2]] = m[1];
     } else if (inStatuses && std::regex_match(line, m, status)) {
       current = std::stoi(m[1]);
       raw[current] = m[2];
@@ -128,6 +135,7 @@ Documented fromManual(const std::string& page) {
   int current = -1;
   std::map<int, std::string> raw;
   static const std::regex longOption(R"(\\-\\-([a-z0-9][a-z0-9-]*))");
+  static const std::regex shortOption(R"((?:^|[ "])\\-([a-z])(?=[ "]|$))");
   static const std::regex status(R"(^\.B ([0-9]+)$)");
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
@@ -141,6 +149,11 @@ Documented fromManual(const std::string& page) {
       for (auto it = std::sregex_iterator(line.begin(), line.end(), longOption); it != std::sregex_iterator();
            ++it)
         d.options.insert("--" + (*it)[1].str());
+      // ".BR \-o ", " \-\-out": the short form stands before its long option.
+      std::smatch shortForm;
+      std::smatch longForm;
+      if (std::regex_search(line, shortForm, shortOption) && std::regex_search(line, longForm, longOption))
+        d.shortForms["--" + longForm[1].str()] = "-" + shortForm[1].str();
     }
     afterTp = line == ".TP";
     if (section != "EXIT STATUS") continue;
@@ -169,11 +182,14 @@ Documented fromReadme(const std::string& readme, const std::string& heading) {
   d.text = normalised(section);
   std::istringstream lines(section);
   static const std::regex status(R"(^\| ([0-9]+) \| (.*) \|$)");
-  static const std::regex option(R"(^\| `(--[a-z0-9][a-z0-9-]*)[^`]*` \|.*)");
+  static const std::regex option(R"(^\| (?:`(-[a-z])`, )?`(--[a-z0-9][a-z0-9-]*)[^`]*` \|.*)");
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
     if (std::regex_match(line, m, status)) d.statuses[std::stoi(m[1])] = normalised(m[2]);
-    if (std::regex_match(line, m, option)) d.options.insert(m[1]);
+    if (std::regex_match(line, m, option)) {
+      d.options.insert(m[2]);
+      if (m[1].matched) d.shortForms[m[2]] = m[1];
+    }
   }
   return d;
 }
@@ -190,6 +206,19 @@ TEST(DocumentsAgree, DeckweldJoinHelpManualPageAndReadmeNameTheSameOptionsAndSta
   EXPECT_EQ(readme.options, help.options);
   EXPECT_EQ(manual.statuses, help.statuses);
   EXPECT_EQ(readme.statuses, help.statuses);
+  // The short forms the command line takes, in all three.
+  const std::map<std::string, std::string> shortForms = {{"--out", "-o"}, {"--yes", "-y"}, {"--help", "-h"}};
+  EXPECT_EQ(help.shortForms, shortForms);
+  EXPECT_EQ(manual.shortForms, shortForms);
+  EXPECT_EQ(readme.shortForms, shortForms);
+  // Every status the program ends with: those of its join, and 128 + the
+  // signal that ends it at once.
+  std::set<int> documented;
+  for (const auto& [number, meaning] : help.statuses) documented.insert(number);
+  namespace status = deckweld::ExitStatus;
+  EXPECT_EQ(documented, (std::set<int>{status::JoinedWhole, status::NoOutput, status::WrongCommandLine,
+                                       status::JoinedInPart, status::Stopped, 128 + SIGINT, 128 + SIGTERM,
+                                       128 + SIGHUP}));
   // The output's format, said alike in the three.
   const std::string format =
       "joined.ppt is an open xml presentation under the .ppt name unless --ppt97 is given";
@@ -203,6 +232,15 @@ TEST(DocumentsAgree, DeckweldHelpAndManualPageNameTheSameOptions) {
   const Documented manual = fromManual(readFile(kSource + "/tools/deckweld/deckweld.1"));
   ASSERT_FALSE(help.options.empty()) << "no options read from --help";
   EXPECT_EQ(manual.options, help.options);
+  EXPECT_EQ(help.shortForms, (std::map<std::string, std::string>{{"--help", "-h"}}));
+  EXPECT_EQ(manual.shortForms, help.shortForms);
+}
+
+// The package installs the manual pages, not the README.
+TEST(DocumentsAgree, ManualPagesStandOnTheirOwn) {
+  for (const char* page : {"/tools/deckweld/deckweld.1", "/tools/deckweld-join/deckweld-join.1"}) {
+    EXPECT_EQ(normalised(readFile(kSource + page)).find("readme"), std::string::npos) << page;
+  }
 }
 
 // The readers themselves: a status or option added to one document only is seen.

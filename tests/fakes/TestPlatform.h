@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeDialogs.h"
@@ -36,17 +37,39 @@ class MemorySettings : public SettingsStore {
 
 class FakeShell : public Shell {
  public:
-  bool openFolder(const std::string& folder) override {
+  void openFolder(const std::string& folder, OpenAnswered answered) override {
     opened.push_back(folder);
-    return opens;
+    answer(std::move(answered));
   }
-  bool openFile(const std::string& file) override {
+  void openFile(const std::string& file, OpenAnswered answered) override {
     openedFiles.push_back(file);
-    return opens;
+    answer(std::move(answered));
+  }
+  // Gives the answers held back, in order.
+  void answerNow() {
+    auto waiting = std::move(pending);
+    pending.clear();
+    for (auto& answered : waiting) answered(desktopAnswer());
   }
   std::vector<std::string> opened;       // folders, in order
   std::vector<std::string> openedFiles;  // files, in order
   bool opens = true;                     // what openFolder and openFile answer
+  bool onlyDeckweld = false;             // the desktop would open files with Deckweld
+  bool later = false;                    // answers wait for answerNow()
+  std::vector<OpenAnswered> pending;
+
+ private:
+  OpenAnswer desktopAnswer() const {
+    if (onlyDeckweld) return OpenAnswer::OnlyDeckweld;
+    return opens ? OpenAnswer::Opened : OpenAnswer::NothingOpensIt;
+  }
+  void answer(OpenAnswered answered) {
+    if (later) {
+      pending.push_back(std::move(answered));
+    } else {
+      answered(desktopAnswer());
+    }
+  }
 };
 
 struct TestPlatform {

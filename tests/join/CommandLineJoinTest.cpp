@@ -50,8 +50,8 @@ bool endsWith(const std::string& text, const std::string& end) {
 // The last lines of a join that wrote joined.ppt without every file in it.
 std::string joinedInPartEnd(int joined, int files) {
   const std::string count = std::to_string(joined) + " of " + std::to_string(files);
-  return "Done.\nOnly " + count +
-         " files are wholly in joined.ppt. The error report before this message names the others.\n" + count +
+  return "Done.\nOnly " + count + (joined == 1 ? " files is" : " files are") +
+         " wholly in joined.ppt. The error report before this message names the others.\n" + count +
          " files joined\n";
 }
 
@@ -615,6 +615,7 @@ std::vector<std::string> slideDecks(const std::string& path, const std::vector<s
 constexpr std::chrono::seconds kPatience{300};
 
 const std::string kStopping = "Stopping after the current file (a second signal ends at once).\n";
+const std::string kEndedAtOnce = "Ended at once by a signal.\n";
 
 // Every name in a folder tree, for a message.
 std::string treeNames(const fs::path& folder) {
@@ -632,9 +633,11 @@ class CommandLineJoinSecondSignal : public CommandLineJoin,
                                     public testing::WithParamInterface<SecondSignalCase> {};
 
 // A first SIGINT or SIGTERM waits for the file being joined, here one that
-// LibreOffice never finishes; a second ends the join at once. LibreOffice and
-// its private folders go, and the output folder holds the last complete
-// joined.ppt (the old one when nothing was saved), nothing else.
+// LibreOffice never finishes; a second ends the join at once, saying so in one
+// line and nothing else (LibreOffice, ended under the join, is not reported as
+// its failure). LibreOffice and its private folders go, and the output folder
+// holds the last complete joined.ppt (the old one when nothing was saved),
+// nothing else.
 TEST_P(CommandLineJoinSecondSignal, EndsAtOnceLeavingTheLastCompleteOutputAndNothingElse) {
   const SecondSignalCase& c = GetParam();
   earlierOutput();
@@ -659,6 +662,9 @@ TEST_P(CommandLineJoinSecondSignal, EndsAtOnceLeavingTheLastCompleteOutputAndNot
   ASSERT_FALSE(offices.empty()) << "LibreOffice was not started";
   EXPECT_TRUE(stopping) << run.errors;
   EXPECT_EQ(run.status, 128 + c.signal) << run.errors;
+  const auto stoppedAt = run.errors.find(kStopping);
+  ASSERT_NE(stoppedAt, std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.substr(stoppedAt + kStopping.size()), kEndedAtOnce) << run.errors;
   EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the join";
   EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder:" << treeNames(temporary);
   EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"}) << treeNames(folder / "out");

@@ -330,7 +330,7 @@ TEST_F(OutputName, NamesTheOutputInTheMessages) {
   EXPECT_NE(run.errors.find("These files are not (wholly) in week.pptx:\n " + missing + ": "),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find("Only 1 of 2 files are wholly in week.pptx."), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Only 1 of 2 files is wholly in week.pptx."), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("joined.ppt"), std::string::npos) << run.errors;
 }
 

@@ -110,6 +110,7 @@ TEST(InstalledProgram, FindsItsFilesAndJoinsItsSamplesAsTheyLook) {
     EXPECT_EQ(fs::canonical(bin / program), fs::canonical(programFolder / program)) << program;
   }
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/applications/example.deckweld.Deckweld.desktop"));
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share/kio/servicemenus/deckweld-join-with.desktop"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/128x128/apps/deckweld.png"));
   EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps/deckweld.svg"));
 

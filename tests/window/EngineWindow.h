@@ -1,7 +1,7 @@
 // The window over the real presentation engine, put together as the program
 // does it: settings in a real file (under the test's HOME), the real file
-// system, a desktop that records what it is asked to open, the dialogs the
-// test chooses, the engine's look at files for the list's tooltips, and
+// system, a desktop that records what it is asked to open (or the one the
+// test chooses), the dialogs the test chooses, the engine's look at files for the list's tooltips, and
 // LibreOffice's converter when one takes part. What a test
 // sets before start-up (the 97-2003 output, the program's end) goes between
 // making it and calling form.Form_Load().
@@ -20,7 +20,7 @@
 
 namespace deckweld::test {
 
-template <class Dialogs>
+template <class Dialogs, class Desktop = FakeShell>
 struct EngineWindow {
   explicit EngineWindow(const std::shared_ptr<engine::LegacyConverter>& converter = nullptr)
       : server(engine::registerPresentationEngine(registry, converter)),
@@ -33,7 +33,7 @@ struct EngineWindow {
   Dialogs dialogs;
   QtSettingsStore settings;
   PosixFileSystem files;
-  FakeShell shell;
+  Desktop shell;
   ProcessAutomationRegistry registry;
   std::shared_ptr<engine::PresentationServer> server;
   const engine::PresentationFactsReader previews;

@@ -2,13 +2,16 @@
 // scripted file dialog, the output folder typed into its box, Start Joining
 // clicked, the presentation engine doing the work.
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -487,7 +490,17 @@ void JoinInWindowTest::doneBoxDetailsShowWhatHappenedThenTheBoxComesBack() {
   QList<QStringList> buttons;
   std::function<void(QWidget*)> answer = [&](QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box == nullptr) return;
+    if (box == nullptr) {
+      // The Details: a text that scrolls, and OK.
+      auto* area = modal->findChild<QScrollArea*>(QStringLiteral("DeckweldTextArea"));
+      auto* ok = modal->findChild<QDialogButtonBox*>();
+      if (area == nullptr || ok == nullptr) return;
+      texts << area->findChild<QLabel*>()->text();
+      buttons << QStringList{QStringLiteral("OK")};
+      test::whenModalOpens(answer);
+      ok->button(QDialogButtonBox::Ok)->click();
+      return;
+    }
     texts << box->text();
     QStringList names;
     QAbstractButton* chosen = box->button(QMessageBox::Ok);
@@ -506,7 +519,7 @@ void JoinInWindowTest::doneBoxDetailsShowWhatHappenedThenTheBoxComesBack() {
   QVERIFY2(buttons[0].contains(QString::fromLatin1(kDetailsButton)),
            qPrintable(buttons[0].join(QLatin1Char(','))));
   QVERIFY2(texts[1].contains(QStringLiteral("standard.pptx: 1 slide joined")), qPrintable(texts[1]));
-  QVERIFY2(texts[1].contains(QStringLiteral("fitted from 10 x 7.5 in (4:3) to 13.33 x 7.5 in (16:9)")),
+  QVERIFY2(texts[1].contains(QStringLiteral("fitted from 25.4 x 19.05 cm (4:3) to 33.87 x 19.05 cm (16:9)")),
            qPrintable(texts[1]));
   QCOMPARE(texts[2], QStringLiteral("Done."));
   QCOMPARE(buttons[2], buttons[0]);

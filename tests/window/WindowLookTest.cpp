@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "FakeAutomation.h"
@@ -17,6 +18,7 @@
 #include "app/listview/FileListView.h"
 #include "app/window/CaptionFit.h"
 #include "app/window/Form1.h"
+#include "filelist/NamedFiles.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSettingsStore.h"
@@ -37,6 +39,7 @@ class WindowLookTest : public QObject {
   void messageBoxesShowTheirWholeTitleAboveTheWindow_data();
   void messageBoxesShowTheirWholeTitleAboveTheWindow();
   void tabFollowsReadingOrderAndEnterPresses();
+  void boxOfTheCommandLineOpensOverTheWindow();
   void everyControlHasAnAccessibleName();
 
  private:
@@ -127,6 +130,36 @@ void WindowLookTest::messageBoxesShowTheirWholeTitleAboveTheWindow() {
   QCOMPARE(parent, form_.get());
   QVERIFY(visible);
   QVERIFY(active);
+}
+
+// deckweld FILE... naming a file that is not there says so as the window is
+// shown, before any window manager has placed it: the box opens over the
+// window, and the window in the middle of the screen, not in its corner.
+void WindowLookTest::boxOfTheCommandLineOpensOverTheWindow() {
+  form_ = std::make_unique<Form1>(Form1Services{dialogs_, settings_, files_, shell_, *registry_});
+  form_->setEndProgram([] {});
+  dialogs_.setOwner(form_.get());
+  QCOMPARE(form_->Form_Load(), StartupOutcome::Ready);
+  form_->showCentred();
+  QRect box;
+  QRect window;
+  test::whenModalOpens([&](QWidget* modal) {
+    box = modal->frameGeometry();
+    window = form_->frameGeometry();
+    if (auto* message = qobject_cast<QMessageBox*>(modal)) message->button(QMessageBox::Ok)->click();
+  });
+  addNamedFiles(form_->platform(), {files_.programFolder() + "/not-there.pptx"});
+  QVERIFY(!box.isEmpty());
+  const QRect screen = form_->screen()->availableGeometry();
+  const auto near = [](const QPoint& a, const QPoint& b) { return (a - b).manhattanLength() <= 4; };
+  QVERIFY2(near(box.center(), window.center()),
+           qPrintable(QStringLiteral("box centre %1,%2, window centre %3,%4")
+                          .arg(box.center().x())
+                          .arg(box.center().y())
+                          .arg(window.center().x())
+                          .arg(window.center().y())));
+  QVERIFY2(near(window.center(), screen.center()),
+           qPrintable(QStringLiteral("window at %1,%2").arg(window.x()).arg(window.y())));
 }
 
 void WindowLookTest::tabFollowsReadingOrderAndEnterPresses() {

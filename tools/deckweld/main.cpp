@@ -37,8 +37,8 @@ constexpr const char* kUsage =
     "exists and is a presentation (its name matches *.p* or *.odp); the others are\n"
     "named in one message. A folder adds every file of its tree.\n"
     "\n"
-    "  --version  show the version\n"
-    "  --help     show this text\n";
+    "      --version  show the version\n"
+    "  -h, --help     show this text\n";
 
 }  // namespace
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   form.setEndProgram(endProgramAfter(converter));
 
   if (form.Form_Load() == StartupOutcome::Ended) return 0;
-  form.show();
+  form.showCentred();
   if (!named.empty()) {
     try {
       addNamedFiles(form.platform(), named);

@@ -1,6 +1,7 @@
 #include "join/OutputOnDesktop.h"
 
 #include "core/ApplicationTitle.h"
+#include "join/JoinAccount.h"
 #include "join/JoinDriver.h"
 #include "platform/Dialogs.h"
 #include "platform/Shell.h"
@@ -8,15 +9,6 @@
 namespace deckweld {
 
 namespace {
-
-std::string withOutputName(std::string text, const std::string& outputName) {
-  const std::string standard = kOutputFileName;
-  if (outputName == standard) return text;
-  for (auto at = text.find(standard); at != std::string::npos;
-       at = text.find(standard, at + outputName.size()))
-    text.replace(at, standard.size(), outputName);
-  return text;
-}
 
 void sayRefusal(Dialogs& dialogs, const std::string& text) {
   if (!text.empty()) dialogs.messageBox(text, MessageButtons::Ok, MessageIcon::None, kApplicationTitle);

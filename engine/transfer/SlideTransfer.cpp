@@ -586,6 +586,10 @@ void checkSlide(PresentationDocument& source, Part& slide) {
     Part& part = *stack.back();
     stack.pop_back();
     for (const Relationship& rel : part.relationships().all()) {
+      if (!rel.external && rel.targetPart.empty() && source.package().unresolvedTargetsAreDamage()) {
+        source.package().fail("the relationship " + rel.id + " of " + part.name() + " leads to \"" +
+                              rel.target + "\", which is no part of the package");
+      }
       Part* target = rel.external || rel.targetPart.empty() ? nullptr : source.package().find(rel.targetPart);
       if (!target || !seen.insert(partKey(target->name())).second) continue;
       const std::string& type = target->contentType();

@@ -1,6 +1,7 @@
 #include "tests/join/JoinCommand.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,10 @@ StartedJoin startJoin(const std::vector<std::string>& arguments, const std::stri
       const struct rlimit limit { limits.fileSizeLimit, limits.fileSizeLimit };
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (limits.openFilesLimit > 0) {
+      const struct rlimit limit { limits.openFilesLimit, limits.openFilesLimit };
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (limits.unprivileged && geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
@@ -74,8 +79,10 @@ JoinRun finishJoin(const StartedJoin& started) {
   JoinRun run;
   if (started.pid > 0) {
     int status = 0;
-    waitpid(started.pid, &status, 0);
+    struct rusage usage {};
+    wait4(started.pid, &status, 0, &usage);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMemoryKilobytes = usage.ru_maxrss;
   }
   run.errors = errorsSoFar(started);
   fs::remove(started.errors);

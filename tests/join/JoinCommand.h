@@ -16,13 +16,16 @@ namespace deckweld::testsupport {
 struct JoinRun {
   int status = -1;
   std::string errors;
+  long peakMemoryKilobytes = 0;  // the largest resident set the join had
 };
 
-// How the child runs: its file-size limit (0 for none) and, when the tests run
+// How the child runs: its file-size limit and its limit of open files, soft
+// and hard alike (0 for none), and, when the tests run
 // as root, whether it drops to an unprivileged user so that a read-only
 // folder stops it as it stops a user.
 struct ChildLimits {
   rlim_t fileSizeLimit = 0;
+  rlim_t openFilesLimit = 0;
   bool unprivileged = false;
 };
 

@@ -93,8 +93,8 @@ TEST_F(JoinResources, ADeckOfLargeSlidesTakesTheSameMemoryFirstOrSecond) {
   parts.clear();
   const std::string small = deck("Small", 2);
 
-  for (const auto& [place, files] : {std::pair{"first", std::vector{large, small}},
-                                     std::pair{"second", std::vector{small, large}}}) {
+  for (const auto& [place, files] :
+       {std::pair{"first", std::vector{large, small}}, std::pair{"second", std::vector{small, large}}}) {
     SCOPED_TRACE(std::string("the large deck in ") + place + " place");
     fs::remove(output());
     std::vector<std::string> arguments{"--out", out()};

@@ -349,8 +349,8 @@ void Package::save(const std::string& path, bool flushToDisk) {
       const std::string entryName = entryNameOf(part->name());
       if (const pugi::xml_document* xml = part->loadedXml(); xml && part->changed()) {
         writer.addData(entryName, serializeXml(*xml));
-      } else if (part->replacedBytes()) {
-        writer.addData(entryName, *part->replacedBytes());
+      } else if (auto replaced = part->replacedBytes()) {
+        writer.addData(entryName, std::move(*replaced));
       } else if (part->stored()) {
         writer.addCopy(part->stored().zip, *part->stored().entry, entryName);
       } else {

@@ -72,6 +72,8 @@ TEST_F(JoinResources, TwoThousandDecksJoinWholeUnderALimitOfOpenFiles) {
 
 // Eight slides of nearly 16 MB of text each: their parts are let go once
 // pasted, whether the deck makes the output or is pasted behind a small one.
+// The small deck is of another slide size and text size, so that every large
+// slide is changed when it is pasted (fitted, its text sizes written).
 TEST_F(JoinResources, ADeckOfLargeSlidesTakesTheSameMemoryFirstOrSecond) {
   constexpr int kSlides = 8;
   constexpr std::size_t kSlideBytes = (16u << 20) - (64u << 10);
@@ -91,7 +93,12 @@ TEST_F(JoinResources, ADeckOfLargeSlidesTakesTheSameMemoryFirstOrSecond) {
   const std::string large = (folder / "Large.pptx").string();
   std::ofstream(large, std::ios::binary) << deckbuilder::zipParts(parts);
   parts.clear();
-  const std::string small = deck("Small", 2);
+  deckbuilder::DeckBuilder smallBuilder("Small");
+  smallBuilder.setSlideSize(deckbuilder::SlideSize::standard());
+  smallBuilder.setDefaultTextSize(2000);
+  for (int i = 0; i < 2; ++i) smallBuilder.addSlide({});
+  const std::string small = (folder / "Small.pptx").string();
+  smallBuilder.save(small);
 
   for (const auto& [place, files] :
        {std::pair{"first", std::vector{large, small}}, std::pair{"second", std::vector{small, large}}}) {

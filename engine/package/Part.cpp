@@ -20,7 +20,8 @@ std::string Part::replacedText() const {
   if (!bytesCompressed_) return *bytes_;
   std::string text(static_cast<std::size_t>(bytesSize_), '\0');
   uLongf length = static_cast<uLongf>(text.size());
-  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length, reinterpret_cast<const Bytef*>(bytes_->data()),
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length,
+                 reinterpret_cast<const Bytef*>(bytes_->data()),
                  static_cast<uLong>(bytes_->size())) != Z_OK ||
       length != text.size()) {
     // Only this process wrote it; the memory it lives in was damaged.
@@ -35,8 +36,8 @@ void Part::holdReplaced(std::string text) {
     std::string packed(compressBound(static_cast<uLong>(text.size())), '\0');
     uLongf length = static_cast<uLongf>(packed.size());
     // The fastest level: the text is compressed again when it is saved.
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length, reinterpret_cast<const Bytef*>(text.data()),
-                  static_cast<uLong>(text.size()), 1) == Z_OK) {
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
+                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 1) == Z_OK) {
       packed.resize(length);
       packed.shrink_to_fit();
       bytesSize_ = text.size();

@@ -238,6 +238,11 @@ void printBounds(const std::vector<Row>& rows) {
     if (const Row* r = row(name)) peak = std::max(peak, r->peakKilobytes);
   }
   if (peak > 0) std::printf("%-34s %8.1fMB %8.1fMB\n", "peak RSS, W1-W5", peak / 1024.0, 50.0);
+  for (const auto& [name, label] : {std::pair{"large1st", "peak RSS, 8 x 16 MB slides first"},
+                                    std::pair{"large2nd", "peak RSS, 8 x 16 MB slides second"}}) {
+    if (const Row* r = row(name))
+      std::printf("%-34s %8.1fMB %8.1fMB\n", label, r->peakKilobytes / 1024.0, 300.0);
+  }
 }
 
 }  // namespace
@@ -354,6 +359,11 @@ int main(int argc, char** argv) {
           deckweld::bench::writeWorkload({"small", 1, 3, 1, 64}, folder.string()).front()};
     });
     measure("memory", decks, heavyMegabytes / 10 + 3, runs);
+    // The same deck of large slides first and second: what a join holds
+    // follows what it copies, not where the deck stands.
+    const auto large = madeApart([&] { return deckweld::bench::writeLargeSlidesDecks(folder.string()); });
+    measure("large1st", large, 10, 1);
+    measure("large2nd", {large[1], large[0]}, 10, 1);
   }
   printTable(rows);
   printBounds(rows);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -97,6 +98,33 @@ std::string writeTinySlidesDeck(const std::string& folder, int slides) {
   const std::string path = folder + "/" + name + ".pptx";
   deck.save(path);
   return path;
+}
+
+std::vector<std::string> writeLargeSlidesDecks(const std::string& folder) {
+  constexpr int kSlides = 8;
+  constexpr std::size_t kSlideBytes = (16u << 20) - (64u << 10);
+  DeckBuilder large("Large");
+  for (int s = 0; s < kSlides; ++s) large.addSlide(SlideSpec());
+  auto parts = large.parts();
+  const std::string run = "<a:r><a:rPr lang=\"en-US\"/><a:t>word </a:t></a:r>";
+  for (auto& part : parts) {
+    if (part.name.rfind("ppt/slides/slide", 0) != 0) continue;
+    const std::size_t end = part.bytes.find("</a:r>");
+    if (end == std::string::npos) continue;
+    std::string runs;
+    runs.reserve(kSlideBytes);
+    while (part.bytes.size() + runs.size() + run.size() < kSlideBytes) runs += run;
+    part.bytes.insert(end + 6, runs);
+  }
+  const std::string largePath = folder + "/LargeSlides.pptx";
+  std::ofstream(largePath, std::ios::binary) << zipParts(parts);
+  DeckBuilder other("OtherSize");
+  other.setSlideSize(SlideSize::standard());
+  other.setDefaultTextSize(2000);
+  for (int s = 0; s < 2; ++s) other.addSlide(SlideSpec());
+  const std::string otherPath = folder + "/OtherSize.pptx";
+  other.save(otherPath);
+  return {largePath, otherPath};
 }
 
 std::string writeHeavyDeck(const std::string& folder, int megabytes) {

@@ -34,4 +34,10 @@ std::string writeTinySlidesDeck(const std::string& folder, int slides);
 // never decoded), for the memory case.
 std::string writeHeavyDeck(const std::string& folder, int megabytes);
 
+// Eight slides of nearly 16 MB of text each ("LargeSlides.pptx"), and a
+// two-slide deck of another slide size and text size ("OtherSize.pptx"), in
+// front of which every large slide is changed as it is pasted. Returns both
+// paths, the large deck first.
+std::vector<std::string> writeLargeSlidesDecks(const std::string& folder);
+
 }  // namespace deckweld::bench

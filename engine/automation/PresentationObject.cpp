@@ -163,6 +163,11 @@ void PresentationObject::discard() {
   open_ = false;
   if (!document_) return;
   document_->close();
+  // A join holds thousands of inputs in a row: each is closed as soon as it
+  // is joined. A converted presentation's file lives in the converter's
+  // folder, which may be gone when a save held back reads from it: it stays
+  // open while anything was copied from it.
+  if (!converted_) document_->package().closeFile();
   // Every change the join makes adds a part or a slide: a presentation closed
   // with more or fewer of them than it was saved with is not the one saved.
   if (shapeNow() != lastSaved_) instance_->kept().closedWithChanges(fullName_, *document_);

@@ -9,13 +9,15 @@ EntryChecks::EntryChecks(std::size_t count)
   for (std::size_t i = 0; i < count_; ++i) states_[i].store(kUnchecked, std::memory_order_relaxed);
 }
 
-EntryChecks::~EntryChecks() {
+EntryChecks::~EntryChecks() { stopAhead(); }
+
+void EntryChecks::stopAhead() {
   stopping_.store(true, std::memory_order_relaxed);
   if (ahead_.joinable()) ahead_.join();
 }
 
 void EntryChecks::startAhead(std::function<void(std::size_t)> check) {
-  if (ahead_.joinable() || count_ == 0) return;
+  if (ahead_.joinable() || count_ == 0 || stopping()) return;
   try {
     ahead_ = std::thread([this, check = std::move(check)] { runAhead(check); });
   } catch (const std::system_error&) {

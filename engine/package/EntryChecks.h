@@ -31,6 +31,9 @@ class EntryChecks {
   // stopping() between chunks. Damage found there is left for the reader's
   // thread to find again and report as its own. A second call does nothing.
   void startAhead(std::function<void(std::size_t)> check);
+  // Stops the thread checking ahead and waits for it; it is not started
+  // again. Entries it did not reach are checked when they are first wanted.
+  void stopAhead();
   bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
   bool passed(std::size_t index) const;

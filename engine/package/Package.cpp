@@ -44,17 +44,21 @@ std::shared_ptr<Package> Package::open(const std::string& path, const PackageLim
 }
 
 void Package::load() {
+  std::shared_ptr<ZipReader> zip;
   try {
-    zip_ = ZipReader::open(fileName_);
+    zip = ZipReader::open(fileName_);
   } catch (const ZipError& error) {
     fail(std::string("the file is not a readable zip package (") + error.what() + ")");
   }
+  zip_ = zip;
   const auto& entries = zip_->entries();
   if (entries.size() > limits_.maxEntries)
     fail("the package holds too many entries (" + std::to_string(entries.size()) + ")");
 
   // Zip bombs: refuse by the sizes the directory states; reading never goes
-  // beyond them.
+  // beyond them. One entry that would inflate too far is refused alone: the
+  // parts that need it fail when they are read (a slide is then left out),
+  // and the rest of the package is as sound as it was.
   std::uint64_t total = 0;
   for (const auto& entry : entries) {
     total += entry.size;
@@ -64,8 +68,9 @@ void Package::load() {
     }
     if (entry.size > limits_.bombSize &&
         entry.size / std::max<std::uint64_t>(entry.compressedSize, 1) > limits_.bombRatio) {
-      fail("the entry " + entry.name + " inflates from " + std::to_string(entry.compressedSize) + " to " +
-           std::to_string(entry.size) + " bytes; refused as a zip bomb");
+      zip->refuse(entry, "the entry " + entry.name + " inflates from " +
+                             std::to_string(entry.compressedSize) + " to " + std::to_string(entry.size) +
+                             " bytes; refused as a zip bomb");
     }
   }
 
@@ -84,7 +89,14 @@ void Package::load() {
   for (const auto& entry : entries) {
     if (!entry.name.empty() && entry.name.back() == '/' && entry.size == 0) continue;  // a folder entry
     const auto name = partNameFromEntry(entry.name);
-    if (!name) fail("the package holds an entry with an unsafe name \"" + entry.name + "\"");
+    if (!name) {
+      // Never a part: nothing can reach it by a part name, and it is neither
+      // read nor written. A relationship that names it leads out of the
+      // package, and the slide that holds it is left out (see
+      // unresolvedTargetsAreDamage).
+      unsafeEntries_ = true;
+      continue;
+    }
     const std::string key = partKey(*name);
     if (!seen.insert(key).second) {
       fail("the package holds two entries named \"" + entry.name +
@@ -337,8 +349,8 @@ void Package::save(const std::string& path, bool flushToDisk) {
       const std::string entryName = entryNameOf(part->name());
       if (const pugi::xml_document* xml = part->loadedXml(); xml && part->changed()) {
         writer.addData(entryName, serializeXml(*xml));
-      } else if (part->replacedBytes()) {
-        writer.addData(entryName, *part->replacedBytes());
+      } else if (auto replaced = part->replacedBytes()) {
+        writer.addData(entryName, std::move(*replaced));
       } else if (part->stored()) {
         writer.addCopy(part->stored().zip, *part->stored().entry, entryName);
       } else {

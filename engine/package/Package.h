@@ -44,6 +44,11 @@ class Package {
 
   const std::string& fileName() const { return fileName_; }
   const PackageLimits& limits() const { return limits_; }
+  // Whether the package holds entries whose names are no part names (one
+  // leaves the package: "../"). Those entries are left out; an internal
+  // relationship whose target cannot be resolved is then taken for one that
+  // leads to them, which is damage to whatever holds it.
+  bool unresolvedTargetsAreDamage() const { return unsafeEntries_; }
   // Whether the package was written in the Strict vocabulary (it is held and
   // saved as transitional).
   bool wasStrict() const { return strict_; }
@@ -91,6 +96,12 @@ class Package {
   // error when the file cannot be read; the package is then as it was.
   void readFromWritten(const std::string& path);
 
+  // The presentation is finished with: its file is closed (see
+  // ZipReader::closeFile); parts copied from it still read from it.
+  void closeFile() const {
+    if (zip_) zip_->closeFile();
+  }
+
   // Counts XML text about to be parsed against the package's budget; throws
   // std::runtime_error when it would take the package past it. Returns what
   // was counted, for refundXml() once the parsed document is let go.
@@ -115,6 +126,7 @@ class Package {
   StoredContent rootRelsStored_;
   std::unordered_map<std::string, int> nextNumber_;
   bool strict_ = false;
+  bool unsafeEntries_ = false;
   std::uint64_t parsedXml_ = 0;
 };
 

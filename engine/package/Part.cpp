@@ -12,6 +12,46 @@ namespace deckweld::engine {
 
 namespace {
 constexpr std::uint64_t kMaxBytesRead = 256ull << 20;
+// Changed documents at least this large are held compressed once let go.
+constexpr std::size_t kCompressHeldFrom = 1u << 20;
+}  // namespace
+
+std::string Part::replacedText() const {
+  if (!bytesCompressed_) return *bytes_;
+  std::string text(static_cast<std::size_t>(bytesSize_), '\0');
+  uLongf length = static_cast<uLongf>(text.size());
+  if (uncompress(reinterpret_cast<Bytef*>(text.data()), &length,
+                 reinterpret_cast<const Bytef*>(bytes_->data()),
+                 static_cast<uLong>(bytes_->size())) != Z_OK ||
+      length != text.size()) {
+    // Only this process wrote it; the memory it lives in was damaged.
+    throw std::runtime_error("the content held for " + name_ + " cannot be expanded");
+  }
+  return text;
+}
+
+void Part::holdReplaced(std::string text) {
+  bytesCompressed_ = false;
+  if (text.size() >= kCompressHeldFrom) {
+    std::string packed(compressBound(static_cast<uLong>(text.size())), '\0');
+    uLongf length = static_cast<uLongf>(packed.size());
+    // The fastest level: the text is compressed again when it is saved.
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
+                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()), 1) == Z_OK) {
+      packed.resize(length);
+      packed.shrink_to_fit();
+      bytesSize_ = text.size();
+      bytesCompressed_ = true;
+      bytes_ = std::move(packed);
+      return;
+    }
+  }
+  bytes_ = std::move(text);
+}
+
+std::optional<std::string> Part::replacedBytes() const {
+  if (!bytes_) return std::nullopt;
+  return replacedText();
 }
 
 std::uint64_t Part::newGeneration() {
@@ -28,7 +68,7 @@ pugi::xml_document& Part::xml() {
   try {
     std::string text;
     if (bytes_) {
-      text = *bytes_;
+      text = replacedText();
     } else if (stored_) {
       text = stored_.zip->read(*stored_.entry, package_.limits().maxXmlPartSize);
     }
@@ -46,6 +86,7 @@ pugi::xml_document& Part::xml() {
   xml_ = std::move(document);
   if (bytes_ || !stored_) xmlChanged_ = true;  // the content lives in the document now
   bytes_.reset();
+  bytesCompressed_ = false;
   return *xml_;
 }
 
@@ -54,7 +95,7 @@ void Part::releaseXml() {
   if (xmlChanged_) {
     std::string text = serializeXml(*xml_);
     xml_.reset();
-    bytes_ = std::move(text);
+    holdReplaced(std::move(text));
   } else {
     xml_.reset();
   }
@@ -83,7 +124,7 @@ Relationships& Part::relationships() {
 
 std::string Part::bytes() {
   if (xml_) return serializeXml(*xml_);
-  if (bytes_) return *bytes_;
+  if (bytes_) return replacedText();
   if (!stored_) return {};
   try {
     return stored_.zip->read(*stored_.entry, kMaxBytesRead);
@@ -95,6 +136,7 @@ std::string Part::bytes() {
 void Part::setBytes(std::string bytes) {
   generation_ = newGeneration();
   bytes_ = std::move(bytes);
+  bytesCompressed_ = false;
   xml_.reset();
   package_.refundXml(xmlCost_);
   xmlCost_ = 0;
@@ -117,6 +159,7 @@ void Part::stream(const std::function<void(const char*, std::size_t)>& sink) {
 
 std::uint64_t Part::size() {
   if (!xml_ && !bytes_ && stored_) return stored_.entry->size;
+  if (!xml_ && bytes_ && bytesCompressed_) return bytesSize_;
   return bytes().size();
 }
 
@@ -160,6 +203,7 @@ void Part::readFromWritten(StoredContent content, StoredContent relationships) {
   stored_ = std::move(content);
   storedRels_ = std::move(relationships);
   bytes_.reset();
+  bytesCompressed_ = false;
   xmlChanged_ = false;
   if (rels_) rels_->markWritten();
 }
@@ -180,11 +224,14 @@ void Part::copyContentFrom(Part& other) {
   xmlCost_ = 0;
   xmlChanged_ = false;
   bytes_.reset();
+  bytesCompressed_ = false;
   stored_ = {};
   if (other.xml_ && other.xmlChanged_) {
-    bytes_ = serializeXml(*other.xml_);
+    holdReplaced(serializeXml(*other.xml_));
   } else if (other.bytes_) {
     bytes_ = other.bytes_;
+    bytesCompressed_ = other.bytesCompressed_;
+    bytesSize_ = other.bytesSize_;
   } else {
     stored_ = other.stored_;
   }

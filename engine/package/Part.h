@@ -118,7 +118,8 @@ class Part {
   const StoredContent& storedRelationships() const { return storedRels_; }
   bool relationshipsLoaded() const { return rels_ != nullptr; }
   const pugi::xml_document* loadedXml() const { return xml_.get(); }
-  const std::optional<std::string>& replacedBytes() const { return bytes_; }
+  // The content that replaced the stored one, when there is one.
+  std::optional<std::string> replacedBytes() const;
 
  private:
   Package& package_;
@@ -127,6 +128,11 @@ class Part {
   StoredContent stored_;
   StoredContent storedRels_;
   std::optional<std::string> bytes_;
+  // bytes_ holds the content compressed (zlib), for a large document let go
+  // after it was changed: a join holds every pasted slide it changed until
+  // the output is next written, and slide XML compresses several times over.
+  bool bytesCompressed_ = false;
+  std::uint64_t bytesSize_ = 0;  // the content's size when compressed
   std::unique_ptr<pugi::xml_document> xml_;
   std::uint64_t xmlCost_ = 0;  // what parsing it counted against the budget
   bool xmlChanged_ = false;
@@ -135,6 +141,9 @@ class Part {
   std::uint64_t generation_ = newGeneration();
 
   static std::uint64_t newGeneration();
+  // The replaced content as it is (expanded when it is held compressed).
+  std::string replacedText() const;
+  void holdReplaced(std::string text);
 };
 
 }  // namespace deckweld::engine

@@ -67,6 +67,18 @@ class ZipReader {
   // Starts checking every entry on a second thread (see EntryChecks.h), for
   // an archive whose entries are about to be copied.
   void checkAhead() const;
+  // Closes the file once the presentation read from it is finished with.
+  // Parts copied from it may still be written from it by a save held back:
+  // such reads open it again for as long as a few of them are needed at once
+  // (the least recently read is closed first), and fail when the file there
+  // is no longer the one that was read. A file this process wrote, and one
+  // no longer found under its name, stay open: the descriptor is then all
+  // that reaches their content.
+  void closeFile() const;
+  // Refuses every later read of the entry with `reason` (an entry over the
+  // limits a package sets): the parts that need it fail, not the archive.
+  // Only before checkAhead().
+  void refuse(const ZipEntry& entry, std::string reason);
   // Whether this process wrote the file (as it is now) with a ZipWriter.
   bool writtenHere() const;
   const std::string& path() const;

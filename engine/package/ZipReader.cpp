@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "engine/package/EntryChecks.h"
 #include "engine/package/RegularFile.h"
@@ -107,29 +109,57 @@ class Inflater {
 }  // namespace
 
 struct ZipReader::Handle {
-  int fd = -1;
+  int fd = -1;  // -1 once closeFile() closed it
   std::string path;
+  struct stat opened {};  // the file as it was opened, to know it again
+  bool closed = false;
   std::uint64_t fileSize = 0;
   std::uint64_t dataEnd = 0;  // entries lie before the central directory
   // 0 until the local header was read; both checking threads fill it in.
   std::unique_ptr<std::atomic<std::uint64_t>[]> dataOffsets;
   bool writtenHere = false;
   std::unique_ptr<EntryChecks> checks;
-  ~Handle() {
-    checks.reset();
-    if (fd >= 0) ::close(fd);
-  }
+  std::vector<std::string> refusals;  // by entry index; empty until refuse()
+  ~Handle();
 };
 
-ZipReader::ZipReader(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
-ZipReader::~ZipReader() {
-  // The thread checking ahead reads the entries and the file: it stops first.
-  handle_->checks.reset();
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) const {
+// Closed files opened again for a read, the most recently read last. A save
+// copies from its sources one after the other, so a few are enough; under a
+// limit of open files a join holds only the output and these.
+constexpr std::size_t kMaxReopened = 4;
+struct Reopened {
+  const void* owner;  // the reader's handle
+  int fd;
+};
+std::mutex& reopenedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<Reopened>& reopenedFiles() {
+  static std::vector<Reopened> files;
+  return files;
+}
+
+void forgetReopened(const void* owner) {
+  const std::lock_guard lock(reopenedMutex());
+  auto& files = reopenedFiles();
+  const auto found =
+      std::find_if(files.begin(), files.end(), [owner](const Reopened& file) { return file.owner == owner; });
+  if (found == files.end()) return;
+  ::close(found->fd);
+  files.erase(found);
+}
+
+void readFrom(int fd, char* buffer, std::size_t length, std::uint64_t offset) {
   while (length > 0) {
-    const ssize_t got = ::pread(handle_->fd, buffer, length, static_cast<off_t>(offset));
+    const ssize_t got = ::pread(fd, buffer, length, static_cast<off_t>(offset));
     if (got < 0) {
       if (errno == EINTR) continue;
       throw ZipError(systemError("cannot read the archive"));
@@ -141,6 +171,67 @@ void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) c
   }
 }
 
+}  // namespace
+
+ZipReader::Handle::~Handle() {
+  checks.reset();
+  if (fd >= 0) ::close(fd);
+  if (closed) forgetReopened(this);
+}
+
+ZipReader::ZipReader(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+ZipReader::~ZipReader() {
+  // The thread checking ahead reads the entries and the file: it stops first.
+  handle_->checks.reset();
+}
+
+void ZipReader::readAt(char* buffer, std::size_t length, std::uint64_t offset) const {
+  if (!handle_->closed) {
+    readFrom(handle_->fd, buffer, length, offset);
+    return;
+  }
+  // Only the thread that closed the file reads it from then on; the lock
+  // keeps the list of files opened again whole all the same.
+  const std::lock_guard lock(reopenedMutex());
+  auto& files = reopenedFiles();
+  const void* owner = handle_.get();
+  auto found =
+      std::find_if(files.begin(), files.end(), [owner](const Reopened& file) { return file.owner == owner; });
+  int fd = -1;
+  if (found != files.end()) {
+    fd = found->fd;
+    files.erase(found);
+  } else {
+    const OpenedFile opened = openRegularFile(handle_->path);
+    if (opened.fd < 0) throw ZipError(handle_->path + " cannot be opened again (" + opened.problem + ")");
+    struct stat info {};
+    if (::fstat(opened.fd, &info) != 0 || !sameFile(info, handle_->opened)) {
+      ::close(opened.fd);
+      throw ZipError(handle_->path + " was changed by another program after it was read");
+    }
+    fd = opened.fd;
+    if (files.size() >= kMaxReopened) {
+      ::close(files.front().fd);
+      files.erase(files.begin());
+    }
+  }
+  files.push_back({owner, fd});
+  readFrom(fd, buffer, length, offset);
+}
+
+void ZipReader::closeFile() const {
+  Handle& h = *handle_;
+  if (h.closed || h.writtenHere) return;
+  struct stat now {};
+  if (::stat(h.path.c_str(), &now) != 0 || !sameFile(now, h.opened)) return;
+  // The thread checking ahead reads through the descriptor: it ends first.
+  // What it did not reach is checked when a save first copies it.
+  h.checks->stopAhead();
+  ::close(h.fd);
+  h.fd = -1;
+  h.closed = true;
+}
+
 std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   auto handle = std::make_unique<Handle>();
   const OpenedFile opened = openRegularFile(path);
@@ -148,6 +239,7 @@ std::shared_ptr<ZipReader> ZipReader::open(const std::string& path) {
   handle->fd = opened.fd;
   struct stat info {};
   if (::fstat(handle->fd, &info) != 0) throw ZipError(systemError("cannot be read"));
+  handle->opened = info;
   handle->fileSize = static_cast<std::uint64_t>(info.st_size);
   handle->path = path;
   handle->writtenHere = writtenByThisProcess(info);
@@ -358,7 +450,15 @@ void ZipReader::verifyStoredBytes(const ZipEntry& entry, const char* data) const
   });
 }
 
+void ZipReader::refuse(const ZipEntry& entry, std::string reason) {
+  handle_->refusals.resize(entries_.size());
+  handle_->refusals[static_cast<std::size_t>(entry.index)] = std::move(reason);
+}
+
 std::uint64_t ZipReader::dataOffset(const ZipEntry& entry, const char* header, std::size_t available) const {
+  // Every read of an entry's bytes starts here.
+  if (!handle_->refusals.empty() && !handle_->refusals[static_cast<std::size_t>(entry.index)].empty())
+    throw ZipError(handle_->refusals[static_cast<std::size_t>(entry.index)]);
   std::atomic<std::uint64_t>& known = handle_->dataOffsets[static_cast<std::size_t>(entry.index)];
   if (const std::uint64_t offset = known.load(std::memory_order_relaxed); offset != 0) return offset;
   char own[kLocalHeaderSize];

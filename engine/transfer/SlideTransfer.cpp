@@ -586,6 +586,10 @@ void checkSlide(PresentationDocument& source, Part& slide) {
     Part& part = *stack.back();
     stack.pop_back();
     for (const Relationship& rel : part.relationships().all()) {
+      if (!rel.external && rel.targetPart.empty() && source.package().unresolvedTargetsAreDamage()) {
+        source.package().fail("the relationship " + rel.id + " of " + part.name() + " leads to \"" +
+                              rel.target + "\", which is no part of the package");
+      }
       Part* target = rel.external || rel.targetPart.empty() ? nullptr : source.package().find(rel.targetPart);
       if (!target || !seen.insert(partKey(target->name())).second) continue;
       const std::string& type = target->contentType();
@@ -691,13 +695,15 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       carryEmbeddedFonts(target, source, from, copier);
       noteCustomShows(target, source);
       repointShowLinks(target, source.serial(), from, to);
+      // The source slide is read no further: a large one is let go before its
+      // copy is parsed to be changed, so that one of the two is held at a time.
+      if (!fromParsed && from.xmlIsLarge()) from.releaseXml();
       keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
       if (!scale.identity()) {
         // Notes pages keep their own size: only the slide is fitted.
         fitDesignPart(to.xml().document_element(), scale, ScaledPartKind::Slide, source);
         to.markChanged();
       }
-      if (!fromParsed && from.xmlIsLarge()) from.releaseXml();
       if (!fromParsed && from.xmlLoaded()) readHere.emplace_back(slides[current].document, from.name());
       if (to.xmlIsLarge()) to.releaseXml();
     }

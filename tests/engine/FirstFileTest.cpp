@@ -74,6 +74,32 @@ std::string slideListNamesMissingPart(std::vector<PackagePart>& parts) {
   return zipped(parts);
 }
 
+// Slide 2 relates to an entry whose name leaves the package.
+std::string entryNameLeavingThePackage(std::vector<PackagePart>& parts) {
+  replaceOnce(partNamed(parts, "ppt/slides/_rels/slide2.xml.rels").bytes, "</Relationships>",
+              "<Relationship Id=\"rId90\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+              "Target=\"../../../evil.png\"/></Relationships>");
+  parts.push_back({"../evil.png", "not a picture, and outside the package"});
+  return zipped(parts);
+}
+
+std::string slideNestedTooDeeply(std::vector<PackagePart>& parts) {
+  std::string groups;
+  for (int i = 0; i < 5000; ++i) groups += "<p:grpSp>";
+  for (int i = 0; i < 5000; ++i) groups += "</p:grpSp>";
+  replaceOnce(partNamed(parts, "ppt/slides/slide2.xml").bytes, "</p:spTree>", groups + "</p:spTree>");
+  return zipped(parts);
+}
+
+// 24 MB of spaces deflate to a thousandth of that: past the ratio a package
+// allows an entry of that size.
+std::string slideInflatingPastTheLimit(std::vector<PackagePart>& parts) {
+  replaceOnce(partNamed(parts, "ppt/slides/slide2.xml").bytes, "</p:spTree>",
+              std::string(24u << 20, ' ') + "</p:spTree>");
+  return zipped(parts);
+}
+
 std::string notAPackage(std::vector<PackagePart>&) { return "This file holds no presentation at all.\n"; }
 
 std::string truncatedPackage(std::vector<PackagePart>& parts) {
@@ -227,12 +253,16 @@ TEST_P(FirstFileTest, SameOutcomeFirstOrSecondAndNoFaultReachesTheOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, FirstFileTest,
-    ::testing::Values(FirstFileDamage{"MalformedSlideXml", malformedSlide, {1, 3}, {2}, false},
-                      FirstFileDamage{"OverflowingSlideId", overflowingSlideId, {1, 2, 3}, {}, false},
-                      FirstFileDamage{"LastSlideLayoutMissing", lastSlideLayoutMissing, {1, 2}, {3}, false},
-                      FirstFileDamage{"SlideListNamesMissingPart", slideListNamesMissingPart, {}, {}, true},
-                      FirstFileDamage{"NotAPackage", notAPackage, {}, {}, true},
-                      FirstFileDamage{"TruncatedPackage", truncatedPackage, {}, {}, true}),
+    ::testing::Values(
+        FirstFileDamage{"MalformedSlideXml", malformedSlide, {1, 3}, {2}, false},
+        FirstFileDamage{"OverflowingSlideId", overflowingSlideId, {1, 2, 3}, {}, false},
+        FirstFileDamage{"LastSlideLayoutMissing", lastSlideLayoutMissing, {1, 2}, {3}, false},
+        FirstFileDamage{"EntryNameLeavingThePackage", entryNameLeavingThePackage, {1, 3}, {2}, false},
+        FirstFileDamage{"SlideNestedTooDeeply", slideNestedTooDeeply, {1, 3}, {2}, false},
+        FirstFileDamage{"SlideInflatingPastTheLimit", slideInflatingPastTheLimit, {1, 3}, {2}, false},
+        FirstFileDamage{"SlideListNamesMissingPart", slideListNamesMissingPart, {}, {}, true},
+        FirstFileDamage{"NotAPackage", notAPackage, {}, {}, true},
+        FirstFileDamage{"TruncatedPackage", truncatedPackage, {}, {}, true}),
     [](const ::testing::TestParamInfo<FirstFileDamage>& param) { return std::string(param.param.name); });
 
 // Eight valid slides of nearly 16 MB of text runs each: one slide's XML takes

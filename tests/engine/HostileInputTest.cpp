@@ -49,9 +49,14 @@ struct HostileCase {
   std::vector<PackageEntry> (*entries)();
 };
 
+// The main part is an entry whose name leaves the package: it is no part, so
+// the package has none.
 std::vector<PackageEntry> zipSlip() {
   auto entries = minimalPackage();
-  entries.push_back({"ppt/../../evil.xml", "<x/>"});
+  std::string rels = kRootRels;
+  rels.replace(rels.find("ppt/presentation.xml"), 20, "../../evil.xml");
+  entries[1].content = rels;
+  entries[2].name = "ppt/../../evil.xml";
   return entries;
 }
 
@@ -62,9 +67,12 @@ std::vector<PackageEntry> caseCollision() {
   return entries;
 }
 
+// The main part inflates past the ratio the package allows.
 std::vector<PackageEntry> bomb() {
   auto entries = minimalPackage();
-  entries.push_back({"ppt/media/zeros.bin", std::string(40u << 20, '\0')});
+  std::string presentation = kPresentation;
+  presentation.insert(presentation.find("<p:sldSz"), std::string(40u << 20, ' '));
+  entries[2].content = presentation;
   return entries;
 }
 
@@ -163,7 +171,7 @@ TEST_P(HostileInputTest, IsRefusedWithAClearAutomationError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, HostileInputTest,
-    ::testing::Values(HostileCase{"ZipSlipName", "unsafe name", zipSlip},
+    ::testing::Values(HostileCase{"ZipSlipName", "no main document part", zipSlip},
                       HostileCase{"CaseCollidingNames", "differ at most in letter case", caseCollision},
                       HostileCase{"ZipBomb", "zip bomb", bomb},
                       HostileCase{"DocumentTypeDeclaration", "document type declaration", doctype},

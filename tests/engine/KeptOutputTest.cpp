@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,49 @@ TEST_F(KeptOutputTest, HeldBackSavesLeaveAWholeEarlierOutputAndCompletingWritesT
   EXPECT_EQ(slidesOnDisk(output_), savedCounts.back());
   // Completed, the output is written at once again.
   EXPECT_FALSE(appendStep());
+}
+
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+// Every input is closed once it is joined, also while the parts copied from
+// it wait for a save held back: the files open do not grow with the inputs.
+TEST_F(KeptOutputTest, InputsAreClosedOnceJoinedWhileSavesAreHeldBack) {
+  app_->holdBackSaves(output_);
+  makeOutput(writeDeck(temp_.file("first.pptx"), 1));
+  constexpr int kSteps = 40;
+  int heldBack = 0;
+  std::size_t fewest = openDescriptors();
+  std::size_t most = fewest;
+  for (int step = 0; step < kSteps; ++step) {
+    if (appendStep()) ++heldBack;
+    fewest = std::min(fewest, openDescriptors());
+    most = std::max(most, openDescriptors());
+  }
+  ASSERT_GT(heldBack, 1) << "no two saves were held back in a row: nothing shown";
+  EXPECT_LE(most - fewest, 4u) << heldBack << " saves held back";
+  app_->completeSaves(output_);
+  EXPECT_EQ(slidesOnDisk(output_), 1u + 2u * kSteps);
+}
+
+// An input replaced after it was joined, while the save with its slides is
+// held back: completing fails naming it, and the file holds the last save
+// written, whole.
+TEST_F(KeptOutputTest, AnInputReplacedBeforeItsHeldBackSaveMakesCompletingFail) {
+  app_->holdBackSaves(output_);
+  makeOutput(writeDeck(temp_.file("first.pptx"), 1));
+  bool heldBack = false;
+  for (int step = 0; step < 20 && !heldBack; ++step) heldBack = appendStep();
+  ASSERT_TRUE(heldBack);
+  std::filesystem::rename(writeDeck(temp_.file("other.pptx"), 3), source_);
+  try {
+    app_->completeSaves(output_);
+    ADD_FAILURE() << "completed";
+  } catch (const Failure& failure) {
+    EXPECT_NE(failure.description().find(source_), std::string::npos) << failure.description();
+  }
+  EXPECT_EQ(slidesOnDisk(output_) % 2, 1u);
 }
 
 TEST_F(KeptOutputTest, SavesHeldBackAndLostMakeCompletingFail) {

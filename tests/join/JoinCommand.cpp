@@ -1,6 +1,7 @@
 #include "tests/join/JoinCommand.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,10 @@ StartedJoin startJoin(const std::vector<std::string>& arguments, const std::stri
       signal(SIGXFSZ, SIG_IGN);
       const struct rlimit limit { limits.fileSizeLimit, limits.fileSizeLimit };
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limits.openFilesLimit > 0) {
+      const struct rlimit limit { limits.openFilesLimit, limits.openFilesLimit };
+      setrlimit(RLIMIT_NOFILE, &limit);
     }
     if (limits.unprivileged && geteuid() == 0) {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);

@@ -20,12 +20,14 @@ struct JoinRun {
   long peakKilobytes = -1;  // its largest resident size
 };
 
-// How the child runs: its file-size limit (0 for none) and, when the tests run
-// as root, whether it drops to an unprivileged user so that a read-only
-// folder stops it as it stops a user.
+// How the child runs: its file-size limit (0 for none), whether it drops to
+// an unprivileged user when the tests run as root, so that a read-only
+// folder stops it as it stops a user, and its limit of open files, soft and
+// hard alike (0 for none).
 struct ChildLimits {
   rlim_t fileSizeLimit = 0;
   bool unprivileged = false;
+  rlim_t openFilesLimit = 0;
 };
 
 // A deckweld-join started and not yet waited for: its process and the file

@@ -31,6 +31,7 @@
 #include "join/PowerPointJoin.h"
 #include "join/Ppt97Output.h"
 #include "platform/Platform.h"
+#include "platform/posix/OpenFileLimit.h"
 
 using namespace deckweld;
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   // going back to the system and being faulted in again.
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  raiseOpenFileLimit();
   const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command.version) {
     std::fputs("deckweld-join " DECKWELD_VERSION "\n", stdout);

@@ -23,6 +23,7 @@
 #include "filelist/NamedFiles.h"
 #include "join/PowerPointJoin.h"
 #include "platform/AutomationRegistry.h"
+#include "platform/posix/OpenFileLimit.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtSettingsStore.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  raiseOpenFileLimit();
   QApplication application(argc, argv);
   QApplication::setApplicationVersion(QStringLiteral(DECKWELD_VERSION));
   // The icon installed with the desktop entry, when there is one; else the one beside the program.

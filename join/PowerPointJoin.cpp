@@ -230,6 +230,9 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);
     CopyWithSourceFormating(platform, source, target, selection);
   });
+  // The copy learns what of the source could not come along (faces of its
+  // embedded fonts): the facts are read again.
+  if (copied) noteSourceFacts(result, source);
   trap.step(124, hourglass);
   // When the output could not be opened, or the copy had nothing to copy
   // between, saving now would replace the slides joined so far: skip it.

@@ -54,6 +54,35 @@ pugi::xml_node frameOf(pugi::xml_node shape) {
   return {};
 }
 
+// The pictures a graphic frame holds with boxes of their own: an OLE
+// object's picture (p:oleObj/p:pic) and a slide or section zoom's (its
+// zmPr's shape properties, with their outline). They are drawn in their own
+// box, not the frame's: one that stands where the frame does (slide
+// coordinates) is placed with it, one measured from the frame's corner only
+// scales. Runs before the frame itself is placed.
+void placeInnerPictures(const SlideScale& scale, pugi::xml_node frame) {
+  const pugi::xml_node frameOffset = childNamed(frameOf(frame), "off");
+  forEachElement(frame, [&](pugi::xml_node node) {
+    const std::string_view local = localName(node);
+    if (!(local == "pic" && localName(node.parent()) == "oleObj") && local != "zmPr") return Walk::Continue;
+    const pugi::xml_node xfrm = frameOf(node);
+    const pugi::xml_node offset = childNamed(xfrm, "off");
+    const bool inSlideCoordinates =
+        frameOffset && offset &&
+        std::string_view(offset.attribute("x").value()) == frameOffset.attribute("x").value() &&
+        std::string_view(offset.attribute("y").value()) == frameOffset.attribute("y").value();
+    if (inSlideCoordinates) {
+      placeFrame(scale, xfrm);
+    } else if (xfrm) {
+      scaleAttribute(scale, offset, "x", kCoordinate);
+      scaleAttribute(scale, offset, "y", kCoordinate);
+      scaleAttribute(scale, childNamed(xfrm, "ext"), "cx", kPositive);
+      scaleAttribute(scale, childNamed(xfrm, "ext"), "cy", kPositive);
+    }
+    return Walk::SkipChildren;
+  });
+}
+
 // Whether `node`, found below `tree` by placeShapes(), stands where a shape
 // does: one level below the tree or below a branch (mc:Choice, mc:Fallback)
 // of an mc:AlternateContent that itself stands there; the levels alternate.
@@ -70,6 +99,7 @@ void placeShapes(const SlideScale& scale, pugi::xml_node tree) {
     const std::string_view local = localName(node);
     if (local == "AlternateContent") return Walk::Continue;
     if (local == "nvGrpSpPr" || local == "grpSpPr" || local == "extLst") return Walk::SkipChildren;
+    if (local == "graphicFrame") placeInnerPictures(scale, node);
     if (pugi::xml_node xfrm = frameOf(node)) placeFrame(scale, xfrm);
     return Walk::SkipChildren;
   });
@@ -136,6 +166,7 @@ void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind k
     scaleOrDefault(scale, node, "marT", kVerticalInset);
     scaleOrDefault(scale, node, "marB", kVerticalInset);
   } else if (local == "bodyPr") {
+    scaleAttribute(scale, node, "spcCol", kPositive);  // the gap between text columns, EMU
     // A placeholder below the master inherits its insets, scaled with the
     // master; every other text body states them.
     const pugi::xml_node shape = node.parent().parent();

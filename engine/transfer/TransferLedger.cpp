@@ -182,4 +182,9 @@ void TransferLedger::writePendingShows() {
   }
 }
 
+void TransferLedger::noteFontLoss(const std::string& loss) {
+  if (std::find(fontLosses_.begin(), fontLosses_.end(), loss) == fontLosses_.end())
+    fontLosses_.push_back(loss);
+}
+
 }  // namespace deckweld::engine

@@ -75,6 +75,12 @@ class TransferLedger : public DocumentLedger {
   // left as it is.
   void slidesReadForPaste(std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slides);
   void letGoOfSlidesReadForPaste();
+  // What pasting from this presentation could not carry over of its
+  // embedded fonts (a face left behind, characters its kept subset may
+  // lack), each once, for the report of the file it was opened from.
+  void noteFontLoss(const std::string& loss);
+  const std::vector<std::string>& fontLosses() const { return fontLosses_; }
+
   // Design fingerprints of this presentation's parts, by part name.
   std::unordered_map<std::string, std::uint64_t>& fingerprints() { return fingerprints_; }
 
@@ -97,6 +103,7 @@ class TransferLedger : public DocumentLedger {
   std::optional<std::uint64_t> nextShowId_;  // worked out from the presentation's shows on first use
   std::vector<std::pair<std::string, std::uint64_t>> showLinks_;  // holder part, show id here
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
+  std::vector<std::string> fontLosses_;
   std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slidesReadForPaste_;
 };
 

@@ -206,6 +206,47 @@ TEST_F(EachDeckKeepsItsOwnTest, AShowWithoutSlidesIsLeftOutWithTheLinksToIt) {
   }
 }
 
+// A show can be played from a notes page too: the notes page of each copy of
+// a deck listed twice plays the show of that copy, as the slides do.
+TEST_F(EachDeckKeepsItsOwnTest, NotesPagesPlayTheShowOfTheirOwnCopy) {
+  DeckBuilder deck("Noted");
+  deck.addCustomShow({"Highlights", {3, 1}});
+  for (int s = 1; s <= 3; ++s) deck.addSlide(SlideSpec().withNotes("Notes of slide " + std::to_string(s)));
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : deck.parts()) {
+    if (part.name == "ppt/notesSlides/notesSlide2.xml") {
+      const auto end = part.bytes.find("</p:spTree>");
+      ASSERT_NE(end, std::string::npos);
+      part.bytes.insert(
+          end,
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Play\"><a:hlinkClick r:id=\"\" "
+          "action=\"ppaction://customshow?id=0&amp;return=true\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/>"
+          "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+          "cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>");
+    }
+    entries.push_back({part.name, part.bytes});
+  }
+  const std::string path = temp_.file("Noted.pptx");
+  testsupport::writeZip(path, entries);
+  const PackageView out(join(plainDeck(), {path, path}));
+  const auto slides = out.slides();
+  ASSERT_EQ(slides.size(), 7u);
+  const auto shows = showsOf(out);
+  ASSERT_EQ(shows.size(), 2u);
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    const std::size_t first = 1 + copy * 3;
+    const std::string notes = out.related(slides[first + 1], "notesSlide");
+    ASSERT_FALSE(notes.empty());
+    const auto links = showLinksOf(out.content(notes));
+    ASSERT_EQ(links.size(), 1u) << "copy " << copy + 1;
+    const auto& [id, rest] = links[0];
+    ASSERT_EQ(shows.count(id), 1u) << "the notes page plays show " << id << ", which is not there";
+    EXPECT_EQ(shows.at(id).slides, (std::vector<std::string>{slides[first + 2], slides[first]}))
+        << "copy " << copy + 1;
+    EXPECT_EQ(rest, "&return=true");
+  }
+}
+
 // ---- Sections --------------------------------------------------------------
 
 struct SectionDeck {

@@ -41,7 +41,8 @@ bool isXml(const std::string& contentType) {
 // The typefaces named by the slides and by everything they reach but other
 // slides (notes, charts, diagrams, layouts, masters, themes), and by the
 // source's notes master and its theme, which its notes pages were set in.
-std::unordered_set<std::string> typefacesReached(PresentationDocument& source, const std::vector<Part*>& slides) {
+std::unordered_set<std::string> typefacesReached(PresentationDocument& source,
+                                                 const std::vector<Part*>& slides) {
   std::unordered_set<std::string> typefaces;
   std::unordered_set<std::string> seen;
   std::vector<Part*> stack;
@@ -77,8 +78,8 @@ void withXml(Part& part, Read read) {
 }
 
 void addSlideText(PresentationDocument& document, Part& slide, TextByFace& text) {
-  const ThemeFonts theme = themeFontsOf(
-      document.themeOf(document.masterOf(document.layoutOf(slide))).xml().document_element());
+  const ThemeFonts theme =
+      themeFontsOf(document.themeOf(document.masterOf(document.layoutOf(slide))).xml().document_element());
   withXml(slide, [&](const pugi::xml_node& root) { addTextByFace(root, theme, text); });
 }
 
@@ -95,8 +96,10 @@ pugi::xml_node entryOf(const pugi::xml_node& presentation, const std::string& ty
 Part* facePart(PresentationDocument& document, const pugi::xml_node& entry, std::string_view style) {
   const pugi::xml_node face = childInNamespace(entry, ns::kPresentation, style);
   if (!face) return nullptr;
-  const Relationship* rel = document.presentationPart().relationships().find(relationshipAttribute(face, "id"));
-  return rel && !rel->external && !rel->targetPart.empty() ? document.package().find(rel->targetPart) : nullptr;
+  const Relationship* rel =
+      document.presentationPart().relationships().find(relationshipAttribute(face, "id"));
+  return rel && !rel->external && !rel->targetPart.empty() ? document.package().find(rel->targetPart)
+                                                           : nullptr;
 }
 
 std::string faceName(const std::string& typeface, std::string_view style) {
@@ -112,8 +115,8 @@ std::size_t covered(const std::set<char32_t>& needed, const std::set<char32_t>& 
 // Keeps, of the target's face and the source's subset of it, the one that
 // draws more of `needed`; returns what the kept one lacks (nothing when
 // neither can be read as a font: the target's stays).
-std::optional<std::set<char32_t>> keepTheFuller(PresentationDocument& target, Part& targetFace, Part& sourceFace,
-                                                const std::set<char32_t>& needed) {
+std::optional<std::set<char32_t>> keepTheFuller(PresentationDocument& target, Part& targetFace,
+                                                Part& sourceFace, const std::set<char32_t>& needed) {
   const std::string targetBytes = targetFace.bytes();
   const std::string sourceBytes = sourceFace.bytes();
   if (targetBytes == sourceBytes) return std::set<char32_t>{};
@@ -175,7 +178,8 @@ void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& sour
       if (!missing) {
         losses.noteFontLoss(faceName(typeface, style) + ": neither embedded subset can be read");
       } else if (!missing->empty()) {
-        losses.noteFontLoss(faceName(typeface, style) + ": characters that may be missing: " + utf8Of(*missing));
+        losses.noteFontLoss(faceName(typeface, style) +
+                            ": characters that may be missing: " + utf8Of(*missing));
       }
     }
     if (!added.empty()) {

@@ -145,8 +145,8 @@ std::optional<std::string> plainFontData(const std::string& fontData) {
   uint8_t* plain = nullptr;
   unsigned plainSize = 0;
   const EOTError result =
-      EOT2ttf_buffer(reinterpret_cast<const uint8_t*>(fontData.data()), static_cast<unsigned>(fontData.size()),
-                     &metadata, &plain, &plainSize);
+      EOT2ttf_buffer(reinterpret_cast<const uint8_t*>(fontData.data()),
+                     static_cast<unsigned>(fontData.size()), &metadata, &plain, &plainSize);
   std::optional<std::string> font;
   if (result == EOT_SUCCESS && plain) font = std::string(reinterpret_cast<const char*>(plain), plainSize);
   if (plain) EOTfreeBuffer(plain);

@@ -40,8 +40,8 @@ void addCharacters(std::string_view utf8, std::set<char32_t>& to) {
 }  // namespace
 
 ThemeFonts themeFontsOf(const pugi::xml_node& themeRoot) {
-  const pugi::xml_node scheme =
-      childInNamespace(childInNamespace(themeRoot, ns::kDrawing, "themeElements"), ns::kDrawing, "fontScheme");
+  const pugi::xml_node scheme = childInNamespace(childInNamespace(themeRoot, ns::kDrawing, "themeElements"),
+                                                 ns::kDrawing, "fontScheme");
   auto latin = [&](const char* which) {
     return std::string(childInNamespace(childInNamespace(scheme, ns::kDrawing, which), ns::kDrawing, "latin")
                            .attribute("typeface")
@@ -58,7 +58,8 @@ void addTextByFace(const pugi::xml_node& root, const ThemeFonts& theme, TextByFa
     if (!runText) return;
     const pugi::xml_node properties = childInNamespace(node, ns::kDrawing, "rPr");
     const std::string style = styleOf(properties);
-    const std::string named = childInNamespace(properties, ns::kDrawing, "latin").attribute("typeface").value();
+    const std::string named =
+        childInNamespace(properties, ns::kDrawing, "latin").attribute("typeface").value();
     std::set<std::string> typefaces;
     if (named.empty()) {
       typefaces = {theme.major, theme.minor};

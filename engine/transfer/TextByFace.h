@@ -5,11 +5,10 @@
 #pragma once
 
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <utility>
-
-#include <pugixml.hpp>
 
 namespace deckweld::engine {
 

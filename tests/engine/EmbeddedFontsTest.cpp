@@ -44,9 +44,9 @@ struct FontDeck {
 std::u32string charactersOf(const std::string& utf8) {
   std::set<char32_t> set;
   pugi::xml_document document;
-  document.load_string(("<a:r xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:t>" + utf8 +
-                        "</a:t></a:r>")
-                           .c_str());
+  document.load_string(
+      ("<a:r xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:t>" + utf8 + "</a:t></a:r>")
+          .c_str());
   TextByFace text;
   addTextByFace(document, {"x", "x"}, text);
   for (const auto& [face, characters] : text) set.insert(characters.begin(), characters.end());
@@ -111,17 +111,14 @@ struct JoinCase {
 void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
 const FontDeck kPlain{"Plain", ""};
-const FontDeck kThreeFaces{"Faces",
-                           "Deckweld Sans",
-                           {{"regular", "Quiet words"}, {"bold", "LOUD"}, {"italic", "leaning"}}};
+const FontDeck kThreeFaces{
+    "Faces", "Deckweld Sans", {{"regular", "Quiet words"}, {"bold", "LOUD"}, {"italic", "leaning"}}};
 const FontDeck kSerif{"Serif", "Deckweld Serif", {{"regular", "Serifs"}, {"boldItalic", "Both at once"}}};
 const FontDeck kHello{"Hello", "Deckweld Sans", {{"regular", "Hello"}}};
 const FontDeck kWorld{"World", "Deckweld Sans", {{"regular", "World wide"}}};
 const FontDeck kTheme{"Theme", "Deckweld Theme", {{"regular", "Set by the theme"}}, true};
 // A deck that embedded "all characters": its subset draws what the others need.
-const FontDeck kWhole{"Whole",
-                      "Deckweld Sans",
-                      {{"regular", "Hi", U"HWdeilorw"}, {"bold", "OK", U"ADKLOU"}}};
+const FontDeck kWhole{"Whole", "Deckweld Sans", {{"regular", "Hi", U"HWdeilorw"}, {"bold", "OK", U"ADKLOU"}}};
 
 class EmbeddedFontsTest : public EngineTest, public ::testing::WithParamInterface<JoinCase> {};
 
@@ -165,7 +162,8 @@ TEST_P(EmbeddedFontsTest, EveryCharacterIsDrawnOrNamed) {
         if (found->second->count(ch) != 0) continue;
         const std::string character = utf8Of({ch});
         EXPECT_NE(named.find(character), std::string::npos)
-            << deck.name << ": " << faceName << " lacks '" << character << "' and the report does not name it";
+            << deck.name << ": " << faceName << " lacks '" << character
+            << "' and the report does not name it";
       }
     }
   }
@@ -213,7 +211,8 @@ TEST_F(EngineTest, TheSubsetThatDrawsMoreOfTheTextIsKept) {
   const auto regular = faces.find({"Deckweld Sans", "regular"});
   ASSERT_NE(regular, faces.end());
   ASSERT_TRUE(regular->second.has_value());
-  EXPECT_EQ(*regular->second, std::set<char32_t>(kWhole.faces[0].subset.begin(), kWhole.faces[0].subset.end()));
+  EXPECT_EQ(*regular->second,
+            std::set<char32_t>(kWhole.faces[0].subset.begin(), kWhole.faces[0].subset.end()));
 }
 
 }  // namespace

@@ -135,10 +135,10 @@ std::string embeddedFontDrawing(const std::u32string& characters) {
   littleEndian(header, 0, 4);  // EOTSize, set below
   littleEndian(header, static_cast<std::uint32_t>(font.size()), 4);
   littleEndian(header, 0x00010000, 4);
-  littleEndian(header, 0, 4);   // flags
-  header.append(10, '\0');      // PANOSE
-  header += '\1';               // charset: default
-  header += '\0';               // not italic
+  littleEndian(header, 0, 4);    // flags
+  header.append(10, '\0');       // PANOSE
+  header += '\1';                // charset: default
+  header += '\0';                // not italic
   littleEndian(header, 400, 4);  // weight
   littleEndian(header, 0, 2);    // fsType: installable
   littleEndian(header, 0x504C, 2);

@@ -21,6 +21,7 @@
 #include "engine/transfer/EmbeddedFonts.h"
 #include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
+#include "engine/transfer/SlideZooms.h"
 #include "engine/transfer/TableStyleTransfer.h"
 #include "engine/transfer/TextDefaults.h"
 #include "engine/transfer/ThemeStyles.h"
@@ -644,6 +645,7 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to, scale);
       noteCustomShows(target, source);
       repointShowLinks(target, source.serial(), from, to);
+      TransferLedger::of(target).addPendingZooms(slideZoomsOf(source, from, to));
       keepTextDefaults(target, source, to);  // before fitting, so that the sizes it writes are fitted too
       if (!scale.identity()) {
         // Notes pages keep their own size: only the slide is fitted.

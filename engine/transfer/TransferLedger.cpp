@@ -135,6 +135,17 @@ void TransferLedger::showLinked(const std::string& holder, std::uint64_t showId)
 void TransferLedger::beforeSave(PresentationDocument&) {
   removePendingJumps();
   writePendingShows();
+  repointSlideZooms(document_, pendingZooms_, [this](std::uint64_t source, const std::string& slideKey) {
+    return pastedCopyOf(source, slideKey);
+  });
+  pendingZooms_.clear();
+}
+
+void TransferLedger::addPendingZooms(std::vector<PendingZoom> zooms) {
+  if (zooms.empty()) return;
+  const std::size_t before = pendingZooms_.size();
+  pendingZooms_.insert(pendingZooms_.end(), zooms.begin(), zooms.end());
+  document_.onRollBack([this, before] { pendingZooms_.resize(before); });
 }
 
 void TransferLedger::afterRollBack(PresentationDocument&) { fingerprints_.clear(); }

@@ -1,8 +1,10 @@
 #include "engine/transfer/SlideScaling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 #include <string_view>
 
 #include "engine/package/Xml.h"
@@ -149,6 +151,20 @@ void alignBackgroundTile(const SlideScale& scale, pugi::xml_node tile) {
   shift("ty", top ? marginY : (bottom ? -marginY : 0));
 }
 
+// A drawing guide of a master or layout (p15:guide) stands at `pos` eighths
+// of a point from the page's top (horizontal) or left (vertical, the
+// default): it moves with what it lines up, into the centred region.
+void placeGuide(const SlideScale& scale, pugi::xml_node guide) {
+  constexpr double kEmuPerEighthPoint = 12700.0 / 8;
+  pugi::xml_attribute position = guide.attribute("pos");
+  if (!position) return;
+  const auto emu = static_cast<std::int64_t>(std::llround(position.as_double() * kEmuPerEighthPoint));
+  const bool horizontal = std::string_view(guide.attribute("orient").value()) == "horz";
+  const std::int64_t placed = horizontal ? scale.y(emu) : scale.x(emu);
+  position.set_value(
+      std::to_string(std::max<std::int64_t>(0, std::llround(placed / kEmuPerEighthPoint))).c_str());
+}
+
 void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind kind) {
   const std::string_view local = localName(node);
   scaleMeasures(scale, node);
@@ -156,6 +172,8 @@ void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind k
     refitAnimation(scale, node);
   } else if (local == "tile" && inBackground(node)) {
     alignBackgroundTile(scale, node);
+  } else if (local == "guide" && localName(node.parent()) == "sldGuideLst" && kind != ScaledPartKind::Slide) {
+    placeGuide(scale, node);
   } else if (local == "gridCol") {
     scaleAttribute(scale, node, "w", kPositive);
   } else if (local == "tr") {

@@ -16,10 +16,10 @@ class Part;
 class PresentationDocument;
 
 struct PendingZoom {
-  std::string holder;            // the pasted part that holds the zoom
-  std::uint64_t source = 0;      // serial() of its source presentation
-  std::string sourceId;          // the slide id the zoom names there
-  std::string wanted;            // partKey of that source slide
+  std::string holder;        // the pasted part that holds the zoom
+  std::uint64_t source = 0;  // serial() of its source presentation
+  std::string sourceId;      // the slide id the zoom names there
+  std::string wanted;        // partKey of that source slide
 };
 
 // The zooms of `pasted` (the copy of `original`, a slide of `source`), to be

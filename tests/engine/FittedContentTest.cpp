@@ -637,6 +637,61 @@ INSTANTIATE_TEST_SUITE_P(Fitted, FittedContentTest,
                                   contentCases()[std::get<1>(param.param)].name;
                          });
 
+class FittedGuidesTest : public EngineTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// The drawing guides of a fitted master (eighths of a point from the page's
+// top or left) move with what they line up, into the centred region; the
+// target's own master keeps none of them.
+TEST_P(FittedGuidesTest, MasterGuidesMoveWithTheFittedDesign) {
+  const PagePair& pages = pagePairs()[GetParam()];
+  DeckBuilder targetDeck("Target");
+  targetDeck.setSlideSize(pages.target);
+  targetDeck.addSlide(SlideSpec());
+  const std::string targetPath = temp_.file("target.pptx");
+  targetDeck.save(targetPath);
+
+  DeckBuilder sourceDeck("Source");
+  sourceDeck.setSlideSize(pages.source);
+  sourceDeck.addSlide(SlideSpec());
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : sourceDeck.parts()) {
+    if (part.name == "ppt/slideMasters/slideMaster1.xml") {
+      const auto end = part.bytes.rfind("</p:sldMaster>");
+      ASSERT_NE(end, std::string::npos);
+      part.bytes.insert(
+          end,
+          "<p:extLst><p:ext uri=\"{27BBF7A9-308A-43DC-89C8-2F10F3537804}\"><p15:sldGuideLst "
+          "xmlns:p15=\"http://schemas.microsoft.com/office/powerpoint/2012/main\"><p15:guide id=\"1\" "
+          "orient=\"horz\" pos=\"1080\"/><p15:guide id=\"2\" pos=\"2880\"/></p15:sldGuideLst></p:ext>"
+          "</p:extLst>");
+    }
+    entries.push_back({part.name, part.bytes});
+  }
+  const std::string sourcePath = temp_.file("source.pptx");
+  testsupport::writeZip(sourcePath, entries);
+
+  const std::string output = appendDecksAsTheJoin(*app_, targetPath, {sourcePath}, temp_.file("joined.pptx"));
+  expectNoNewProblems(output, {sourcePath, targetPath});
+  const PackageView out(output);
+  const std::string master = out.related(out.related(out.slides().back(), "slideLayout"), "slideMaster");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(out.content(master).c_str()));
+  const auto guides = elementsNamed(xml.document_element(), "guide");
+  ASSERT_EQ(guides.size(), 2U);
+  const double f = pages.factor();
+  constexpr double kEighth = 12700.0 / 8;
+  const double top = (static_cast<double>(pages.target.cy) - static_cast<double>(pages.source.cy) * f) / 2;
+  const double left = (static_cast<double>(pages.target.cx) - static_cast<double>(pages.source.cx) * f) / 2;
+  EXPECT_NEAR(guides[0].attribute("pos").as_double(), (1080 * kEighth * f + top) / kEighth, 1.0);
+  EXPECT_NEAR(guides[1].attribute("pos").as_double(), (2880 * kEighth * f + left) / kEighth, 1.0);
+  const std::string own = out.related(out.related(out.slides().front(), "slideLayout"), "slideMaster");
+  ASSERT_NE(own, master);
+  EXPECT_EQ(out.content(own).find("guide"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fitted, FittedGuidesTest, ::testing::Range<std::size_t>(0, 4),
+                         [](const auto& param) { return std::string(pagePairs()[param.param].name); });
+
 class FittedContentRenderTest : public EngineTest, public ::testing::WithParamInterface<std::size_t> {};
 
 // LibreOffice draws every appended slide as it draws its source, shrunk or

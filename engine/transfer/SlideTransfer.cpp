@@ -66,6 +66,18 @@ bool holdsShowLinks(const std::string& contentType) {
          contentType == contenttype::kSlideLayout;
 }
 
+// The fit of a notes page of `source` to the notes size of `target`.
+SlideScale notesFitOf(PresentationDocument& source, PresentationDocument& target) {
+  const pugi::xml_node from = childInNamespace(source.presentationElement(), ns::kPresentation, "notesSz");
+  const pugi::xml_node to = childInNamespace(target.presentationElement(), ns::kPresentation, "notesSz");
+  const std::int64_t fromWidth = from.attribute("cx").as_llong();
+  const std::int64_t fromHeight = from.attribute("cy").as_llong();
+  const std::int64_t toWidth = to.attribute("cx").as_llong();
+  const std::int64_t toHeight = to.attribute("cy").as_llong();
+  if (fromWidth <= 0 || fromHeight <= 0 || toWidth <= 0 || toHeight <= 0) return SlideScale();
+  return SlideScale::fit(fromWidth, fromHeight, toWidth, toHeight);
+}
+
 class Copier {
  public:
   Copier(PresentationDocument& source, PresentationDocument& target) : source_(source), target_(target) {}
@@ -154,7 +166,17 @@ class Copier {
     copy.copyContentFrom(part);
     copied_[key] = name;
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
-    if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
+    if (part.contentType() == contenttype::kNotesSlide) {
+      target_.addedNotesSlide();
+      // A notes page keeps the page size of notes, not of slides: one of
+      // another notes size (a landscape one into portrait notes) is fitted
+      // to the target's, what it states itself and not its text.
+      const SlideScale notes = notesFitOf(source_, target_);
+      if (!notes.identity()) {
+        scalePart(copy.xml().document_element(), notes, ScaledPartKind::Slide);
+        copy.markChanged();
+      }
+    }
     // Read as bytes first: most such parts play no show, and are then not parsed here.
     if (holdsShowLinks(part.contentType()) &&
         part.bytes().find("ppaction://customshow") != std::string::npos) {

@@ -692,6 +692,60 @@ TEST_P(FittedGuidesTest, MasterGuidesMoveWithTheFittedDesign) {
 INSTANTIATE_TEST_SUITE_P(Fitted, FittedGuidesTest, ::testing::Range<std::size_t>(0, 4),
                          [](const auto& param) { return std::string(pagePairs()[param.param].name); });
 
+// A landscape notes page joined behind portrait notes is fitted to the
+// portrait page as a slide is: what it places itself scales into the centred
+// region (its slide's page size is the same, so the slide is not fitted).
+TEST_F(EngineTest, ALandscapeNotesPageIsFittedToTheTargetsNotesSize) {
+  DeckBuilder targetDeck("Target");
+  targetDeck.addSlide(SlideSpec().withNotes("Portrait notes"));
+  const std::string targetPath = temp_.file("target.pptx");
+  targetDeck.save(targetPath);
+  DeckBuilder sourceDeck("Source");
+  sourceDeck.addSlide(SlideSpec().withNotes("Landscape notes"));
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : sourceDeck.parts()) {
+    std::string& bytes = part.bytes;
+    if (part.name == "ppt/presentation.xml") {
+      const auto at = bytes.find("<p:notesSz");
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, bytes.find("/>", at) + 2 - at, "<p:notesSz cx=\"9144000\" cy=\"6858000\"/>");
+    } else if (part.name == "ppt/notesSlides/notesSlide1.xml") {
+      const auto end = bytes.find("</p:spTree>");
+      ASSERT_NE(end, std::string::npos);
+      bytes.insert(
+          end,
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Placed\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+          "<p:spPr><a:xfrm><a:off x=\"914400\" y=\"457200\"/><a:ext cx=\"7315200\" cy=\"1828800\"/></a:xfrm>"
+          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>"
+          "<a:r><a:rPr lang=\"en-GB\" sz=\"2400\"/><a:t>Placed</a:t></a:r></a:p></p:txBody></p:sp>");
+    }
+    entries.push_back({part.name, bytes});
+  }
+  const std::string sourcePath = temp_.file("source.pptx");
+  testsupport::writeZip(sourcePath, entries);
+  const std::string output = appendDecksAsTheJoin(*app_, targetPath, {sourcePath}, temp_.file("joined.pptx"));
+  expectNoNewProblems(output, {sourcePath, targetPath});
+  const PackageView out(output);
+  const std::string notes = out.related(out.slides().back(), "notesSlide");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(out.content(notes).c_str()));
+  pugi::xml_node placed;
+  for (const auto& shape : elementsNamed(xml.document_element(), "sp")) {
+    if (std::string(elementsNamed(shape, "cNvPr").at(0).attribute("name").value()) == "Placed")
+      placed = shape;
+  }
+  ASSERT_TRUE(placed);
+  const double f = 0.75;  // 10 x 7.5 in into 7.5 x 10 in
+  const double top = (9144000 - 6858000 * f) / 2;
+  const pugi::xml_node offset = elementsNamed(placed, "off").at(0);
+  const pugi::xml_node extent = elementsNamed(placed, "ext").at(0);
+  EXPECT_NEAR(offset.attribute("x").as_double(), 914400 * f, 1.0);
+  EXPECT_NEAR(offset.attribute("y").as_double(), 457200 * f + top, 1.0);
+  EXPECT_NEAR(extent.attribute("cx").as_double(), 7315200 * f, 1.0);
+  EXPECT_NEAR(extent.attribute("cy").as_double(), 1828800 * f, 1.0);
+  EXPECT_NEAR(elementsNamed(placed, "rPr").at(0).attribute("sz").as_double(), 2400 * f, 1.0);
+}
+
 class FittedContentRenderTest : public EngineTest, public ::testing::WithParamInterface<std::size_t> {};
 
 // LibreOffice draws every appended slide as it draws its source, shrunk or

@@ -42,9 +42,10 @@ void accountObject(JsonWriter& json, const EntryAccount& entry, const std::strin
   json.value(true);
   json.key("joinedWhole");
   json.value(whole);
+  const bool selected = result.fileSlides >= 0 && result.sourceSlides >= 0;
   json.key("sourceSlides");
   if (result.sourceSlides >= 0) {
-    json.value(result.sourceSlides);
+    json.value(selected ? result.fileSlides : result.sourceSlides);
   } else {
     json.null();
   }
@@ -56,6 +57,8 @@ void accountObject(JsonWriter& json, const EntryAccount& entry, const std::strin
   } else {
     json.null();
   }
+  json.key("slidesNotSelected");
+  json.value(selected ? std::max(result.fileSlides - result.sourceSlides, 0) : 0);
   json.key("reason");
   if (whole) {
     json.null();
@@ -105,6 +108,8 @@ void notReachedObject(JsonWriter& json, const std::string& path) {
   json.key("slidesJoined");
   json.value(0);
   json.key("slidesLeftOut");
+  json.null();
+  json.key("slidesNotSelected");
   json.null();
   json.key("reason");
   json.value("the join was stopped before this file");

@@ -13,8 +13,12 @@ namespace deckweld {
 // What one entry's operation did to the output, as found, not as hoped: the
 // driver counts a file as joined only from these facts.
 struct EntryResult {
-  // Slides the source had when it was opened; -1 when it was never read.
+  // Slides the source had when it was opened, or those a selection chose of
+  // them; -1 when it was never read.
   int sourceSlides = -1;
+  // With a selection: the slides the file itself has (the rest were not
+  // chosen, which is no shortfall); -1 without one.
+  int fileSlides = -1;
   // Slides the output gained from it (its slide count after the copy less
   // the count before), counted only when the save that holds them succeeded.
   int slidesSaved = 0;

@@ -134,6 +134,7 @@ EntryResult CreateTarget(Platform& platform, const std::string& sourcePath, cons
     openOrPassOver(result, [&] { source = need(need(first)->presentations())->open(sourcePath); });
   });
   result.sourceSlides = sourceSlidesOf(source, selection);
+  if (selection) result.fileSlides = slideCountOf(source);
   noteSourceFacts(result, source);
   // The output takes the first file's size: its slides are never fitted.
   result.outputSize = result.sourceSize;
@@ -217,6 +218,7 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
     });
   });
   result.sourceSlides = sourceSlidesOf(source, selection);
+  if (selection) result.fileSlides = slideCountOf(source);
   noteSourceFacts(result, source);
   trap.step(114, hourglass);
   trap.step(116, [&] { need(second)->setVisible(msoTrue); });
@@ -230,6 +232,9 @@ EntryResult AppendTarget(Platform& platform, const std::string& sourcePath, cons
     if (!source || !target) throw Failure(ErrorNumber::SubscriptOutOfRange);
     CopyWithSourceFormating(platform, source, target, selection);
   });
+  // The copy learns what of the source could not come along (faces of its
+  // embedded fonts): the facts are read again.
+  if (copied) noteSourceFacts(result, source);
   trap.step(124, hourglass);
   // When the output could not be opened, or the copy had nothing to copy
   // between, saving now would replace the slides joined so far: skip it.

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev libpugixml-dev libxml2-dev libdeflate-dev
+  libzip-dev libpugixml-dev libxml2-dev libdeflate-dev libeot-dev
   libgtest-dev libgmock-dev
   xvfb xauth
 )

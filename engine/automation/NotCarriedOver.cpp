@@ -8,6 +8,7 @@
 #include "engine/package/Part.h"
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
+#include "engine/transfer/TransferLedger.h"
 
 namespace deckweld::engine {
 
@@ -16,11 +17,16 @@ namespace {
 constexpr std::string_view kVbaProjectType = "application/vnd.ms-office.vbaProject";
 
 // The typefaces a part's text names, read from its bytes rather than parsed:
-// a deck of many slides is then never held parsed for the report.
+// a deck of many slides is then never held parsed for the report. A theme's
+// per-script fonts (a:font script=...) name the faces text of that script
+// would take, which most decks never hold: they are not counted as used.
 void addTypefacesNamed(const std::string& text, std::set<std::string>& typefaces) {
   constexpr std::string_view kAttribute = "typeface=\"";
   for (auto at = text.find(kAttribute); at != std::string::npos; at = text.find(kAttribute, at)) {
+    const auto element = text.rfind('<', at);
+    const auto name = element == std::string::npos ? element : text.find_first_of(" \t\r\n", element);
     at += kAttribute.size();
+    if (name != std::string::npos && name >= 5 && text.compare(name - 5, 5, ":font") == 0) continue;
     const auto end = text.find('"', at);
     if (end == std::string::npos) break;
     const std::string typeface = text.substr(at, end - at);
@@ -51,6 +57,8 @@ std::vector<std::string> notCarriedOverBy(PresentationDocument& document) {
       break;
     }
   }
+  const std::vector<std::string>& fontLosses = TransferLedger::of(document).fontLosses();
+  lost.insert(lost.end(), fontLosses.begin(), fontLosses.end());
   const std::set<std::string> embedded = embeddedTypefaces(document);
   if (embedded.empty()) return lost;
   std::set<std::string> used;

@@ -14,6 +14,7 @@
 #include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
 #include "engine/transfer/TextDefaults.h"
+#include "engine/transfer/ThemeStyles.h"
 #include "engine/transfer/TransferLedger.h"
 
 namespace deckweld::engine {
@@ -106,6 +107,16 @@ class Fingerprinter {
     return value;
   }
 
+  // A theme as its copy will read: with a fitted design, its line and effect
+  // styles fitted too (on a scratch copy); its colour scheme hashed apart.
+  std::uint64_t theme(Part& part) {
+    if (!scale_) return element(part, part.xml().document_element(), true);
+    pugi::xml_document fitted;
+    fitted.append_copy(part.xml().document_element());
+    fitThemeStyles(fitted.document_element(), *scale_);
+    return element(part, fitted.document_element(), true);
+  }
+
   // Hashes an element and everything in it: names, attributes and text;
   // relationship references by what they point at; no master or layout ids;
   // for a theme, not its colour scheme (hashed apart).
@@ -171,7 +182,7 @@ class Fingerprinter {
       return hasher.value();
     }
     if (part.contentType() == contenttype::kTheme) {
-      hasher.add(element(part, part.xml().document_element(), true));
+      hasher.add(theme(part));
       hasher.add(scheme(part));
       return hasher.value();
     }
@@ -244,7 +255,7 @@ std::uint64_t designFingerprint(PresentationDocument& document, Part& master,
   Part& theme = document.themeOf(master);
   Hasher hasher;
   hasher.add(fingerprinter.part(master));  // its layouts come in through sldLayoutIdLst
-  hasher.add(fingerprinter.element(theme, theme.xml().document_element(), true));
+  hasher.add(fingerprinter.theme(theme));
   hasher.add(schemeOverride ? *schemeOverride : fingerprinter.scheme(theme));
   if (!schemeOverride) {
     fingerprints[key] = hasher.value();

@@ -61,6 +61,41 @@ void scaleEffect(const SlideScale& scale, pugi::xml_node node, std::string_view 
   }
 }
 
+// A freeform path without its own w and h is drawn in the shape's box as it
+// is measured, EMU: its points and arc radii follow the page, and so do the
+// plain values of the geometry's guides, which such paths use as EMU. A path
+// with w and h is a fraction of the box and stays, and so do its guides when
+// every path of the geometry has them.
+void scaleFreeform(const SlideScale& scale, pugi::xml_node geometry) {
+  bool measured = false;
+  for (pugi::xml_node path : childrenNamed(childNamed(geometry, "pathLst"), "path")) {
+    if (path.attribute("w") || path.attribute("h")) continue;
+    measured = true;
+    for (pugi::xml_node step = path.first_child(); step; step = step.next_sibling()) {
+      if (localName(step) == "arcTo") {
+        scaleAttribute(scale, step, "wR", kCoordinate);
+        scaleAttribute(scale, step, "hR", kCoordinate);
+      }
+      for (pugi::xml_node point : childrenNamed(step, "pt")) {
+        scaleAttribute(scale, point, "x", kCoordinate);
+        scaleAttribute(scale, point, "y", kCoordinate);
+      }
+    }
+  }
+  if (!measured) return;
+  for (const char* list : {"avLst", "gdLst"}) {
+    for (pugi::xml_node guide : childrenNamed(childNamed(geometry, list), "gd")) {
+      const std::string_view formula = guide.attribute("fmla").value();
+      if (formula.rfind("val ", 0) != 0) continue;
+      char* end = nullptr;
+      const std::string number(formula.substr(4));
+      const long long value = std::strtoll(number.c_str(), &end, 10);
+      if (end == number.c_str() || *end != '\0') continue;
+      guide.attribute("fmla").set_value(("val " + std::to_string(scale.length(value))).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 void scaleAttribute(const SlideScale& scale, pugi::xml_node node, const char* name, Limits limits) {
@@ -100,6 +135,8 @@ void scaleMeasures(const SlideScale& scale, pugi::xml_node node) {
     scaleAttribute(scale, node, "ty", kCoordinate);
     scaleAttribute(scale, node, "sx", kPercentage);
     scaleAttribute(scale, node, "sy", kPercentage);
+  } else if (local == "custGeom" && isDrawingElement(node)) {
+    scaleFreeform(scale, node);
   } else if (local == "size" && localName(node.parent()) == "marker") {
     scaleAttribute(scale, node, "val", kMarkerSize);  // a chart marker, in points
   } else if (isDrawingElement(node)) {

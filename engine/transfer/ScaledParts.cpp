@@ -15,6 +15,12 @@ constexpr std::string_view kChart = "application/vnd.openxmlformats-officedocume
 constexpr std::string_view kChartShapes =
     "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
 constexpr std::string_view kDiagramDrawing = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+// A chart's style part (its text sizes and line widths, which applications
+// apply when the chart is restyled or drawn) and its colour part, and the
+// newer chart format (cx:chartSpace: waterfall, treemap, ...).
+constexpr std::string_view kChartStyle = "application/vnd.ms-office.chartstyle+xml";
+constexpr std::string_view kChartColors = "application/vnd.ms-office.chartcolorstyle+xml";
+constexpr std::string_view kChartEx = "application/vnd.ms-office.chartex+xml";
 
 // The size chart text has when nothing states one (hundredths of a point).
 constexpr std::int64_t kChartTextSize = 1000;
@@ -119,7 +125,8 @@ void fitDiagramDrawing(const SlideScale& scale, pugi::xml_node root) {
 }  // namespace
 
 bool isFittedWithItsSlide(std::string_view contentType) {
-  return contentType == kChart || contentType == kChartShapes || contentType == kDiagramDrawing;
+  return contentType == kChart || contentType == kChartShapes || contentType == kDiagramDrawing ||
+         contentType == kChartStyle || contentType == kChartColors || contentType == kChartEx;
 }
 
 void fitWithItsSlide(std::string_view contentType, pugi::xml_node root, const SlideScale& scale) {
@@ -130,6 +137,10 @@ void fitWithItsSlide(std::string_view contentType, pugi::xml_node root, const Sl
     fitChartShapes(scale, root);
   } else if (contentType == kDiagramDrawing) {
     fitDiagramDrawing(scale, root);
+  } else if (contentType == kChartStyle || contentType == kChartEx) {
+    // Their text and line properties are DrawingML's, under their own
+    // element names where they differ (cs:defRPr): measured alike.
+    forEachElement(root, [&](pugi::xml_node node) { scaleMeasures(scale, node); });
   }
 }
 

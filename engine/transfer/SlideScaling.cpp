@@ -1,8 +1,10 @@
 #include "engine/transfer/SlideScaling.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 #include <string_view>
 
 #include "engine/package/Xml.h"
@@ -54,6 +56,35 @@ pugi::xml_node frameOf(pugi::xml_node shape) {
   return {};
 }
 
+// The pictures a graphic frame holds with boxes of their own: an OLE
+// object's picture (p:oleObj/p:pic) and a slide or section zoom's (its
+// zmPr's shape properties, with their outline). They are drawn in their own
+// box, not the frame's: one that stands where the frame does (slide
+// coordinates) is placed with it, one measured from the frame's corner only
+// scales. Runs before the frame itself is placed.
+void placeInnerPictures(const SlideScale& scale, pugi::xml_node frame) {
+  const pugi::xml_node frameOffset = childNamed(frameOf(frame), "off");
+  forEachElement(frame, [&](pugi::xml_node node) {
+    const std::string_view local = localName(node);
+    if (!(local == "pic" && localName(node.parent()) == "oleObj") && local != "zmPr") return Walk::Continue;
+    const pugi::xml_node xfrm = frameOf(node);
+    const pugi::xml_node offset = childNamed(xfrm, "off");
+    const bool inSlideCoordinates =
+        frameOffset && offset &&
+        std::string_view(offset.attribute("x").value()) == frameOffset.attribute("x").value() &&
+        std::string_view(offset.attribute("y").value()) == frameOffset.attribute("y").value();
+    if (inSlideCoordinates) {
+      placeFrame(scale, xfrm);
+    } else if (xfrm) {
+      scaleAttribute(scale, offset, "x", kCoordinate);
+      scaleAttribute(scale, offset, "y", kCoordinate);
+      scaleAttribute(scale, childNamed(xfrm, "ext"), "cx", kPositive);
+      scaleAttribute(scale, childNamed(xfrm, "ext"), "cy", kPositive);
+    }
+    return Walk::SkipChildren;
+  });
+}
+
 // Whether `node`, found below `tree` by placeShapes(), stands where a shape
 // does: one level below the tree or below a branch (mc:Choice, mc:Fallback)
 // of an mc:AlternateContent that itself stands there; the levels alternate.
@@ -70,6 +101,7 @@ void placeShapes(const SlideScale& scale, pugi::xml_node tree) {
     const std::string_view local = localName(node);
     if (local == "AlternateContent") return Walk::Continue;
     if (local == "nvGrpSpPr" || local == "grpSpPr" || local == "extLst") return Walk::SkipChildren;
+    if (local == "graphicFrame") placeInnerPictures(scale, node);
     if (pugi::xml_node xfrm = frameOf(node)) placeFrame(scale, xfrm);
     return Walk::SkipChildren;
   });
@@ -119,6 +151,20 @@ void alignBackgroundTile(const SlideScale& scale, pugi::xml_node tile) {
   shift("ty", top ? marginY : (bottom ? -marginY : 0));
 }
 
+// A drawing guide of a master or layout (p15:guide) stands at `pos` eighths
+// of a point from the page's top (horizontal) or left (vertical, the
+// default): it moves with what it lines up, into the centred region.
+void placeGuide(const SlideScale& scale, pugi::xml_node guide) {
+  constexpr double kEmuPerEighthPoint = 12700.0 / 8;
+  pugi::xml_attribute position = guide.attribute("pos");
+  if (!position) return;
+  const auto emu = static_cast<std::int64_t>(std::llround(position.as_double() * kEmuPerEighthPoint));
+  const bool horizontal = std::string_view(guide.attribute("orient").value()) == "horz";
+  const std::int64_t placed = horizontal ? scale.y(emu) : scale.x(emu);
+  position.set_value(
+      std::to_string(std::max<std::int64_t>(0, std::llround(placed / kEmuPerEighthPoint))).c_str());
+}
+
 void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind kind) {
   const std::string_view local = localName(node);
   scaleMeasures(scale, node);
@@ -126,6 +172,8 @@ void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind k
     refitAnimation(scale, node);
   } else if (local == "tile" && inBackground(node)) {
     alignBackgroundTile(scale, node);
+  } else if (local == "guide" && localName(node.parent()) == "sldGuideLst" && kind != ScaledPartKind::Slide) {
+    placeGuide(scale, node);
   } else if (local == "gridCol") {
     scaleAttribute(scale, node, "w", kPositive);
   } else if (local == "tr") {
@@ -136,6 +184,7 @@ void scaleElement(const SlideScale& scale, pugi::xml_node node, ScaledPartKind k
     scaleOrDefault(scale, node, "marT", kVerticalInset);
     scaleOrDefault(scale, node, "marB", kVerticalInset);
   } else if (local == "bodyPr") {
+    scaleAttribute(scale, node, "spcCol", kPositive);  // the gap between text columns, EMU
     // A placeholder below the master inherits its insets, scaled with the
     // master; every other text body states them.
     const pugi::xml_node shape = node.parent().parent();

@@ -18,10 +18,13 @@
 #include "engine/package/XmlWalk.h"
 #include "engine/transfer/CustomShowLinks.h"
 #include "engine/transfer/DesignIdentity.h"
+#include "engine/transfer/EmbeddedFonts.h"
 #include "engine/transfer/ScaledParts.h"
 #include "engine/transfer/SlideScaling.h"
+#include "engine/transfer/SlideZooms.h"
 #include "engine/transfer/TableStyleTransfer.h"
 #include "engine/transfer/TextDefaults.h"
+#include "engine/transfer/ThemeStyles.h"
 #include "engine/transfer/TransferLedger.h"
 
 namespace deckweld::engine {
@@ -54,6 +57,27 @@ struct SchemeOverride {
 
 // Copies parts of one presentation into another, each part at most once per
 // copier, with their relationships; relationship ids stay as they are.
+void noteCustomShows(PresentationDocument& target, PresentationDocument& source);
+
+// Whether a part of this type can hold links that play a custom show of its
+// deck beside slides: notes pages, masters and layouts.
+bool holdsShowLinks(const std::string& contentType) {
+  return contentType == contenttype::kNotesSlide || contentType == contenttype::kSlideMaster ||
+         contentType == contenttype::kSlideLayout;
+}
+
+// The fit of a notes page of `source` to the notes size of `target`.
+SlideScale notesFitOf(PresentationDocument& source, PresentationDocument& target) {
+  const pugi::xml_node from = childInNamespace(source.presentationElement(), ns::kPresentation, "notesSz");
+  const pugi::xml_node to = childInNamespace(target.presentationElement(), ns::kPresentation, "notesSz");
+  const std::int64_t fromWidth = from.attribute("cx").as_llong();
+  const std::int64_t fromHeight = from.attribute("cy").as_llong();
+  const std::int64_t toWidth = to.attribute("cx").as_llong();
+  const std::int64_t toHeight = to.attribute("cy").as_llong();
+  if (fromWidth <= 0 || fromHeight <= 0 || toWidth <= 0 || toHeight <= 0) return SlideScale();
+  return SlideScale::fit(fromWidth, fromHeight, toWidth, toHeight);
+}
+
 class Copier {
  public:
   Copier(PresentationDocument& source, PresentationDocument& target) : source_(source), target_(target) {}
@@ -142,7 +166,23 @@ class Copier {
     copy.copyContentFrom(part);
     copied_[key] = name;
     if (media) target_.mediaIndex().emplace(quickContentKey(copy), name);
-    if (part.contentType() == contenttype::kNotesSlide) target_.addedNotesSlide();
+    if (part.contentType() == contenttype::kNotesSlide) {
+      target_.addedNotesSlide();
+      // A notes page keeps the page size of notes, not of slides: one of
+      // another notes size (a landscape one into portrait notes) is fitted
+      // to the target's, what it states itself and not its text.
+      const SlideScale notes = notesFitOf(source_, target_);
+      if (!notes.identity()) {
+        scalePart(copy.xml().document_element(), notes, ScaledPartKind::Slide);
+        copy.markChanged();
+      }
+    }
+    // Read as bytes first: most such parts play no show, and are then not parsed here.
+    if (holdsShowLinks(part.contentType()) &&
+        part.bytes().find("ppaction://customshow") != std::string::npos) {
+      noteCustomShows(target_, source_);
+      repointShowLinks(target_, source_.serial(), part, copy);
+    }
     if (part.contentType() == contenttype::kTheme && scheme_) replaceScheme(copy);
     // Text defaults first, so that the sizes they write are fitted too.
     if ((part.contentType() == contenttype::kSlideMaster ||
@@ -156,6 +196,9 @@ class Copier {
         copy.markChanged();
       } else if (part.contentType() == contenttype::kSlideLayout) {
         fitDesignPart(copy.xml().document_element(), scale_, ScaledPartKind::Layout, source_);
+        copy.markChanged();
+      } else if (part.contentType() == contenttype::kTheme) {
+        fitThemeStyles(copy.xml().document_element(), scale_);
         copy.markChanged();
       } else if (isFittedWithItsSlide(part.contentType())) {
         fitWithItsSlide(part.contentType(), copy.xml().document_element(), scale_);
@@ -503,72 +546,6 @@ void noteCustomShows(PresentationDocument& target, PresentationDocument& source)
   TransferLedger::of(target).noteShows(source.serial(), std::move(shows));
 }
 
-// The typefaces a slide names, with its theme's major and minor Latin fonts
-// (what its placeholders' text is set in unless told otherwise).
-std::unordered_set<std::string> typefacesOf(PresentationDocument& source, Part& slide) {
-  std::unordered_set<std::string> typefaces;
-  forEachElement(slide.xml().document_element(), [&](pugi::xml_node node) {
-    if (pugi::xml_attribute typeface = node.attribute("typeface")) typefaces.insert(typeface.value());
-  });
-  Part& theme = source.themeOf(source.masterOf(source.layoutOf(slide)));
-  pugi::xml_node fonts =
-      childInNamespace(childInNamespace(theme.xml().document_element(), ns::kDrawing, "themeElements"),
-                       ns::kDrawing, "fontScheme");
-  for (const char* which : {"majorFont", "minorFont"}) {
-    typefaces.insert(childInNamespace(childInNamespace(fonts, ns::kDrawing, which), ns::kDrawing, "latin")
-                         .attribute("typeface")
-                         .value());
-  }
-  return typefaces;
-}
-
-// Brings the source's embedded fonts that `slide` uses, with their font
-// parts: the faces (regular, bold, ...) of each typeface that the target does
-// not embed yet. A face both embed is stored once, the target's: two subsets
-// of one face cannot be merged into one.
-void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& source, Part& slide,
-                        Copier& copier) {
-  const pugi::xml_node list =
-      childInNamespace(source.presentationElement(), ns::kPresentation, "embeddedFontLst");
-  if (!list) return;
-  std::optional<std::unordered_set<std::string>> used;
-  bool brought = false;
-  Relationships& rels = source.presentationPart().relationships();
-  for (pugi::xml_node entry : childrenNamed(list, "embeddedFont")) {
-    const std::string typeface =
-        childInNamespace(entry, ns::kPresentation, "font").attribute("typeface").value();
-    const std::vector<std::string> present = target.embeddedStyles(typeface);
-    std::vector<pugi::xml_node> missing;
-    for (pugi::xml_node style = entry.first_child(); style; style = style.next_sibling()) {
-      if (style.type() != pugi::node_element || localName(style) == "font") continue;
-      if (std::find(present.begin(), present.end(), localName(style)) == present.end())
-        missing.push_back(style);
-    }
-    if (missing.empty()) continue;
-    if (!used) used = typefacesOf(source, slide);
-    if (used->count(typeface) == 0) continue;
-    std::vector<std::pair<std::string, std::string>> styles;
-    for (pugi::xml_node style : missing) {
-      const Relationship* rel = rels.find(relationshipAttribute(style, "id"));
-      Part* part = rel && !rel->external ? source.package().find(rel->targetPart) : nullptr;
-      if (part) styles.emplace_back(std::string(localName(style)), copier.copy(*part));
-    }
-    if (!styles.empty()) {
-      target.addEmbeddedFaces(entry, styles);
-      brought = true;
-    }
-  }
-  if (!brought) return;
-  for (const char* flag : {"embedTrueTypeFonts", "saveSubsetFonts"}) {
-    const pugi::xml_attribute wanted = source.presentationElement().attribute(flag);
-    pugi::xml_node root = target.presentationElement();
-    if (wanted && !root.attribute(flag)) {
-      root.append_attribute(flag) = wanted.value();
-      target.presentationPart().markChanged();
-    }
-  }
-}
-
 // The source-side reads of a paste, for one slide.
 void checkSlide(PresentationDocument& source, Part& slide) {
   Part& layout = source.layoutOf(slide);
@@ -691,10 +668,10 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       copier.setScale(scale);  // the slide's charts and diagram drawings are fitted with it
       const std::vector<std::string> dropped = copier.copyRelationships(from, to);
       if (!dropped.empty()) removeRelationshipReferences(to, dropped);
-      if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to);
-      carryEmbeddedFonts(target, source, from, copier);
+      if (namesTableStyle(from.xml().document_element())) carryTableStyles(target, source, to, scale);
       noteCustomShows(target, source);
       repointShowLinks(target, source.serial(), from, to);
+      TransferLedger::of(target).addPendingZooms(slideZoomsOf(source, from, to));
       // The source slide is read no further: a large one is let go before its
       // copy is parsed to be changed, so that one of the two is held at a time.
       if (!fromParsed && from.xmlIsLarge()) from.releaseXml();
@@ -706,6 +683,20 @@ std::vector<std::string> pasteSlides(PresentationDocument& target, const std::ve
       }
       if (!fromParsed && from.xmlLoaded()) readHere.emplace_back(slides[current].document, from.name());
       if (to.xmlIsLarge()) to.releaseXml();
+    }
+    // Fonts once per source, after its slides: a face both embed is then
+    // weighed against all the text set in it.
+    std::vector<std::pair<PresentationDocument*, std::vector<Part*>>> bySource;
+    for (const SlideSource& slide : slides) {
+      PresentationDocument* source = slide.document.get();
+      auto it =
+          std::find_if(bySource.begin(), bySource.end(), [&](const auto& s) { return s.first == source; });
+      if (it == bySource.end()) it = bySource.insert(bySource.end(), {source, {}});
+      it->second.push_back(&source->package().part(slide.slidePart));
+    }
+    for (auto& [source, sourceSlides] : bySource) {
+      Copier& copier = *copiers[source];
+      carryEmbeddedFonts(target, *source, sourceSlides, [&copier](Part& part) { return copier.copy(part); });
     }
     change.keep();
     TransferLedger::of(target).slidesReadForPaste(std::move(readHere));

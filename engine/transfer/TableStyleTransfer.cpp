@@ -10,6 +10,8 @@
 #include "engine/package/RelationshipTypes.h"
 #include "engine/package/Xml.h"
 #include "engine/package/XmlWalk.h"
+#include "engine/transfer/ScaledMeasures.h"
+#include "engine/transfer/SlideScaling.h"
 
 namespace deckweld::engine {
 
@@ -57,7 +59,8 @@ std::string definitionOf(const pugi::xml_node& style) {
 
 bool namesTableStyle(const pugi::xml_node& slideRoot) { return !styleIdElements(slideRoot).empty(); }
 
-void carryTableStyles(PresentationDocument& target, PresentationDocument& source, Part& slide) {
+void carryTableStyles(PresentationDocument& target, PresentationDocument& source, Part& slide,
+                      const SlideScale& scale) {
   const std::vector<pugi::xml_node> references = styleIdElements(slide.xml().document_element());
   if (references.empty()) return;
   Part* sourceStyles = tableStylesOf(source);
@@ -84,7 +87,16 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
                              kDefaultStyle + "\"/>");
     }
     pugi::xml_node list = targetStyles->xml().document_element();
-    const std::string wanted = definitionOf(found->second);
+    // A fitted table draws its style's borders fitted too: the style is
+    // brought with its measures scaled, which makes it another style than
+    // the source's (one per scale), with an id of its own.
+    pugi::xml_document scaled;
+    pugi::xml_node definition = found->second;
+    if (!scale.identity()) {
+      definition = scaled.append_copy(found->second);
+      forEachElement(definition, [&](pugi::xml_node node) { scaleMeasures(scale, node); });
+    }
+    const std::string wanted = definitionOf(definition);
     std::string sameDefinition;
     bool idTaken = false;
     std::unordered_set<std::string> ids;
@@ -100,12 +112,12 @@ void carryTableStyles(PresentationDocument& target, PresentationDocument& source
     }
     std::string use = sameDefinition;
     if (use.empty()) {
-      use = id;
-      if (idTaken) {
+      use = scale.identity() ? id : guidFromSeed(wanted);
+      if (idTaken || !scale.identity()) {
         for (int attempt = 0; ids.count(use) != 0; ++attempt)
           use = guidFromSeed(wanted + std::to_string(attempt));
       }
-      pugi::xml_node copy = list.append_copy(found->second);
+      pugi::xml_node copy = list.append_copy(definition);
       copy.attribute("styleId").set_value(use.c_str());
       // The copy carries the namespace bindings of its source list, so its
       // prefixes mean there what they meant in the source.

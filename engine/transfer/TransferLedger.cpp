@@ -135,6 +135,17 @@ void TransferLedger::showLinked(const std::string& holder, std::uint64_t showId)
 void TransferLedger::beforeSave(PresentationDocument&) {
   removePendingJumps();
   writePendingShows();
+  repointSlideZooms(document_, pendingZooms_, [this](std::uint64_t source, const std::string& slideKey) {
+    return pastedCopyOf(source, slideKey);
+  });
+  pendingZooms_.clear();
+}
+
+void TransferLedger::addPendingZooms(std::vector<PendingZoom> zooms) {
+  if (zooms.empty()) return;
+  const std::size_t before = pendingZooms_.size();
+  pendingZooms_.insert(pendingZooms_.end(), zooms.begin(), zooms.end());
+  document_.onRollBack([this, before] { pendingZooms_.resize(before); });
 }
 
 void TransferLedger::afterRollBack(PresentationDocument&) { fingerprints_.clear(); }
@@ -180,6 +191,11 @@ void TransferLedger::writePendingShows() {
   for (const auto& [name, ids] : byHolder) {
     if (Part* holder = document_.package().find(name)) removeShowLinks(*holder, ids);
   }
+}
+
+void TransferLedger::noteFontLoss(const std::string& loss) {
+  if (std::find(fontLosses_.begin(), fontLosses_.end(), loss) == fontLosses_.end())
+    fontLosses_.push_back(loss);
 }
 
 }  // namespace deckweld::engine

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/model/DocumentLedger.h"
+#include "engine/transfer/SlideZooms.h"
 
 namespace deckweld::engine {
 
@@ -75,10 +76,21 @@ class TransferLedger : public DocumentLedger {
   // left as it is.
   void slidesReadForPaste(std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slides);
   void letGoOfSlidesReadForPaste();
+  // Slide zooms of pasted slides, pointed at their slides' copies by the
+  // save (see SlideZooms.h). Taken back with the open change.
+  void addPendingZooms(std::vector<PendingZoom> zooms);
+
+  // What pasting from this presentation could not carry over of its
+  // embedded fonts (a face left behind, characters its kept subset may
+  // lack), each once, for the report of the file it was opened from.
+  void noteFontLoss(const std::string& loss);
+  const std::vector<std::string>& fontLosses() const { return fontLosses_; }
+
   // Design fingerprints of this presentation's parts, by part name.
   std::unordered_map<std::string, std::uint64_t>& fingerprints() { return fingerprints_; }
 
-  // Removes the jumps still waiting, then writes the custom shows.
+  // Removes the jumps still waiting, writes the custom shows and points the
+  // zooms at their slides.
   void beforeSave(PresentationDocument& document) override;
   // Forgets the fingerprints: the names of parts taken back are handed out again.
   void afterRollBack(PresentationDocument& document) override;
@@ -97,6 +109,8 @@ class TransferLedger : public DocumentLedger {
   std::optional<std::uint64_t> nextShowId_;  // worked out from the presentation's shows on first use
   std::vector<std::pair<std::string, std::uint64_t>> showLinks_;  // holder part, show id here
   std::unordered_map<std::string, std::uint64_t> fingerprints_;
+  std::vector<std::string> fontLosses_;
+  std::vector<PendingZoom> pendingZooms_;
   std::vector<std::pair<std::weak_ptr<PresentationDocument>, std::string>> slidesReadForPaste_;
 };
 

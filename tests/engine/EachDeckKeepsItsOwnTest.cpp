@@ -206,6 +206,107 @@ TEST_F(EachDeckKeepsItsOwnTest, AShowWithoutSlidesIsLeftOutWithTheLinksToIt) {
   }
 }
 
+// A show can be played from a notes page too: the notes page of each copy of
+// a deck listed twice plays the show of that copy, as the slides do.
+TEST_F(EachDeckKeepsItsOwnTest, NotesPagesPlayTheShowOfTheirOwnCopy) {
+  DeckBuilder deck("Noted");
+  deck.addCustomShow({"Highlights", {3, 1}});
+  for (int s = 1; s <= 3; ++s) deck.addSlide(SlideSpec().withNotes("Notes of slide " + std::to_string(s)));
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : deck.parts()) {
+    if (part.name == "ppt/notesSlides/notesSlide2.xml") {
+      const auto end = part.bytes.find("</p:spTree>");
+      ASSERT_NE(end, std::string::npos);
+      part.bytes.insert(
+          end,
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Play\"><a:hlinkClick r:id=\"\" "
+          "action=\"ppaction://customshow?id=0&amp;return=true\"/></p:cNvPr><p:cNvSpPr/><p:nvPr/>"
+          "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" "
+          "cy=\"457200\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp>");
+    }
+    entries.push_back({part.name, part.bytes});
+  }
+  const std::string path = temp_.file("Noted.pptx");
+  testsupport::writeZip(path, entries);
+  const PackageView out(join(plainDeck(), {path, path}));
+  const auto slides = out.slides();
+  ASSERT_EQ(slides.size(), 7u);
+  const auto shows = showsOf(out);
+  ASSERT_EQ(shows.size(), 2u);
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    const std::size_t first = 1 + copy * 3;
+    const std::string notes = out.related(slides[first + 1], "notesSlide");
+    ASSERT_FALSE(notes.empty());
+    const auto links = showLinksOf(out.content(notes));
+    ASSERT_EQ(links.size(), 1u) << "copy " << copy + 1;
+    const auto& [id, rest] = links[0];
+    ASSERT_EQ(shows.count(id), 1u) << "the notes page plays show " << id << ", which is not there";
+    EXPECT_EQ(shows.at(id).slides, (std::vector<std::string>{slides[first + 2], slides[first]}))
+        << "copy " << copy + 1;
+    EXPECT_EQ(rest, "&return=true");
+  }
+}
+
+// A slide zoom names its slide by id: each copy of a deck listed twice
+// zooms into its own copy of that slide (slide 1 to slide 3 and back).
+TEST_F(EachDeckKeepsItsOwnTest, SlideZoomsLeadIntoTheirOwnCopy) {
+  DeckBuilder deck("Zooming");
+  for (int s = 1; s <= 3; ++s) deck.addSlide(SlideSpec());
+  auto zoom = [](int id, long slideId) {
+    return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice xmlns:pslz=\"http://schemas.microsoft.com/office/powerpoint/2016/slidezoom\" "
+           "Requires=\"pslz\"><p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" +
+           std::to_string(id) +
+           "\" name=\"Slide Zoom\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off "
+           "x=\"914400\" y=\"914400\"/><a:ext cx=\"1828800\" "
+           "cy=\"1028700\"/></p:xfrm><a:graphic><a:graphicData "
+           "uri=\"http://schemas.microsoft.com/office/powerpoint/2016/slidezoom\"><pslz:sldZm><pslz:sldZmObj "
+           "sldId=\"" +
+           std::to_string(slideId) +
+           "\" cId=\"0\"><pslz:zmPr id=\"{2B7F4C1D-8E3A-4F5B-9C6D-0A1B2C3D4E5F}\" returnToParent=\"0\" "
+           "transitionDur=\"1000\"/></pslz:sldZmObj></pslz:sldZm></a:graphicData></a:graphic></"
+           "p:graphicFrame>"
+           "</mc:Choice><mc:Fallback><p:sp><p:nvSpPr><p:cNvPr id=\"" +
+           std::to_string(id) +
+           "\" name=\"Slide Zoom\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"914400\" "
+           "y=\"914400\"/><a:ext cx=\"1828800\" cy=\"1028700\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/>"
+           "</a:prstGeom></p:spPr></p:sp></mc:Fallback></mc:AlternateContent>";
+  };
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : deck.parts()) {
+    const long target = part.name == "ppt/slides/slide1.xml"   ? 258
+                        : part.name == "ppt/slides/slide3.xml" ? 256
+                                                               : 0;
+    if (target != 0) {
+      const auto end = part.bytes.find("</p:spTree>");
+      ASSERT_NE(end, std::string::npos);
+      part.bytes.insert(end, zoom(90, target));
+    }
+    entries.push_back({part.name, part.bytes});
+  }
+  const std::string path = temp_.file("Zooming.pptx");
+  testsupport::writeZip(path, entries);
+  const PackageView out(join(plainDeck(), {path, path}));
+  const auto slides = out.slides();
+  ASSERT_EQ(slides.size(), 7u);
+  const pugi::xml_document presentation = parsed(out.content(out.presentation()));
+  std::map<std::string, std::string> relTargets;
+  for (const auto& rel : out.rels(out.presentation())) relTargets[rel.id] = rel.part;
+  std::map<std::string, std::string> idOf;  // slide part -> its id
+  for (const pugi::xpath_node& entry : presentation.select_nodes("//*[local-name()='sldId']"))
+    idOf[relTargets[entry.node().attribute("r:id").value()]] = entry.node().attribute("id").value();
+  auto zoomedId = [&](const std::string& slide) {
+    const pugi::xml_document xml = parsed(out.content(slide));
+    const pugi::xpath_node found = xml.select_node("//*[local-name()='sldZmObj']");
+    return found ? std::string(found.node().attribute("sldId").value()) : std::string("(none)");
+  };
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    const std::size_t first = 1 + copy * 3;
+    EXPECT_EQ(zoomedId(slides[first]), idOf[slides[first + 2]]) << "copy " << copy + 1 << ", slide 1";
+    EXPECT_EQ(zoomedId(slides[first + 2]), idOf[slides[first]]) << "copy " << copy + 1 << ", slide 3";
+  }
+}
+
 // ---- Sections --------------------------------------------------------------
 
 struct SectionDeck {

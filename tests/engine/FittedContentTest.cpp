@@ -269,6 +269,42 @@ void lineChart(DeckBuilder&, SlideSpec& slide) {
   slide.withLayout(2).withChart(chart);
 }
 
+// The chart's style part carries text sizes and line widths of its own; its
+// colour part has none and stays as it is.
+void checkChartStyle(const Joined& joined) {
+  const std::string inChart = joined.in.related(joined.from, "chart");
+  const std::string outChart = joined.out.related(joined.to, "chart");
+  const pugi::xml_document in = joined.parse(joined.in, joined.in.related(inChart, "chartStyle"));
+  const pugi::xml_document out = joined.parse(joined.out, joined.out.related(outChart, "chartStyle"));
+  const double f = joined.pages.factor();
+  expectScaledValues(in.document_element(), out.document_element(), "defRPr", "sz", f);
+  expectScaledValues(in.document_element(), out.document_element(), "ln", "w", f);
+  std::string difference;
+  EXPECT_TRUE(testsupport::sameXml(joined.in.content(joined.in.related(inChart, "chartColorStyle")),
+                                   joined.out.content(joined.out.related(outChart, "chartColorStyle")),
+                                   &difference))
+      << difference;
+}
+
+void styledChart(DeckBuilder& deck, SlideSpec& slide) {
+  lineChart(deck, slide);
+  slide.chart->styleParts = true;
+}
+
+void checkChartEx(const Joined& joined) {
+  const pugi::xml_document in = joined.parse(joined.in, joined.in.related(joined.from, "chartEx"));
+  const pugi::xml_document out = joined.parse(joined.out, joined.out.related(joined.to, "chartEx"));
+  const double f = joined.pages.factor();
+  expectScaledValues(in.document_element(), out.document_element(), "defRPr", "sz", f);
+  expectScaledValues(in.document_element(), out.document_element(), "ln", "w", f);
+}
+
+void newFormatChart(DeckBuilder&, SlideSpec& slide) {
+  deckbuilder::ChartSpec chart;
+  chart.newFormat = true;
+  slide.withLayout(2).withChart(chart);
+}
+
 // ---- tiled fills, effects ---------------------------------------------------
 
 void checkTile(const Joined& joined) {
@@ -320,6 +356,141 @@ void checkEffects(const Joined& joined) {
 }
 
 void effectsShape(DeckBuilder&, SlideSpec& slide) { slide.withEffectsShape(); }
+
+// ---- the theme's line and effect styles ---------------------------------------
+
+std::string themeOfSlide(const PackageView& view, const std::string& slide) {
+  return view.related(view.related(view.related(slide, "slideLayout"), "slideMaster"), "theme");
+}
+
+void checkThemeStyles(const Joined& joined) {
+  const pugi::xml_document in = joined.parse(joined.in, themeOfSlide(joined.in, joined.from));
+  const pugi::xml_document out = joined.parse(joined.out, themeOfSlide(joined.out, joined.to));
+  const double f = joined.pages.factor();
+  expectScaledValues(in.document_element(), out.document_element(), "ln", "w", f);
+  for (const char* attribute : {"blurRad", "dist"})
+    expectScaledValues(in.document_element(), out.document_element(), "outerShdw", attribute, f);
+  for (const char* attribute : {"w", "h"})
+    expectScaledValues(in.document_element(), out.document_element(), "bevelT", attribute, f);
+  expectScaledValues(in.document_element(), out.document_element(), "outerShdw", "dir", 1.0);
+  // The target's own slide keeps its theme as it was: the fitted one is a copy.
+  const std::string targetTheme = themeOfSlide(joined.out, joined.out.slides().front());
+  ASSERT_NE(targetTheme, themeOfSlide(joined.out, joined.to));
+  const pugi::xml_document own = joined.parse(joined.out, targetTheme);
+  expectScaledValues(in.document_element(), own.document_element(), "ln", "w", 1.0);
+}
+
+void themeStyledShape(DeckBuilder& deck, SlideSpec& slide) {
+  deckbuilder::DesignSpec design;
+  design.name = "Shadowed";
+  design.shadowEffectStyle = true;
+  slide.onDesign(deck.addDesign(design)).themeStyledShape = true;
+}
+
+// ---- table styles -----------------------------------------------------------
+
+// The definition of the table style the first table of `slide` names.
+pugi::xml_node namedTableStyle(const Joined& joined, const PackageView& view, const std::string& slide,
+                               pugi::xml_document& slideXml, pugi::xml_document& styles) {
+  slideXml = joined.parse(view, slide);
+  styles = joined.parse(view, view.related(view.presentation(), "tableStyles"));
+  const auto ids = elementsNamed(slideXml.document_element(), "tableStyleId");
+  EXPECT_EQ(ids.size(), 1U);
+  if (ids.empty()) return {};
+  for (const pugi::xml_node& style : elementsNamed(styles.document_element(), "tblStyle")) {
+    if (std::string(style.attribute("styleId").value()) == ids[0].text().get()) return style;
+  }
+  ADD_FAILURE() << "no definition of " << ids[0].text().get();
+  return {};
+}
+
+void checkTableStyle(const Joined& joined) {
+  pugi::xml_document inSlide, inStyles, outSlide, outStyles;
+  const pugi::xml_node before = namedTableStyle(joined, joined.in, joined.from, inSlide, inStyles);
+  const pugi::xml_node after = namedTableStyle(joined, joined.out, joined.to, outSlide, outStyles);
+  ASSERT_TRUE(before && after);
+  expectScaledValues(before, after, "ln", "w", joined.pages.factor());
+  // A copy of its own: the source's id may be another deck's unfitted style.
+  EXPECT_STRNE(before.attribute("styleId").value(), after.attribute("styleId").value());
+}
+
+void borderedTable(DeckBuilder&, SlideSpec& slide) {
+  deckbuilder::TableSpec table{{{"Port", "Ships"}, {"North", "12"}}};
+  table.borderedStyle = true;
+  slide.withLayout(2).withTable(table);
+}
+
+// ---- freeforms ---------------------------------------------------------------
+
+// The points of a path without w and h, its arc radii and the geometry's
+// plain guides are EMU and scale; the path with w and h keeps its own.
+void checkFreeform(const Joined& joined) {
+  const pugi::xml_document in = joined.parse(joined.in, joined.from);
+  const pugi::xml_document out = joined.parse(joined.out, joined.to);
+  const auto before = elementsNamed(in.document_element(), "path");
+  const auto after = elementsNamed(out.document_element(), "path");
+  ASSERT_EQ(before.size(), 2U);
+  ASSERT_EQ(after.size(), 2U);
+  const double f = joined.pages.factor();
+  for (const char* attribute : {"x", "y"}) {
+    std::vector<double> from, to;
+    for (const auto& point : elementsNamed(before[0], "pt"))
+      if (point.attribute(attribute).as_string()[0] != 'c')
+        from.push_back(point.attribute(attribute).as_double());
+    for (const auto& point : elementsNamed(after[0], "pt"))
+      if (point.attribute(attribute).as_string()[0] != 'c')
+        to.push_back(point.attribute(attribute).as_double());
+    ASSERT_EQ(from.size(), to.size());
+    for (std::size_t i = 0; i < from.size(); ++i) EXPECT_NEAR(to[i], from[i] * f, 1.0) << attribute << i;
+  }
+  for (const char* attribute : {"wR", "hR"}) expectScaledValues(before[0], after[0], "arcTo", attribute, f);
+  expectScaledValues(before[1], after[1], "pt", "x", 1.0);
+  expectScaledValues(before[1], after[1], "pt", "y", 1.0);
+  const auto guideIn = elementsNamed(in.document_element(), "gd");
+  const auto guideOut = elementsNamed(out.document_element(), "gd");
+  ASSERT_EQ(guideIn.size(), 1U);
+  ASSERT_EQ(guideOut.size(), 1U);
+  EXPECT_NEAR(std::stod(std::string(guideOut[0].attribute("fmla").value()).substr(4)),
+              std::stod(std::string(guideIn[0].attribute("fmla").value()).substr(4)) * f, 1.0);
+}
+
+void freeform(DeckBuilder&, SlideSpec& slide) { slide.freeform = true; }
+
+// ---- OLE objects --------------------------------------------------------------
+
+// The object's picture is drawn in its own box: placed with the frame.
+void checkOlePicture(const Joined& joined) {
+  const pugi::xml_document in = joined.parse(joined.in, joined.from);
+  const pugi::xml_document out = joined.parse(joined.out, joined.to);
+  auto boxes = [](const pugi::xml_document& slide) {
+    std::vector<pugi::xml_node> found;  // the frame's p:xfrm, then the picture's a:xfrm
+    for (const auto& frame : elementsNamed(slide.document_element(), "graphicFrame")) {
+      if (elementsNamed(frame, "oleObj").empty()) continue;
+      found.push_back(childNamed(frame, "xfrm"));
+      found.push_back(childNamed(childNamed(elementsNamed(frame, "pic").at(0), "spPr"), "xfrm"));
+    }
+    return found;
+  };
+  const auto before = boxes(in);
+  const auto after = boxes(out);
+  ASSERT_EQ(before.size(), 2U);
+  ASSERT_EQ(after.size(), 2U);
+  for (std::size_t i = 0; i < 2; ++i) {
+    for (const char* a : {"x", "y"})
+      EXPECT_EQ(std::string(childNamed(after[i], "off").attribute(a).value()),
+                childNamed(after[0], "off").attribute(a).value());
+    for (const char* a : {"cx", "cy"}) {
+      EXPECT_NEAR(childNamed(after[i], "ext").attribute(a).as_double(),
+                  childNamed(before[i], "ext").attribute(a).as_double() * joined.pages.factor(), 1.0)
+          << i << a;
+    }
+  }
+}
+
+void oleObject(DeckBuilder&, SlideSpec& slide) {
+  slide.withLayout(2);
+  slide.oleObject = deckbuilder::PictureSpec::drawn(160, 120, deckbuilder::PictureSpec::Style::Rings);
+}
 
 // ---- diagrams ---------------------------------------------------------------
 
@@ -407,6 +578,12 @@ const std::vector<ContentCase>& contentCases() {
       {"Effects", effectsShape, checkEffects},
       {"Diagram", diagram, checkDiagram},
       {"MotionPath", motionPath, checkMotion},
+      {"ThemeStyles", themeStyledShape, checkThemeStyles},
+      {"TableStyleBorders", borderedTable, checkTableStyle},
+      {"ChartStyleParts", styledChart, checkChartStyle},
+      {"NewFormatChart", newFormatChart, checkChartEx},
+      {"Freeform", freeform, checkFreeform},
+      {"OlePicture", oleObject, checkOlePicture},
   };
   return cases;
 }
@@ -454,11 +631,120 @@ TEST_P(FittedContentTest, SizesLandScaledByTheSlidesFactor) {
 
 INSTANTIATE_TEST_SUITE_P(Fitted, FittedContentTest,
                          ::testing::Combine(::testing::Range<std::size_t>(0, 4),
-                                            ::testing::Range<std::size_t>(0, 7)),
+                                            ::testing::Range<std::size_t>(0, contentCases().size())),
                          [](const auto& param) {
                            return std::string(pagePairs()[std::get<0>(param.param)].name) +
                                   contentCases()[std::get<1>(param.param)].name;
                          });
+
+class FittedGuidesTest : public EngineTest, public ::testing::WithParamInterface<std::size_t> {};
+
+// The drawing guides of a fitted master (eighths of a point from the page's
+// top or left) move with what they line up, into the centred region; the
+// target's own master keeps none of them.
+TEST_P(FittedGuidesTest, MasterGuidesMoveWithTheFittedDesign) {
+  const PagePair& pages = pagePairs()[GetParam()];
+  DeckBuilder targetDeck("Target");
+  targetDeck.setSlideSize(pages.target);
+  targetDeck.addSlide(SlideSpec());
+  const std::string targetPath = temp_.file("target.pptx");
+  targetDeck.save(targetPath);
+
+  DeckBuilder sourceDeck("Source");
+  sourceDeck.setSlideSize(pages.source);
+  sourceDeck.addSlide(SlideSpec());
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : sourceDeck.parts()) {
+    if (part.name == "ppt/slideMasters/slideMaster1.xml") {
+      const auto end = part.bytes.rfind("</p:sldMaster>");
+      ASSERT_NE(end, std::string::npos);
+      part.bytes.insert(
+          end,
+          "<p:extLst><p:ext uri=\"{27BBF7A9-308A-43DC-89C8-2F10F3537804}\"><p15:sldGuideLst "
+          "xmlns:p15=\"http://schemas.microsoft.com/office/powerpoint/2012/main\"><p15:guide id=\"1\" "
+          "orient=\"horz\" pos=\"1080\"/><p15:guide id=\"2\" pos=\"2880\"/></p15:sldGuideLst></p:ext>"
+          "</p:extLst>");
+    }
+    entries.push_back({part.name, part.bytes});
+  }
+  const std::string sourcePath = temp_.file("source.pptx");
+  testsupport::writeZip(sourcePath, entries);
+
+  const std::string output = appendDecksAsTheJoin(*app_, targetPath, {sourcePath}, temp_.file("joined.pptx"));
+  expectNoNewProblems(output, {sourcePath, targetPath});
+  const PackageView out(output);
+  const std::string master = out.related(out.related(out.slides().back(), "slideLayout"), "slideMaster");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(out.content(master).c_str()));
+  const auto guides = elementsNamed(xml.document_element(), "guide");
+  ASSERT_EQ(guides.size(), 2U);
+  const double f = pages.factor();
+  constexpr double kEighth = 12700.0 / 8;
+  const double top = (static_cast<double>(pages.target.cy) - static_cast<double>(pages.source.cy) * f) / 2;
+  const double left = (static_cast<double>(pages.target.cx) - static_cast<double>(pages.source.cx) * f) / 2;
+  EXPECT_NEAR(guides[0].attribute("pos").as_double(), (1080 * kEighth * f + top) / kEighth, 1.0);
+  EXPECT_NEAR(guides[1].attribute("pos").as_double(), (2880 * kEighth * f + left) / kEighth, 1.0);
+  const std::string own = out.related(out.related(out.slides().front(), "slideLayout"), "slideMaster");
+  ASSERT_NE(own, master);
+  EXPECT_EQ(out.content(own).find("guide"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fitted, FittedGuidesTest, ::testing::Range<std::size_t>(0, 4),
+                         [](const auto& param) { return std::string(pagePairs()[param.param].name); });
+
+// A landscape notes page joined behind portrait notes is fitted to the
+// portrait page as a slide is: what it places itself scales into the centred
+// region (its slide's page size is the same, so the slide is not fitted).
+TEST_F(EngineTest, ALandscapeNotesPageIsFittedToTheTargetsNotesSize) {
+  DeckBuilder targetDeck("Target");
+  targetDeck.addSlide(SlideSpec().withNotes("Portrait notes"));
+  const std::string targetPath = temp_.file("target.pptx");
+  targetDeck.save(targetPath);
+  DeckBuilder sourceDeck("Source");
+  sourceDeck.addSlide(SlideSpec().withNotes("Landscape notes"));
+  std::vector<testsupport::PackageEntry> entries;
+  for (auto& part : sourceDeck.parts()) {
+    std::string& bytes = part.bytes;
+    if (part.name == "ppt/presentation.xml") {
+      const auto at = bytes.find("<p:notesSz");
+      ASSERT_NE(at, std::string::npos);
+      bytes.replace(at, bytes.find("/>", at) + 2 - at, "<p:notesSz cx=\"9144000\" cy=\"6858000\"/>");
+    } else if (part.name == "ppt/notesSlides/notesSlide1.xml") {
+      const auto end = bytes.find("</p:spTree>");
+      ASSERT_NE(end, std::string::npos);
+      bytes.insert(
+          end,
+          "<p:sp><p:nvSpPr><p:cNvPr id=\"90\" name=\"Placed\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+          "<p:spPr><a:xfrm><a:off x=\"914400\" y=\"457200\"/><a:ext cx=\"7315200\" cy=\"1828800\"/></a:xfrm>"
+          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:txBody><a:bodyPr/><a:lstStyle/><a:p>"
+          "<a:r><a:rPr lang=\"en-GB\" sz=\"2400\"/><a:t>Placed</a:t></a:r></a:p></p:txBody></p:sp>");
+    }
+    entries.push_back({part.name, bytes});
+  }
+  const std::string sourcePath = temp_.file("source.pptx");
+  testsupport::writeZip(sourcePath, entries);
+  const std::string output = appendDecksAsTheJoin(*app_, targetPath, {sourcePath}, temp_.file("joined.pptx"));
+  expectNoNewProblems(output, {sourcePath, targetPath});
+  const PackageView out(output);
+  const std::string notes = out.related(out.slides().back(), "notesSlide");
+  pugi::xml_document xml;
+  ASSERT_TRUE(xml.load_string(out.content(notes).c_str()));
+  pugi::xml_node placed;
+  for (const auto& shape : elementsNamed(xml.document_element(), "sp")) {
+    if (std::string(elementsNamed(shape, "cNvPr").at(0).attribute("name").value()) == "Placed")
+      placed = shape;
+  }
+  ASSERT_TRUE(placed);
+  const double f = 0.75;  // 10 x 7.5 in into 7.5 x 10 in
+  const double top = (9144000 - 6858000 * f) / 2;
+  const pugi::xml_node offset = elementsNamed(placed, "off").at(0);
+  const pugi::xml_node extent = elementsNamed(placed, "ext").at(0);
+  EXPECT_NEAR(offset.attribute("x").as_double(), 914400 * f, 1.0);
+  EXPECT_NEAR(offset.attribute("y").as_double(), 457200 * f + top, 1.0);
+  EXPECT_NEAR(extent.attribute("cx").as_double(), 7315200 * f, 1.0);
+  EXPECT_NEAR(extent.attribute("cy").as_double(), 1828800 * f, 1.0);
+  EXPECT_NEAR(elementsNamed(placed, "rPr").at(0).attribute("sz").as_double(), 2400 * f, 1.0);
+}
 
 class FittedContentRenderTest : public EngineTest, public ::testing::WithParamInterface<std::size_t> {};
 

@@ -40,6 +40,21 @@ std::string withoutListStyles(const std::string& xml) {
   return std::regex_replace(xml, lists, "<a:lstStyle/>");
 }
 
+// A theme without its line and effect styles: a fitted design fits them
+// (FittedContentTest checks their values).
+std::string withoutSizedStyles(const std::string& theme) {
+  static const std::regex styles("<a:(lnStyleLst|effectStyleLst)>[\\s\\S]*?</a:\\1>");
+  return std::regex_replace(theme, styles, "");
+}
+
+// The notes page size a package states (p:notesSz), as written.
+std::string notesSizeOf(const PackageView& view) {
+  static const std::regex size("<p:notesSz[^>]*>");
+  std::smatch found;
+  const std::string& presentation = view.content(view.presentation());
+  return std::regex_search(presentation, found, size) ? found.str() : std::string();
+}
+
 void expectSameXml(const std::string& expected, const std::string& actual, const std::string& what) {
   std::string difference;
   EXPECT_TRUE(testsupport::sameXml(expected, actual, &difference)) << what << " differs: " << difference;
@@ -160,8 +175,10 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
       ASSERT_TRUE(out.has(twin.part)) << twin.part << " is missing";
       // A slide of another size has its charts and diagram drawings fitted
       // with it (FittedContentTest checks how); the rest comes as it is.
+      // A notes page of another notes size is fitted to the output's.
       const bool fitted =
-          !sameSize && (endsWith(rel.type, "/chart") || endsWith(rel.type, "/diagramDrawing"));
+          (!sameSize && (endsWith(rel.type, "/chart") || endsWith(rel.type, "/diagramDrawing"))) ||
+          (endsWith(rel.type, "/notesSlide") && notesSizeOf(in) != notesSizeOf(out));
       if (endsWith(rel.type, "/notesSlide") || endsWith(rel.type, "/chart") ||
           endsWith(rel.type, "/diagramData")) {
         if (!fitted) expectSameXml(in.content(rel.part), out.content(twin.part), rel.part);
@@ -195,8 +212,10 @@ TEST_P(PasteBetweenDesignsTest, PastedSlidesKeepTheirContentAndDesign) {
       expectSameXml(comparable(withoutLayoutIds(in.content(sourceMaster))),
                     comparable(withoutLayoutIds(out.content(outputMaster))), "the master");
     }
-    expectSameXml(in.content(in.related(sourceMaster, "theme")),
-                  out.content(out.related(outputMaster, "theme")), "the theme");
+    const std::string themeIn = in.content(in.related(sourceMaster, "theme"));
+    const std::string themeOut = out.content(out.related(outputMaster, "theme"));
+    expectSameXml(sameSize ? themeIn : withoutSizedStyles(themeIn),
+                  sameSize ? themeOut : withoutSizedStyles(themeOut), "the theme");
   }
 }
 

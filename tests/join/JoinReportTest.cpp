@@ -102,7 +102,8 @@ class JoinReport : public testsupport::JoinCommandTest {
       EXPECT_GE(entry["seconds"].toDouble(-1), 0.0);
       slides += entry["slidesJoined"].toInt(-1);
       if (entry["sourceSlides"].isDouble()) {
-        EXPECT_EQ(entry["slidesJoined"].toInt() + entry["slidesLeftOut"].toInt(),
+        EXPECT_EQ(entry["slidesJoined"].toInt() + entry["slidesLeftOut"].toInt() +
+                      entry["slidesNotSelected"].toInt(),
                   entry["sourceSlides"].toInt());
       }
       EXPECT_EQ(entry["joinedWhole"].toBool(), entry["reason"].isNull());
@@ -150,6 +151,33 @@ TEST_F(JoinReport, ACleanJoinSaysEveryFileIsWholeAndEveryNameSurvives) {
     EXPECT_EQ(entry["slideSize"]["widthEmu"].toInteger(), 12192000);
   }
   EXPECT_EQ(input(r, 1)["slidesJoined"].toInt(), 3);
+}
+
+// Slides a selection did not choose are no shortfall: the file is whole, its
+// own slide count is sourceSlides and the rest are counted as not selected,
+// first in the list and later.
+TEST_F(JoinReport, SlidesNotSelectedAreNamedAsSuchAndNotAsLeftOut) {
+  const std::string eight = deck("Eight.pptx", 8);
+  const int status = join({eight + "@1-3,8", deck("Alpha.pptx", 2), eight + "@-2"}, noOffice());
+  ASSERT_EQ(status, 0) << errors();
+  const QJsonObject r = report();
+  expectConsistent(r);
+  EXPECT_EQ(r["filesJoinedWhole"].toInt(), 3);
+  EXPECT_EQ(r["output"]["slides"].toInt(), 8);
+  struct Expected {
+    int index;
+    int joined;
+  };
+  for (const Expected& e : {Expected{0, 4}, Expected{2, 2}}) {
+    const QJsonObject entry = input(r, e.index);
+    EXPECT_TRUE(entry["joinedWhole"].toBool()) << e.index;
+    EXPECT_EQ(entry["sourceSlides"].toInt(), 8) << e.index;
+    EXPECT_EQ(entry["slidesJoined"].toInt(), e.joined) << e.index;
+    EXPECT_EQ(entry["slidesLeftOut"].toInt(-1), 0) << e.index;
+    EXPECT_EQ(entry["slidesNotSelected"].toInt(-1), 8 - e.joined) << e.index;
+    EXPECT_TRUE(entry["reason"].isNull()) << e.index;
+  }
+  EXPECT_EQ(input(r, 1)["slidesNotSelected"].toInt(-1), 0);
 }
 
 // A file that is no presentation is left out whole, a deck with one broken

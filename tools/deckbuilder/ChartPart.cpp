@@ -161,4 +161,64 @@ std::string workbookBytes(const ChartSpec& chart) {
                    {"xl/worksheets/sheet1.xml", sheet}});
 }
 
+std::string chartStyleXml() {
+  // An entry of the style: references to the theme, its own text size and
+  // outline.
+  auto entry = [](const char* name, int size, int line) {
+    std::string xml = std::string("<cs:") + name +
+                      "><cs:lnRef idx=\"0\"/><cs:fillRef idx=\"0\"/><cs:effectRef idx=\"0\"/><cs:fontRef "
+                      "idx=\"minor\"><a:schemeClr val=\"tx1\"/></cs:fontRef>";
+    if (line > 0) {
+      xml += "<cs:spPr><a:ln w=\"" + std::to_string(line) +
+             "\" cap=\"flat\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill></a:ln></cs:spPr>";
+    }
+    if (size > 0) xml += "<cs:defRPr sz=\"" + std::to_string(size) + "\"/>";
+    return xml + "</cs:" + name + ">";
+  };
+  return std::string(kXmlDeclaration) +
+         "<cs:chartStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/chartStyle\" "
+         "xmlns:a=\"" +
+         kNsA + "\" id=\"201\">" + entry("axisTitle", 1330, 0) + entry("categoryAxis", 1197, 9525) +
+         entry("chartArea", 1330, 9525) + entry("dataLabel", 1197, 0) + entry("dataPoint", 0, 19050) +
+         entry("title", 1862, 0) + "</cs:chartStyle>";
+}
+
+std::string chartColorsXml() {
+  return std::string(kXmlDeclaration) +
+         "<cs:colorStyle xmlns:cs=\"http://schemas.microsoft.com/office/drawing/2012/chartStyle\" "
+         "xmlns:a=\"" +
+         kNsA +
+         "\" meth=\"cycle\" id=\"10\"><a:schemeClr val=\"accent1\"/><a:schemeClr val=\"accent2\"/>"
+         "<cs:variation/><cs:variation><a:lumMod val=\"60000\"/></cs:variation></cs:colorStyle>";
+}
+
+std::string chartExXml(const std::string& workbookRelId) {
+  auto text = [](int size) {
+    return "<cx:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"" + std::to_string(size) +
+           "\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></cx:txPr>";
+  };
+  std::string points;
+  const int values[] = {12, -4, 7, 15};
+  for (int i = 0; i < 4; ++i)
+    points += "<cx:pt idx=\"" + std::to_string(i) + "\">" + std::to_string(values[i]) + "</cx:pt>";
+  return std::string(kXmlDeclaration) + "<cx:chartSpace xmlns:a=\"" + kNsA + "\" xmlns:r=\"" + kNsR +
+         "\" xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"><cx:chartData>"
+         "<cx:externalData r:id=\"" +
+         workbookRelId +
+         "\" cx:autoUpdate=\"0\"/><cx:data id=\"0\"><cx:numDim type=\"val\"><cx:f>Sheet1!$B$2:$B$5</cx:f>"
+         "<cx:lvl ptCount=\"4\" formatCode=\"General\">" +
+         points +
+         "</cx:lvl></cx:numDim></cx:data></cx:chartData><cx:chart><cx:title pos=\"t\" align=\"ctr\" "
+         "overlay=\"0\"><cx:tx><cx:txData><cx:v>Flow</cx:v></cx:txData></cx:tx>" +
+         text(1862) +
+         "</cx:title><cx:plotArea><cx:plotAreaRegion><cx:series layoutId=\"waterfall\" "
+         "uniqueId=\"{6F1D2E3A-0B4C-4D5E-8F60-718293A4B5C6}\"><cx:spPr><a:ln w=\"19050\"><a:solidFill>"
+         "<a:schemeClr val=\"accent1\"/></a:solidFill></a:ln></cx:spPr><cx:dataId val=\"0\"/></cx:series>"
+         "</cx:plotAreaRegion><cx:axis id=\"0\"><cx:catScaling gapWidth=\"0.5\"/>" +
+         text(1197) +
+         "</cx:axis><cx:axis id=\"1\"><cx:valScaling/><cx:majorGridlines><cx:spPr><a:ln "
+         "w=\"9525\"/></cx:spPr>"
+         "</cx:majorGridlines></cx:axis></cx:plotArea></cx:chart></cx:chartSpace>";
+}
+
 }  // namespace deckweld::deckbuilder::detail

@@ -23,6 +23,21 @@ constexpr const char* kPresentationMl = "application/vnd.openxmlformats-officedo
 constexpr std::int64_t kEmuPerPixel = 9525;
 constexpr std::uint32_t kFirstMasterId = 2147483648u;
 constexpr const char* kDefaultTableStyle = "{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}";
+constexpr const char* kBorderedTableStyle = "{3E1B8C52-6A0D-4F7E-9B21-D5C4A8F0E613}";
+
+std::string borderXml(const char* side, int width) {
+  return std::string("<a:") + side + "><a:ln w=\"" + std::to_string(width) +
+         "\" cmpd=\"sng\"><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></a:ln></a:" + side + ">";
+}
+
+std::string borderedTableStyleXml() {
+  return std::string("<a:tblStyle styleId=\"") + kBorderedTableStyle +
+         "\" styleName=\"Bordered\"><a:wholeTbl><a:tcTxStyle><a:fontRef idx=\"minor\"/><a:schemeClr "
+         "val=\"tx1\"/></a:tcTxStyle><a:tcStyle><a:tcBdr>" +
+         borderXml("left", 25400) + borderXml("right", 25400) + borderXml("top", 25400) +
+         borderXml("bottom", 25400) + borderXml("insideH", 12700) + borderXml("insideV", 12700) +
+         "</a:tcBdr><a:fill><a:noFill/></a:fill></a:tcStyle></a:wholeTbl></a:tblStyle>";
+}
 
 struct Rect {
   std::int64_t x, y, cx, cy;
@@ -358,6 +373,8 @@ class DeckBuilder::Writer {
   void pictureShape(SlideTree& tree, const std::string& layoutType, const PictureSpec& picture,
                     const PictureLink& link);
   void tableFrame(SlideTree& tree, const std::string& layoutType, const TableSpec& table);
+  void oleFrame(SlideTree& tree, const std::string& layoutType, std::size_t s, const PictureSpec& picture,
+                Relationships& rels, const PictureLink& link);
   void chartFrame(SlideTree& tree, const std::string& layoutType, std::size_t s, const ChartSpec& chart,
                   Relationships& rels);
   void mediaShape(SlideTree& tree, const std::string& layoutType, const MediaSpec& medium,
@@ -595,6 +612,32 @@ void DeckBuilder::Writer::pictureShape(SlideTree& tree, const std::string& layou
               "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
 }
 
+// The object and its picture stand in one box, in slide coordinates.
+void DeckBuilder::Writer::oleFrame(SlideTree& tree, const std::string& layoutType, std::size_t s,
+                                   const PictureSpec& picture, Relationships& rels, const PictureLink& link) {
+  const std::string image = link(picture);
+  const std::string bookName = "ppt/embeddings/Microsoft_Excel_Object" + std::to_string(s + 1) + ".xlsx";
+  w_.add(bookName, workbookBytes(ChartSpec()));
+  w_.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  const std::string book = rels.add(RelType::Package, fromSibling(bookName));
+  const Rect r = nextCell(tree, layoutType);
+  const std::string id = std::to_string(tree.id++);
+  tree.xml +=
+      "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + id + "\" name=\"Object " + id +
+      "\"/><p:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></p:cNvGraphicFramePr><p:nvPr/>"
+      "</p:nvGraphicFramePr>" +
+      xfrm(r, "p") +
+      "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+      "<p:oleObj name=\"Worksheet\" r:id=\"" +
+      book + "\" imgW=\"" + std::to_string(r.cx / kEmuPerPixel * 9525 / 9525) + "\" imgH=\"" +
+      std::to_string(r.cy / kEmuPerPixel) +
+      "\" progId=\"Excel.Sheet.12\"><p:embed/><p:pic><p:nvPicPr><p:cNvPr id=\"0\" name=\"\"/><p:cNvPicPr/>"
+      "<p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed=\"" +
+      image + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill><p:spPr>" + xfrm(r) +
+      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic></p:oleObj></a:graphicData>"
+      "</a:graphic></p:graphicFrame>";
+}
+
 void DeckBuilder::Writer::tableFrame(SlideTree& tree, const std::string& layoutType, const TableSpec& table) {
   const auto& rows = table.rows;
   std::size_t columns = 0;
@@ -615,7 +658,8 @@ void DeckBuilder::Writer::tableFrame(SlideTree& tree, const std::string& layoutT
               "p") +
          "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\">"
          "<a:tbl><a:tblPr firstRow=\"1\" bandRow=\"1\"><a:tableStyleId>" +
-         kDefaultTableStyle + "</a:tableStyleId></a:tblPr><a:tblGrid>";
+         (table.borderedStyle ? kBorderedTableStyle : kDefaultTableStyle) +
+         "</a:tableStyleId></a:tblPr><a:tblGrid>";
   for (std::size_t c = 0; c < columns; ++c) xml += "<a:gridCol w=\"" + std::to_string(colWidth) + "\"/>";
   xml += "</a:tblGrid>";
   for (const auto& row : rows) {
@@ -636,13 +680,48 @@ void DeckBuilder::Writer::chartFrame(SlideTree& tree, const std::string& layoutT
   const std::string bookName = "ppt/embeddings/Microsoft_Excel_Worksheet" + std::to_string(s + 1) + ".xlsx";
   Relationships chartRels;
   const std::string bookId = chartRels.add(RelType::Package, fromSibling(bookName));
+  const std::string number = std::to_string(s + 1);
+  if (chart.styleParts) {
+    const std::string style = "ppt/charts/style" + number + ".xml";
+    const std::string colours = "ppt/charts/colors" + number + ".xml";
+    chartRels.add(RelType::ChartStyle, "style" + number + ".xml");
+    chartRels.add(RelType::ChartColors, "colors" + number + ".xml");
+    w_.add(style, chartStyleXml(), "application/vnd.ms-office.chartstyle+xml");
+    w_.add(colours, chartColorsXml(), "application/vnd.ms-office.chartcolorstyle+xml");
+  }
+  w_.add(bookName, workbookBytes(chart));
+  w_.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  const int id = tree.id++;
+  if (chart.newFormat) {
+    const std::string chartExName = "ppt/charts/chartEx" + number + ".xml";
+    w_.add(chartExName, chartExXml(bookId), "application/vnd.ms-office.chartex+xml");
+    w_.addRels(chartExName, chartRels);
+    const std::string rid = rels.add(RelType::ChartEx, fromSibling(chartExName));
+    const Rect cell = nextCell(tree, layoutType);
+    const std::string name = "Chart " + std::to_string(id);
+    tree.xml +=
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:cx1=\"http://schemas.microsoft.com/office/drawing/2015/9/8/chartex\" "
+        "Requires=\"cx1\">"
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" +
+        std::to_string(id) + "\" name=\"" + name +
+        "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" + xfrm(cell, "p") +
+        "<a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"><cx:chart "
+        "xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"" +
+        rid +
+        "\"/></a:graphicData></a:graphic></p:graphicFrame></mc:Choice><mc:Fallback><p:sp><p:nvSpPr><p:cNvPr "
+        "id=\"" +
+        std::to_string(id) + "\" name=\"" + name + "\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" +
+        xfrm(cell, "a") +
+        "<a:prstGeom "
+        "prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:sp></mc:Fallback></mc:AlternateContent>";
+    return;
+  }
   w_.add(chartName, chartXml(chart, bookId),
          "application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
   w_.addRels(chartName, chartRels);
-  w_.add(bookName, workbookBytes(chart));
-  w_.useExtension("xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   const std::string rid = rels.add(RelType::Chart, fromSibling(chartName));
-  const int id = tree.id++;
   tree.xml += "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " +
               std::to_string(id) + "\"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" +
               xfrm(nextCell(tree, layoutType), "p") + "<a:graphic><a:graphicData uri=\"" + kNsC +
@@ -779,7 +858,7 @@ void DeckBuilder::Writer::slide(std::size_t s) {
                                : slide.body;
   SlideTree tree;
   tree.cells = (slide.picture ? 1 : 0) + (slide.table ? 1 : 0) + (slide.chart ? 1 : 0) +
-               (slide.media ? 1 : 0) + (slide.diagramItems.empty() ? 0 : 1);
+               (slide.media ? 1 : 0) + (slide.diagramItems.empty() ? 0 : 1) + (slide.oleObject ? 1 : 0);
   tree.xml = std::string("<p:spTree>") + kGroupHeader;
   const auto placeholders = layoutPlaceholders(type, g_);
   std::size_t used = 0;
@@ -804,6 +883,7 @@ void DeckBuilder::Writer::slide(std::size_t s) {
 
   if (slide.picture) pictureShape(tree, type, *slide.picture, link);
   if (slide.table) tableFrame(tree, type, *slide.table);
+  if (slide.oleObject) oleFrame(tree, type, s, *slide.oleObject, rels, link);
   if (slide.chart) chartFrame(tree, type, s, *slide.chart, rels);
   if (slide.media) mediaShape(tree, type, *slide.media, rels, link);
   for (std::size_t k = 0; k < slide.links.size(); ++k) linkShape(tree, k, slide.links[k], rels);
@@ -817,6 +897,13 @@ void DeckBuilder::Writer::slide(std::size_t s) {
   }
   if (slide.effectsShape) {
     tree.xml += effectsShapeXml(tree.id++, {size_.cx / 10, size_.cy * 6 / 10, size_.cx / 5, size_.cy / 6});
+  }
+  if (slide.freeform) {
+    tree.xml += freeformShapeXml(tree.id++, {size_.cx / 3, size_.cy / 10, size_.cx / 4, size_.cy / 4});
+  }
+  if (slide.themeStyledShape) {
+    tree.xml +=
+        themeStyledShapeXml(tree.id++, {size_.cx * 6 / 10, size_.cy * 6 / 10, size_.cx / 5, size_.cy / 6});
   }
   int movingShape = 0;
   if (!slide.motionPath.empty()) {
@@ -1002,9 +1089,12 @@ void DeckBuilder::Writer::viewProperties() {
 }
 
 void DeckBuilder::Writer::tableStyles() {
+  const bool bordered = std::any_of(deck_.slides_.begin(), deck_.slides_.end(), [](const SlideSpec& slide) {
+    return slide.table && slide.table->borderedStyle;
+  });
   w_.add("ppt/tableStyles.xml",
          std::string(kXmlDeclaration) + "<a:tblStyleLst xmlns:a=\"" + kNsA + "\" def=\"" +
-             kDefaultTableStyle + "\"/>",
+             kDefaultTableStyle + (bordered ? "\">" + borderedTableStyleXml() + "</a:tblStyleLst>" : "\"/>"),
          std::string(kPresentationMl) + "tableStyles+xml");
 }
 

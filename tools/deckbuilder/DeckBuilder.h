@@ -175,11 +175,18 @@ struct DesignSpec {
   // When not empty: a text box on the master (no placeholder) with this text
   // and no formatting of its own, so that the deck's text defaults set it.
   std::string masterTextBox;
+  // The theme's third effect style a shadow over a bevelled edge (as recent
+  // Office themes have) instead of no effect.
+  bool shadowEffectStyle = false;
 };
 
 // A table of text: rows of cells; the first row is the heading row.
 struct TableSpec {
   std::vector<std::vector<std::string>> rows;
+  // The table names a style of the deck's own (in ppt/tableStyles.xml)
+  // whose cells have 2 pt borders and a 1 pt inner grid, instead of the
+  // application's default style.
+  bool borderedStyle = false;
 };
 
 // A clustered column chart with one series; its data lives in an embedded workbook.
@@ -198,6 +205,11 @@ struct ChartSpec {
   int axisTextSize = 0;
   // Values written on the columns or points, in this size when not 0.
   int dataLabelSize = 0;
+  // With the chart's style and colour parts (as Office 2013 and later write).
+  bool styleParts = false;
+  // A waterfall chart in the newer chart format (cx:chart) instead, with a
+  // plain shape for readers that do not know that format.
+  bool newFormat = false;
 };
 
 // Text in a text box that states no size of its own: it takes the
@@ -205,6 +217,10 @@ struct ChartSpec {
 struct PlainTextSpec {
   std::string text;
   int level = 0;
+  // The run's own typeface (empty: none, the theme's) and face.
+  std::string typeface{};
+  bool bold = false;
+  bool italic = false;
 };
 
 // A clickable text on a slide: a link to an address outside the package
@@ -293,6 +309,14 @@ struct SlideSpec {
   // A rectangle with a drop shadow, glow, soft edge, reflection and a
   // bevelled, extruded 3-D edge.
   bool effectsShape = false;
+  // A rectangle that takes its outline and effects from the theme
+  // (p:style: the third line style, the third effect style).
+  bool themeStyledShape = false;
+  // A freeform: one path measured in EMU (no w, h) with a guide of its own,
+  // one in its own coordinates (w, h).
+  bool freeform = false;
+  // An embedded workbook (an OLE object) shown as this picture.
+  std::optional<PictureSpec> oleObject{};
   // A shape that moves along this path (fractions of the page, "M 0 0 L 0.25 0 E") on a click.
   std::string motionPath{};
   // A SmartArt list of these items, with the drawing applications render it from.

@@ -141,6 +141,12 @@ std::string relTypeUri(RelType type) {
       return office + "diagramColors";
     case RelType::DiagramDrawing:
       return "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+    case RelType::ChartStyle:
+      return "http://schemas.microsoft.com/office/2011/relationships/chartStyle";
+    case RelType::ChartColors:
+      return "http://schemas.microsoft.com/office/2011/relationships/chartColorStyle";
+    case RelType::ChartEx:
+      return "http://schemas.microsoft.com/office/2014/relationships/chartEx";
   }
   throw std::logic_error("unknown relationship type");
 }

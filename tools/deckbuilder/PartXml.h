@@ -54,7 +54,10 @@ enum class RelType {
   DiagramLayout,
   DiagramQuickStyle,
   DiagramColors,
-  DiagramDrawing
+  DiagramDrawing,
+  ChartStyle,
+  ChartColors,
+  ChartEx
 };
 std::string relTypeUri(RelType type);
 
@@ -102,6 +105,14 @@ std::string textDefaultsXml(const std::optional<TextLook>& look, int plainSize);
 std::string chartXml(const ChartSpec& chart, const std::string& workbookRelId);
 // A minimal spreadsheet package holding the chart's data.
 std::string workbookBytes(const ChartSpec& chart);
+// A chart's style and colour parts (the Office 2013 chart styles): text
+// sizes and line widths the style applies, in points and EMU.
+std::string chartStyleXml();
+std::string chartColorsXml();
+// A waterfall chart in the newer chart format (cx:chartSpace) over the
+// workbook `workbookRelId`: a title and an axis with text sizes of their own,
+// the series drawn with a 1.5 pt line.
+std::string chartExXml(const std::string& workbookRelId);
 
 // Where a shape stands on its slide (EMU).
 struct ShapeFrame {
@@ -111,6 +122,12 @@ struct ShapeFrame {
 std::string plainTextShape(int id, const ShapeFrame& frame, const PlainTextSpec& text);
 // A rectangle with every kind of effect that has a size (SlideSpec::effectsShape).
 std::string effectsShapeXml(int id, const ShapeFrame& frame);
+// A rectangle whose outline and effects are the theme's (p:style).
+std::string themeStyledShapeXml(int id, const ShapeFrame& frame);
+// A freeform (a:custGeom) in `frame`: a path without w and h whose points are
+// EMU within the frame and whose corner is a guide (val, EMU), and a path
+// with w and h in its own coordinates.
+std::string freeformShapeXml(int id, const ShapeFrame& frame);
 // A small circle, and the slide timing that moves it along `path` on a click.
 std::string movingShapeXml(int id, const ShapeFrame& frame);
 std::string motionTimingXml(int shapeId, const std::string& path);

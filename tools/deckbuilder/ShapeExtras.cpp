@@ -25,8 +25,38 @@ std::string plainTextShape(int id, const ShapeFrame& frame, const PlainTextSpec&
   return shapeStart(id, "TextBox", "<p:cNvSpPr txBox=\"1\"/>") + "<p:spPr>" + frameXml(frame) +
          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/></p:spPr><p:txBody><a:bodyPr "
          "wrap=\"square\"/><a:lstStyle/><a:p>" +
-         level + "<a:r><a:rPr lang=\"en-GB\" dirty=\"0\"/><a:t>" + escapeXml(text.text) +
-         "</a:t></a:r></a:p></p:txBody></p:sp>";
+         level + "<a:r><a:rPr lang=\"en-GB\"" + (text.bold ? " b=\"1\"" : "") +
+         (text.italic ? " i=\"1\"" : "") + " dirty=\"0\">" +
+         (text.typeface.empty() ? "" : "<a:latin typeface=\"" + escapeXml(text.typeface) + "\"/>") +
+         "</a:rPr><a:t>" + escapeXml(text.text) + "</a:t></a:r></a:p></p:txBody></p:sp>";
+}
+
+std::string freeformShapeXml(int id, const ShapeFrame& frame) {
+  const std::string cx = std::to_string(frame.cx);
+  const std::string cy = std::to_string(frame.cy);
+  const std::string half = std::to_string(frame.cx / 2);
+  return shapeStart(id, "Freeform", "<p:cNvSpPr/>") + "<p:spPr>" + frameXml(frame) +
+         "<a:custGeom><a:avLst/><a:gdLst><a:gd name=\"corner\" fmla=\"val " + std::to_string(frame.cy / 3) +
+         "\"/></a:gdLst><a:ahLst/><a:cxnLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst><a:path>"
+         "<a:moveTo><a:pt x=\"0\" y=\"" +
+         cy + "\"/></a:moveTo><a:lnTo><a:pt x=\"" + half + "\" y=\"corner\"/></a:lnTo><a:arcTo wR=\"" +
+         std::to_string(frame.cx / 8) + "\" hR=\"" + std::to_string(frame.cy / 8) +
+         "\" stAng=\"10800000\" swAng=\"5400000\"/><a:lnTo><a:pt x=\"" + cx + "\" y=\"" + cy +
+         "\"/></a:lnTo><a:close/></a:path><a:path w=\"100\" h=\"100\" fill=\"none\"><a:moveTo><a:pt "
+         "x=\"0\" y=\"0\"/></a:moveTo><a:lnTo><a:pt x=\"100\" "
+         "y=\"50\"/></a:lnTo></a:path></a:pathLst></a:custGeom>"
+         "<a:solidFill><a:schemeClr val=\"accent3\"/></a:solidFill><a:ln "
+         "w=\"12700\"><a:solidFill><a:schemeClr "
+         "val=\"accent1\"/></a:solidFill></a:ln></p:spPr></p:sp>";
+}
+
+std::string themeStyledShapeXml(int id, const ShapeFrame& frame) {
+  return shapeStart(id, "Styled", "<p:cNvSpPr/>") + "<p:spPr>" + frameXml(frame) +
+         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr><p:style><a:lnRef idx=\"3\"><a:schemeClr "
+         "val=\"accent1\"/></a:lnRef><a:fillRef idx=\"1\"><a:schemeClr "
+         "val=\"accent2\"/></a:fillRef><a:effectRef "
+         "idx=\"3\"><a:schemeClr val=\"accent1\"/></a:effectRef><a:fontRef idx=\"minor\"><a:schemeClr "
+         "val=\"lt1\"/></a:fontRef></p:style></p:sp>";
 }
 
 std::string effectsShapeXml(int id, const ShapeFrame& frame) {

@@ -45,6 +45,19 @@ const char* kEffectStyles =
     "<a:effectStyle><a:effectLst/></a:effectStyle>"
     "</a:effectStyleLst>";
 
+// The effect styles of recent Office themes: the third a soft shadow with a
+// bevelled 3-D edge.
+const char* kShadowEffectStyles =
+    "<a:effectStyleLst>"
+    "<a:effectStyle><a:effectLst/></a:effectStyle>"
+    "<a:effectStyle><a:effectLst/></a:effectStyle>"
+    "<a:effectStyle><a:effectLst><a:outerShdw blurRad=\"57150\" dist=\"19050\" dir=\"5400000\" "
+    "algn=\"ctr\" rotWithShape=\"0\"><a:srgbClr val=\"000000\"><a:alpha val=\"63000\"/></a:srgbClr>"
+    "</a:outerShdw></a:effectLst><a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig "
+    "rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d><a:bevelT w=\"63500\" h=\"25400\"/></a:sp3d>"
+    "</a:effectStyle>"
+    "</a:effectStyleLst>";
+
 // Solid placeholder colour; a light-to-dark linear gradient; a path gradient.
 const char* kBackgroundStyles =
     "<a:bgFillStyleLst>"
@@ -78,7 +91,7 @@ std::string themeXml(const DesignSpec& design, const PictureLink& link) {
   out += "<a:fmtScheme name=\"" + escapeXml(design.name) + "\">";
   out += kFillStyles;
   out += kLineStyles;
-  out += kEffectStyles;
+  out += design.shadowEffectStyle ? kShadowEffectStyles : kEffectStyles;
   if (design.backgroundStyles.empty()) {
     out += kBackgroundStyles;
   } else {

@@ -16,9 +16,6 @@ struct EntryResult {
   // Slides the source had when it was opened, or those a selection chose of
   // them; -1 when it was never read.
   int sourceSlides = -1;
-  // With a selection: the slides the file itself has (the rest were not
-  // chosen, which is no shortfall); -1 without one.
-  int fileSlides = -1;
   // Slides the output gained from it (its slide count after the copy less
   // the count before), counted only when the save that holds them succeeded.
   int slidesSaved = 0;
@@ -34,6 +31,9 @@ struct EntryResult {
   // with the next save that is written, or with CompleteTarget, and are lost
   // when that fails.
   bool heldBack = false;
+  // With a selection: the slides the file itself has (the rest were not
+  // chosen, which is no shortfall); -1 without one.
+  int fileSlides = -1;
 
   // What the join report tells of the source beyond its slides, as the
   // presentation server found it: its slide size and the output's before its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "join/JoinDetails.h"
+#include "join/JoinDriver.h"
 
 namespace deckweld {
 namespace {

@@ -17,11 +17,7 @@ namespace deckweld {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readAll;
 
 // What is at path itself: a link's target, a folder, or a file's content.
 std::string describe(const fs::path& path) {

@@ -109,11 +109,6 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
   return runJoin(arguments, path, ChildLimits{}, extraEnvironment);
 }
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string waitingOffice(const fs::path& folder, const fs::path& go, const std::string& answer) {
   const fs::path bin = folder / "fake-office";
   fs::create_directories(bin);

@@ -11,7 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"  // readAll
+
 namespace deckweld::testsupport {
+
+// The sanitizers' shadow memory and quarantine make a process's peak memory
+// a figure that says nothing about the program's own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryMeasurable = false;
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
+#else
+constexpr bool kMemoryMeasurable = true;
+#endif
 
 struct JoinRun {
   int status = -1;
@@ -51,8 +67,6 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
                 const std::vector<std::string>& extraEnvironment = {});
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
                 const std::vector<std::string>& extraEnvironment);
-
-std::string readAll(const std::filesystem::path& path);
 
 // A stand-in of LibreOffice in folder/fake-office that takes its time: each
 // file it is asked to convert becomes a copy of `answer`, once the file `go`

@@ -21,22 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ChildLimits;
 using testsupport::JoinRun;
+using testsupport::kMemoryMeasurable;
 using testsupport::runJoin;
 using testsupport::slideCount;
-
-// The sanitizers' shadow memory and quarantine make a figure that says
-// nothing about the program's own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMemoryMeasurable = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMemoryMeasurable = false;
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
-#else
-constexpr bool kMemoryMeasurable = true;
-#endif
 
 class JoinResources : public testsupport::JoinCommandTest {
  protected:

@@ -29,18 +29,6 @@ using testsupport::JoinRun;
 using testsupport::readAll;
 using testsupport::runJoin;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Everything in a folder tree: each path with what it is and holds (a
 // file's bytes, a link's target, a FIFO, a folder).
 std::map<std::string, std::string> snapshot(const fs::path& root) {
@@ -287,7 +275,7 @@ TEST_P(LockFiles, AreNeverWrittenThrough) {
   const auto before = snapshot(folder);
   const JoinRun run = join({}, {alpha, beta});
   // A small join: memory is the program's own, whatever the lock's size.
-  EXPECT_LT(run.peakKilobytes, (kSanitized ? 400 : 100) * 1024);
+  EXPECT_LT(run.peakKilobytes, (testsupport::kMemoryMeasurable ? 100 : 400) * 1024);
   if (c.refused) {
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find(".joined.ppt.lock"), std::string::npos) << run.errors;

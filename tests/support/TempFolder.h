@@ -28,4 +28,7 @@ class TempFolder {
   std::string root_;
 };
 
+// The whole content of a file, bytes as they are; empty when it cannot be read.
+std::string readAll(const std::filesystem::path& path);
+
 }  // namespace deckweld::testsupport

@@ -58,8 +58,9 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     } else if (fs::is_regular_file(status)) {
       struct stat info {};
       ::lstat(path.c_str(), &info);
-      all[name] = "file (" + std::to_string(info.st_nlink) + " names) " +
-                  (info.st_size > (1 << 20) ? "of " + std::to_string(info.st_size) + " bytes" : readAll(path));
+      all[name] =
+          "file (" + std::to_string(info.st_nlink) + " names) " +
+          (info.st_size > (1 << 20) ? "of " + std::to_string(info.st_size) + " bytes" : readAll(path));
     } else {
       all[name] = "other";
     }
@@ -104,8 +105,8 @@ std::string longName(std::size_t bytes, const std::string& ending) {
 }
 
 const OptionCase kOptionCases[] = {
-    {"ReportIsTheOutput", "--report", [](const fs::path& f, const std::string&) { return (f / "out/joined.ppt").string(); },
-     false},
+    {"ReportIsTheOutput", "--report",
+     [](const fs::path& f, const std::string&) { return (f / "out/joined.ppt").string(); }, false},
     {"ReportIsAnInput", "--report", [](const fs::path&, const std::string& a) { return a; }, false},
     {"ReportIsALinkToAnInput", "--report",
      [](const fs::path& f, const std::string& a) {
@@ -119,8 +120,8 @@ const OptionCase kOptionCases[] = {
        return (f / "reports").string();
      },
      false},
-    {"ReportIsADevice", "--report", [](const fs::path&, const std::string&) { return std::string("/dev/null"); },
-     false},
+    {"ReportIsADevice", "--report",
+     [](const fs::path&, const std::string&) { return std::string("/dev/null"); }, false},
     {"ReportIsAFifo", "--report",
      [](const fs::path& f, const std::string&) {
        ::mkfifo((f / "pipe.json").c_str(), 0600);
@@ -347,7 +348,8 @@ TEST_P(MovedFolder, EndsTheJoinWithOneReportAndTheOldOutputBack) {
 
   EXPECT_EQ(run.status, 1) << run.errors;
   std::size_t reports = 0;
-  for (auto at = run.errors.find("was moved"); at != std::string::npos; at = run.errors.find("was moved", at + 1))
+  for (auto at = run.errors.find("was moved"); at != std::string::npos;
+       at = run.errors.find("was moved", at + 1))
     ++reports;
   EXPECT_EQ(reports, 1u) << run.errors;
   EXPECT_EQ(run.errors.find("Processing: Gamma.pptx"), std::string::npos) << run.errors;

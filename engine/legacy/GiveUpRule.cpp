@@ -17,7 +17,8 @@ void GiveUpRule::endJoin() {
 
 void GiveUpRule::requireNotGivenUp() const {
   if (reason_.empty()) return;
-  throw Failure(ErrorNumber::OperationAborted, "LibreOffice was not asked again in this join: " + reason_ + ".");
+  throw Failure(ErrorNumber::OperationAborted,
+                "LibreOffice was not asked again in this join: " + reason_ + ".");
 }
 
 void GiveUpRule::giveUp(const std::string& reason, const std::string& description) {

@@ -136,19 +136,21 @@ std::string OfficeProcess::run(const OfficeRun& run, const std::string& folder) 
   return runSeparately(run, folder, deadline);
 }
 
-namespace {
-
-// Starts one LibreOffice (or messenger) for a conversion; its own temporary
-// files stay in the private folder.
-ChildProcess startOffice(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& log, const std::atomic<bool>* refused) {
+// One LibreOffice (or messenger) for a conversion; its own temporary files
+// stay in the private folder.
+ChildProcess OfficeProcess::startOrGiveUp(const OfficeRun& run, const std::string& profile,
+                                          const std::string& log) {
+  std::vector<std::string> args = commonArgs(run.program, profile);
+  args.insert(args.end(), run.args.begin(), run.args.end());
   const std::string temporary = fs::path(log).parent_path().string() + "/tmp";
   std::error_code ec;
   fs::create_directory(temporary, ec);
-  return ChildProcess::start(program, args, log, ec ? std::string() : temporary, refused);
+  try {
+    return ChildProcess::start(run.program, args, log, ec ? std::string() : temporary, &refused_);
+  } catch (const std::system_error& error) {
+    giveUpUnstarted(run.what, error);
+  }
 }
-
-}  // namespace
 
 void OfficeProcess::giveUpUnstarted(const std::string& what, const std::system_error& error) {
   rule_.giveUp("it could not be started: " + error.code().message(),
@@ -164,15 +166,8 @@ void OfficeProcess::giveUpAfterTimeLimit(const std::string& what, const std::str
 std::string OfficeProcess::runSeparately(const OfficeRun& run, const std::string& folder,
                                          std::chrono::steady_clock::time_point deadline) {
   const std::string profile = folder + "/profile";
-  std::vector<std::string> args = commonArgs(run.program, profile);
-  args.insert(args.end(), run.args.begin(), run.args.end());
   const std::string log = run.workFolder + "/office.log";
-  ChildProcess office;
-  try {
-    office = startOffice(run.program, args, log, &refused_);
-  } catch (const std::system_error& error) {
-    giveUpUnstarted(run.what, error);
-  }
+  ChildProcess office = startOrGiveUp(run, profile, log);
   ++starts_;
   if (!office.waitUntil(deadline)) {
     office.endGroup(std::chrono::milliseconds(0));
@@ -196,8 +191,8 @@ std::string OfficeProcess::runShared(const OfficeRun& run, const std::string& fo
     fs::remove_all(officeFolder, ec);
     fs::create_directory(officeFolder, ec);
     try {
-      shared_ =
-          std::make_unique<SharedOffice>(run.program, commonArgs(run.program, profile), officeFolder, &refused_);
+      shared_ = std::make_unique<SharedOffice>(run.program, commonArgs(run.program, profile), officeFolder,
+                                               &refused_);
     } catch (const std::system_error& error) {
       giveUpUnstarted(run.what, error);
     }
@@ -217,15 +212,8 @@ std::string OfficeProcess::runShared(const OfficeRun& run, const std::string& fo
   }
 
   const std::size_t logStart = shared_->logSize();
-  std::vector<std::string> args = commonArgs(run.program, profile);
-  args.insert(args.end(), run.args.begin(), run.args.end());
   const std::string log = run.workFolder + "/messenger.log";
-  ChildProcess messenger;
-  try {
-    messenger = startOffice(run.program, args, log, &refused_);
-  } catch (const std::system_error& error) {
-    giveUpUnstarted(run.what, error);
-  }
+  ChildProcess messenger = startOrGiveUp(run, profile, log);
   if (!messenger.waitUntil(deadline)) {
     messenger.endGroup(std::chrono::milliseconds(0));
     const std::string officeLog = shared_->logFrom(logStart);
@@ -234,7 +222,8 @@ std::string OfficeProcess::runShared(const OfficeRun& run, const std::string& fo
     giveUpAfterTimeLimit(run.what, readOutput(log) + officeLog);
   }
   if (!fs::exists(run.expectedOutput)) {
-    failConversion("LibreOffice failed " + run.what + "." + printed(readOutput(log) + shared_->logFrom(logStart)));
+    failConversion("LibreOffice failed " + run.what + "." +
+                   printed(readOutput(log) + shared_->logFrom(logStart)));
   }
   return run.expectedOutput;
 }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/legacy/ChildProcess.h"
 #include "engine/legacy/LibreOfficeOptions.h"
 
 namespace deckweld::engine {
@@ -72,6 +73,7 @@ class OfficeProcess {
   std::string runShared(const OfficeRun& run, const std::string& folder,
                         std::chrono::steady_clock::time_point deadline);
   [[noreturn]] void giveUpAfterTimeLimit(const std::string& what, const std::string& printedText);
+  ChildProcess startOrGiveUp(const OfficeRun& run, const std::string& profile, const std::string& log);
   [[noreturn]] void giveUpUnstarted(const std::string& what, const std::system_error& error);
   void endWhenIdle();
 

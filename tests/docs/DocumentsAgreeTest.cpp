@@ -3,9 +3,10 @@
 // meaning, and say alike what joined.ppt is; a change to one without the
 // others fails here.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -30,12 +33,13 @@ std::string readFile(const std::string& path) {
 }
 
 std::string helpOf(const std::string& program) {
-  std::string text;
-  if (FILE* pipe = ::popen((std::string(DECKWELD_BINARY_DIR) + "/bin/" + program + " --help").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    ::pclose(pipe);
-  }
+  const std::string output = (std::filesystem::temp_directory_path() /
+                              ("deckweld-help-" + program + "-" + std::to_string(::getpid())))
+                                 .string();
+  std::filesystem::remove(output);
+  deckweld::testsupport::runProgram({std::string(DECKWELD_BINARY_DIR) + "/bin/" + program, "--help"}, output);
+  std::string text = readFile(output);
+  std::filesystem::remove(output);
   return text;
 }
 

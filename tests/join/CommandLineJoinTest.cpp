@@ -309,7 +309,7 @@ class CommandLineFormats : public CommandLineJoin, public testing::WithParamInte
 // conversion at the end makes a real 97-2003 file. LibreOffice leaves nothing
 // in the temporary folder.
 TEST_P(CommandLineFormats, WritesTheChosenFormatAndLeavesNoTemporaryFolder) {
-  if (system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
   std::vector<std::string> arguments = {"--out", (folder / "out").string()};
   if (GetParam().ppt97) arguments.push_back("--ppt97");
   arguments.push_back(deck("Alpha", 2));

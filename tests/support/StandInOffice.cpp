@@ -67,23 +67,8 @@ case "$behaviour" in
 esac
 )script";
 
-const char* behaviourName(OfficeBehaviour behaviour) {
-  switch (behaviour) {
-    case OfficeBehaviour::Answers:
-      return "answers";
-    case OfficeBehaviour::Fails:
-      return "fails";
-    case OfficeBehaviour::WritesGarbage:
-      return "garbage";
-    case OfficeBehaviour::Dies:
-      return "dies";
-    case OfficeBehaviour::WritesHuge:
-      return "huge";
-    case OfficeBehaviour::Hangs:
-      return "hangs";
-  }
-  return "answers";
-}
+// The behaviours as the script reads them, in the order of OfficeBehaviour.
+constexpr const char* kBehaviourNames[] = {"answers", "fails", "garbage", "dies", "huge", "hangs"};
 
 }  // namespace
 
@@ -103,8 +88,8 @@ StandInOffice::StandInOffice(const fs::path& folder, const std::string& answer, 
 }
 
 void StandInOffice::setBehaviour(OfficeBehaviour behaviour, bool everyCall) const {
-  std::ofstream(folder_ / "behaviour") << behaviourName(behaviour) << (everyCall ? " every" : " conversions")
-                                       << "\n";
+  std::ofstream(folder_ / "behaviour")
+      << kBehaviourNames[static_cast<int>(behaviour)] << (everyCall ? " every" : " conversions") << "\n";
 }
 
 int StandInOffice::starts() const { return lineCount(folder_ / "calls", "start"); }

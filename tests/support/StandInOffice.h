@@ -17,12 +17,12 @@
 namespace deckweld::testsupport {
 
 enum class OfficeBehaviour {
-  Answers,       // writes the output: a copy of the answer, or a 97-2003 file's signature
-  Fails,         // prints "Error: source file could not be loaded", writes nothing
-  WritesGarbage, // writes something that is not a package
-  Dies,          // kills the shared instance, writes nothing
-  WritesHuge,    // writes a sparse 6 GB output that starts like the answer
-  Hangs,         // prints "fake office waiting", starts a process of its own and waits
+  Answers,        // writes the output: a copy of the answer, or a 97-2003 file's signature
+  Fails,          // prints "Error: source file could not be loaded", writes nothing
+  WritesGarbage,  // writes something that is not a package
+  Dies,           // kills the shared instance, writes nothing
+  WritesHuge,     // writes a sparse 6 GB output that starts like the answer
+  Hangs,          // prints "fake office waiting", starts a process of its own and waits
 };
 
 class StandInOffice {

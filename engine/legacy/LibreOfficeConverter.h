@@ -1,47 +1,27 @@
-// The legacy converter over LibreOffice Impress run headless ("soffice"). It
-// runs with a user profile of its own in a private temporary folder, so a
-// LibreOffice the user has open is neither used nor disturbed; every call has
-// a time limit, after which LibreOffice is ended. By default one LibreOffice
-// instance is kept running and every conversion is handed to it, which spares
-// the start of a new LibreOffice per conversion.
-//
-// The private folder holds a lock file, locked while the folder is in use. A
-// program killed before it could remove its folder leaves it unlocked, and
-// the next converter made removes it.
+// The legacy converter over LibreOffice Impress run headless ("soffice"):
+// what is asked of LibreOffice for each conversion and what is taken back. It
+// runs with a user profile of its own in a private temporary folder
+// (PrivateFolder), so a LibreOffice the user has open is neither used nor
+// disturbed; every call has a time limit, after which LibreOffice is ended
+// (OfficeProcess). By default one LibreOffice instance is kept running and
+// every conversion is handed to it, which spares the start of a new
+// LibreOffice per conversion. A converter made removes the private folders
+// that killed programs left behind.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "engine/legacy/GiveUpRule.h"
 #include "engine/legacy/LegacyConverter.h"
+#include "engine/legacy/LibreOfficeOptions.h"
+#include "engine/legacy/OfficeProcess.h"
 #include "engine/legacy/PackageCache.h"
+#include "engine/legacy/PrivateFolder.h"
 
 namespace deckweld::engine {
-
-class ChildProcess;
-class SharedOffice;
-
-struct LibreOfficeOptions {
-  // The program to run: a path, or a name looked up on the PATH at each call.
-  std::string program = "soffice";
-  // The longest one conversion (including the start of LibreOffice) may take.
-  std::chrono::milliseconds timeLimit = std::chrono::seconds(120);
-  // Keep one LibreOffice running and hand every conversion to it; when false,
-  // every conversion starts (and ends) a LibreOffice of its own.
-  bool sharedInstance = true;
-  // How long the shared LibreOffice outlives shutdown(), waiting for the next
-  // conversion: the join quits the engine after every file and the next file
-  // follows at once. Zero ends it at shutdown().
-  std::chrono::milliseconds keepAfterShutdown = std::chrono::seconds(30);
-};
 
 class LibreOfficeConverter : public LegacyConverter {
  public:
@@ -78,54 +58,20 @@ class LibreOfficeConverter : public LegacyConverter {
   static std::uintmax_t outputLimit(std::uintmax_t inputBytes);
 
  private:
-  struct Run;
-  std::string resolveProgram(const std::string& purpose) const;
-  void ensureFolder();
-  void removeFolder();
-  std::string newWorkFolder();
   // Converts input (a file in a work folder) with the given --convert-to
   // argument; returns the path of the output LibreOffice wrote.
   std::string convert(const std::string& program, const std::string& input, const std::string& target,
                       const std::string& outputExtension, const std::string& what);
-  std::string runSeparately(const Run& run);
-  std::string runShared(const Run& run);
-  void resume();
+  std::string resolveProgram(const std::string& purpose) const;
   void endNow();
-  void clearWork();
-  void endWhenIdle();
-  // Fails at once when LibreOffice was given up in this join.
-  void requireNotGivenUp() const;
-  // Fails with description; within a join, LibreOffice is not asked again
-  // (reason says why, without naming a file).
-  [[noreturn]] void giveUp(const std::string& reason, const std::string& description);
-  [[noreturn]] void giveUpAfterTimeLimit(const std::string& what, const std::string& printedText);
-  ChildProcess startOrGiveUp(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& log, const std::string& what);
 
   LibreOfficeOptions options_;
+  // Held by every call, for the whole of a conversion.
   mutable std::mutex mutex_;
-  std::string root_;
-  int counter_ = 0;
-  int officeStarts_ = 0;
-  bool sharedBroken_ = false;
-  std::unique_ptr<SharedOffice> shared_;
   PackageCache cache_;
-  // The shared instance kept after shutdown() until idleUntil_; the thread
-  // that ends it then.
-  bool idle_ = false;
-  bool closing_ = false;
-  std::chrono::steady_clock::time_point idleUntil_;
-  std::condition_variable wake_;
-  std::thread idleEnder_;
-  bool inJoin_ = false;
-  std::string givenUp_;  // why LibreOffice is not asked again in this join
-  // The private folder as abandon() reads it: never behind mutex_, which a
-  // conversion holds while it waits for LibreOffice. Once abandoned, no
-  // private folder is made again.
-  std::mutex rootMutex_;
-  std::string liveRoot_;
-  std::atomic<bool> abandoned_{false};
-  int lockFd_ = -1;  // the private folder's lock file, locked while in use
+  GiveUpRule giveUpRule_;
+  PrivateFolder folder_;
+  OfficeProcess office_;
 };
 
 // The converter the program uses: LibreOffice found on the PATH, default time

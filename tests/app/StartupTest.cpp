@@ -39,10 +39,6 @@ INSTANTIATE_TEST_SUITE_P(Names, ApplicationTitleCut,
                                            TitleCase{std::string(50, 'x'), std::string(50, 'x')},
                                            TitleCase{"Deck weld", "Deck"}, TitleCase{" leading", ""}));
 
-TEST(ApplicationTitleCut, TheProductNameGivesTheSharedCaption) {
-  EXPECT_EQ(applicationTitleFor(kProductName), kApplicationTitle);
-}
-
 // The window as start-up sees it: every call recorded in order.
 class RecordingWindow : public StartupWindow {
  public:

@@ -5,10 +5,12 @@
 // can end with is among them, and a manual page, installed without the
 // README, never sends the reader there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "console/ExitStatus.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -36,12 +39,13 @@ std::string readFile(const std::string& path) {
 }
 
 std::string helpOf(const std::string& program) {
-  std::string text;
-  if (FILE* pipe = ::popen((std::string(DECKWELD_BINARY_DIR) + "/bin/" + program + " --help").c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
-    ::pclose(pipe);
-  }
+  const std::string output = (std::filesystem::temp_directory_path() /
+                              ("deckweld-help-" + program + "-" + std::to_string(::getpid())))
+                                 .string();
+  std::filesystem::remove(output);
+  deckweld::testsupport::runProgram({std::string(DECKWELD_BINARY_DIR) + "/bin/" + program, "--help"}, output);
+  std::string text = readFile(output);
+  std::filesystem::remove(output);
   return text;
 }
 

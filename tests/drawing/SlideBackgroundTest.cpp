@@ -17,10 +17,10 @@
 
 #include "engine/Server.h"
 #include "engine/drawing/Textures.h"
-#include "engine/legacy/ProgramLookup.h"
 #include "platform/AutomationRegistry.h"
 #include "platform/Failure.h"
 #include "tests/drawing/ImageCompare.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::drawing {
@@ -436,7 +436,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusBackgroundTest,
 }  // namespace
 }  // namespace deckweld::drawing
 
-#include <QProcess>
 #include <algorithm>
 
 namespace deckweld::drawing {
@@ -470,8 +469,7 @@ double shareNear(const QImage& image, QRgb colour, int tolerance) {
 class LibreOfficeRenderTest : public EngineFixture, public ::testing::WithParamInterface<LibreOfficeCase> {};
 
 TEST_P(LibreOfficeRenderTest, ExportAgreesWithLibreOffice) {
-  const QString soffice = QString::fromStdString(engine::findProgramOnPath(engine::kLibreOfficeProgram));
-  if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
   const LibreOfficeCase& c = GetParam();
   db::DeckBuilder deck("Compare");
   deck.addSlide(db::SlideSpec().withBackground(c.background));
@@ -482,15 +480,10 @@ TEST_P(LibreOfficeRenderTest, ExportAgreesWithLibreOffice) {
   const QImage ours = exported(slide, "ours.png");
   presentation->saveAs(path("one.pptx"), mso::ppSaveAsOpenXMLPresentation);
 
-  QProcess process;
-  process.start(soffice, {"--headless", "--norestore",
-                          "-env:UserInstallation=file://" + QString::fromStdString(path("profile")),
-                          "--convert-to", "png", "--outdir", QString::fromStdString(path("lo")),
-                          QString::fromStdString(path("one.pptx"))});
-  ASSERT_TRUE(process.waitForFinished(180000)) << "LibreOffice did not finish";
+  ASSERT_TRUE(testsupport::convertWithLibreOffice({path("one.pptx")}, "png", path("lo")))
+      << "LibreOffice did not convert; see " << path("lo/libreoffice.log");
   QImage theirs;
-  ASSERT_TRUE(theirs.load(QString::fromStdString(path("lo/one.png")), "PNG"))
-      << process.readAllStandardError().toStdString();
+  ASSERT_TRUE(theirs.load(QString::fromStdString(path("lo/one.png")), "PNG"));
   theirs = theirs.convertToFormat(QImage::Format_RGB32);
   const QImage oursScaled = ours.scaled(theirs.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   const double difference = meanChannelDifference(oursScaled, theirs);

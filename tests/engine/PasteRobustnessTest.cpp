@@ -15,6 +15,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/TimeLimit.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/ProcessWatch.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::engine::testing {
@@ -79,19 +80,6 @@ std::vector<PackagePart> chainDeck(int length) {
                   relationship("rIdChain", kTagsType, "../tags/link1.xml"));
   referTo(parts, "ppt/slideLayouts/slideLayout1.xml", "rIdChain");
   return parts;
-}
-
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// A line of /proc/self/status in kilobytes: "VmHWM" (the peak resident
-// memory since the last reset) or "VmRSS".
-long statusKilobytes(const std::string& field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
-  }
-  return 0;
 }
 
 void writeParts(const std::string& path, const std::vector<PackagePart>& parts) {
@@ -171,8 +159,8 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
   const ChildOutcome outcome = runWithinTimeLimit(kSeconds, [&]() -> std::string {
     // The child starts with the test process's peak and resident memory; it
     // counts what it adds from here.
-    resetPeakMemory();
-    const long start = statusKilobytes("VmRSS");
+    deckweld::testsupport::resetPeakMemory();
+    const long start = deckweld::testsupport::memoryKilobytes("VmRSS");
     auto from = open(source);
     auto to = open(target);
     std::string problems;
@@ -189,7 +177,7 @@ TEST_F(PasteRobustnessTest, SlidesOfManyEmptyElementsAreRefusedQuickly) {
         }
       }
     }
-    const long added = statusKilobytes("VmHWM") - start;
+    const long added = deckweld::testsupport::memoryKilobytes("VmHWM") - start;
     if (added > 512 * 1024) problems += "peak memory grew by " + std::to_string(added / 1024) + " MB; ";
     return problems;
   });

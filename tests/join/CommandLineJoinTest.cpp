@@ -23,6 +23,7 @@
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tests/support/ProcessWatch.h"
+#include "tests/support/StandInOffice.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld {
@@ -308,7 +309,7 @@ class CommandLineFormats : public CommandLineJoin, public testing::WithParamInte
 // conversion at the end makes a real 97-2003 file. LibreOffice leaves nothing
 // in the temporary folder.
 TEST_P(CommandLineFormats, WritesTheChosenFormatAndLeavesNoTemporaryFolder) {
-  if (system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
   std::vector<std::string> arguments = {"--out", (folder / "out").string()};
   if (GetParam().ppt97) arguments.push_back("--ppt97");
   arguments.push_back(deck("Alpha", 2));
@@ -353,35 +354,16 @@ TEST_F(CommandLineJoin, Ppt97WithoutLibreOfficeSaysItIsNeeded) {
 
 // --- A LibreOffice that hangs or fails (a script in its place) ---------------
 
-// The fake soffice notes every start ("start") and every conversion asked of
-// it ("convert"), then does what the case says.
-std::string fakeOffice(const fs::path& folder, const std::string& behaviour) {
-  const fs::path bin = folder / "fake-office";
-  fs::create_directories(bin);
-  const fs::path script = bin / "soffice";
-  std::ofstream(script)
-      << "#!/bin/sh\n"
-      << "log='" << (folder / "office-calls").string() << "'\n"
-      << "echo start >> \"$log\"\n"
-      << "out=''; previous=''\n"
-      << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; done\n"
-      << "[ -n \"$out\" ] && echo convert >> \"$log\"\n"
-      << "echo $$ >> '" << (folder / "office-pids").string() << "'\n"
-      << behaviour << "\n";
-  fs::permissions(script, fs::perms::owner_all);
-  return bin.string() + ":/usr/bin:/bin";
+// The stand-in LibreOffice in folder/fake-office, doing what the case says
+// at every call.
+testsupport::StandInOffice fakeOffice(const fs::path& folder, testsupport::OfficeBehaviour behaviour) {
+  testsupport::StandInOffice office(folder / "fake-office", "");
+  office.setBehaviour(behaviour, true);
+  return office;
 }
 
-const char* kHangs = "exec sleep 600";
-const char* kFails = "echo 'Error: source file could not be loaded' >&2; exit 1";
-
-// Running, not merely waiting to be reaped.
-bool alive(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidText, name, state;
-  if (!(stat >> pidText >> name >> state)) return false;
-  return state != "Z" && state != "X";
-}
+constexpr auto kHangs = testsupport::OfficeBehaviour::Hangs;
+constexpr auto kFails = testsupport::OfficeBehaviour::Fails;
 
 std::string legacyStandIn(const fs::path& path) {
   std::ofstream(path, std::ios::binary) << kOle2Magic << std::string(504, '\0');
@@ -390,7 +372,7 @@ std::string legacyStandIn(const fs::path& path) {
 
 struct FaultCase {
   const char* name;
-  const char* behaviour;
+  testsupport::OfficeBehaviour behaviour;
   bool legacyInputs;  // 97-2003 inputs (stand-ins), one of them listed twice
   bool ppt97;         // --ppt97: a conversion at the end
   const char* words;  // what the reports quote
@@ -401,7 +383,7 @@ struct FaultCase {
 class CommandLineOfficeFaults : public CommandLineJoin, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(CommandLineOfficeFaults, AreToldAndLeaveNoTemporaryFolder) {
-  const std::string path = fakeOffice(folder, GetParam().behaviour);
+  const auto office = fakeOffice(folder, GetParam().behaviour);
   std::vector<std::string> arguments = {"--out", (folder / "out").string(), deck("Alpha", 2)};
   if (GetParam().ppt97) {
     arguments.insert(arguments.begin(), "--ppt97");
@@ -415,8 +397,8 @@ TEST_P(CommandLineOfficeFaults, AreToldAndLeaveNoTemporaryFolder) {
   }
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
-  const JoinRun run =
-      runJoin(arguments, path, {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
+  const JoinRun run = runJoin(arguments, office.searchPath(),
+                              {"TMPDIR=" + temporary.string(), "DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
 
   // joined.ppt is written, after error reports: joined in part.
   EXPECT_EQ(run.status, 3) << run.errors;
@@ -425,11 +407,7 @@ TEST_P(CommandLineOfficeFaults, AreToldAndLeaveNoTemporaryFolder) {
   // The end report gives each again as a file's reason.
   const std::string told = run.errors.substr(0, run.errors.find(kNotJoinedReport));
   EXPECT_EQ(occurrences(told, GetParam().words), static_cast<std::size_t>(GetParam().told)) << run.errors;
-  std::ifstream calls(folder / "office-calls");
-  std::string call;
-  int starts = 0;
-  while (std::getline(calls, call)) starts += call == "start";
-  EXPECT_EQ(starts, GetParam().starts);
+  EXPECT_EQ(office.calls(), GetParam().starts);
   // The count names the decks whose slides are in joined.ppt, never a legacy
   // file that was not converted.
   const int files = static_cast<int>(arguments.size()) - (GetParam().ppt97 ? 3 : 2);
@@ -479,7 +457,7 @@ TEST_P(CommandLineJoinWithABadFirstFile, MakesTheOutputFromTheNextFile) {
   std::string first = (folder / "first.pptx").string();
   if (kind == "garbage") std::ofstream(first) << "not a presentation";
   if (kind == "legacy") {
-    path = fakeOffice(folder, kFails);
+    path = fakeOffice(folder, kFails).searchPath();
     first = legacyStandIn(folder / "first.ppt");
   }
   const JoinRun run = runJoin({"--out", out(), first, deck("Gamma", 1), deck("Delta", 2)}, path);
@@ -511,17 +489,14 @@ TEST_F(CommandLineJoin, AFirstDeckWithAMalformedSlideKeepsItsGoodSlidesAndTheNex
 // LibreOffice hangs on the first file: it is waited for once, the next deck
 // makes joined.ppt, and no later legacy file is asked for or counted.
 TEST_F(CommandLineJoin, AHungLibreOfficeIsWaitedForOnceAndNoLaterLegacyFileCounts) {
-  const std::string path = fakeOffice(folder, kHangs);
+  const auto office = fakeOffice(folder, kHangs);
   const std::string first = legacyStandIn(folder / "first.ppt");
   const std::string second = legacyStandIn(folder / "second.pps");
   const std::string third = legacyStandIn(folder / "third.ppt");
-  const JoinRun run = runJoin({"--out", out(), first, deck("Alpha", 2), second, deck("Beta", 1), third}, path,
-                              {"DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
+  const JoinRun run = runJoin({"--out", out(), first, deck("Alpha", 2), second, deck("Beta", 1), third},
+                              office.searchPath(), {"DECKWELD_LIBREOFFICE_TIME_LIMIT=1.5"});
   EXPECT_EQ(run.status, 3) << run.errors;
-  std::ifstream calls(folder / "office-calls");
-  int starts = 0;
-  for (std::string call; std::getline(calls, call);) starts += call == "start";
-  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(office.calls(), 1);
   EXPECT_EQ(slideCount(output()), 3);
   EXPECT_TRUE(endsWith(run.errors, joinedInPartEnd(2, 5))) << run.errors;
   // The file LibreOffice hung on with its own reason, the others under the
@@ -540,56 +515,34 @@ TEST_F(CommandLineJoin, AHungLibreOfficeIsWaitedForOnceAndNoLaterLegacyFileCount
 // A LibreOffice stand-in that converts: the one instance stays (it takes the
 // lock of its placeholder) and each conversion is answered with a deck.
 TEST_F(CommandLineJoin, APptListedTwiceIsConvertedOncePerJoin) {
-  const std::string answer = deck("Answer", 2);
-  const std::string behaviour =
-      "last=''; for a in \"$@\"; do last=\"$a\"; done\n"
-      "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep "
-      "600; fi\n"
-      "name=$(basename \"$last\"); cp '" +
-      answer + "' \"$out/${name%.*}.pptx\"";
-  const std::string path = fakeOffice(folder, behaviour);
+  const testsupport::StandInOffice office(folder / "fake-office", deck("Answer", 2));
   const std::string old = legacyStandIn(folder / "old.ppt");
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
-  const JoinRun run = runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), old, old}, path,
-                              {"TMPDIR=" + temporary.string()});
+  const JoinRun run = runJoin({"--out", (folder / "out").string(), deck("Alpha", 1), old, old},
+                              office.searchPath(), {"TMPDIR=" + temporary.string()});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors.find("Application Error"), std::string::npos) << run.errors;
   EXPECT_EQ(slideCount((folder / "out" / "joined.ppt").string()), 5);
-  std::ifstream calls(folder / "office-calls");
-  std::string call;
-  int conversions = 0;
-  while (std::getline(calls, call)) conversions += call == "convert";
-  EXPECT_EQ(conversions, 1);
+  EXPECT_EQ(office.conversions(), 1);
   EXPECT_TRUE(fs::is_empty(temporary));
 }
 
-// The processes the fake LibreOffice noted in office-pids, once at least
-// `count` are noted (none when they are not, within a generous bound).
-std::vector<pid_t> notedOffices(const fs::path& folder, std::size_t count) {
+// The processes the stand-in LibreOffice noted, once at least `count` are
+// noted (none when they are not, within a generous bound).
+std::vector<pid_t> notedOffices(const testsupport::StandInOffice& office, std::size_t count) {
   std::vector<pid_t> pids;
   for (int i = 0; i < 3000 && pids.size() < count; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    pids.clear();
-    std::ifstream file(folder / "office-pids");
-    for (pid_t pid = 0; file >> pid;) pids.push_back(pid);
+    pids = office.processes();
   }
   return pids.size() >= count ? pids : std::vector<pid_t>();
-}
-
-// The parent of a process (0 when it has ended).
-pid_t parentOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pidText, name, state;
-  pid_t parent = 0;
-  stat >> pidText >> name >> state >> parent;
-  return parent;
 }
 
 bool noneAlive(const std::vector<pid_t>& pids) {
   for (int i = 0; i < 600; ++i) {
     bool any = false;
-    for (pid_t pid : pids) any = any || alive(pid);
+    for (pid_t pid : pids) any = any || !testsupport::processGone(pid);
     if (!any) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -642,16 +595,16 @@ TEST_P(CommandLineJoinSecondSignal, EndsAtOnceLeavingTheLastCompleteOutputAndNot
   const SecondSignalCase& c = GetParam();
   earlierOutput();
   const std::string old = readAll(output());
-  const std::string path = fakeOffice(folder, kHangs);
+  const auto office = fakeOffice(folder, kHangs);
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
   std::vector<std::string> arguments = {"--out", out()};
   if (c.savedBefore) arguments.push_back(deck("Gamma", 2));
   arguments.push_back(legacyStandIn(folder / "hangs.ppt"));
   arguments.push_back(deck("Delta", 1));
-  const StartedJoin started = startJoin(arguments, path, {}, {"TMPDIR=" + temporary.string()});
+  const StartedJoin started = startJoin(arguments, office.searchPath(), {}, {"TMPDIR=" + temporary.string()});
   ASSERT_GT(started.pid, 0);
-  const std::vector<pid_t> offices = notedOffices(folder, 1);
+  const std::vector<pid_t> offices = notedOffices(office, 1);
   ::kill(started.pid, c.signal);
   // Two signals sent together may arrive as one: the second goes once the
   // first has been taken.
@@ -692,23 +645,14 @@ TEST_F(CommandLineJoin, SigintStopsAfterTheCurrentFileWithTheFilesSoFar) {
   earlierOutput();
   const fs::path go = folder / "go";
   const std::string answer = deck("Answer", 1);
-  const std::string path =
-      fakeOffice(folder,
-                 "if [ -z \"$out\" ]; then last=''; for a in \"$@\"; do last=\"$a\"; done; "
-                 "touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; exec sleep 600; fi\n"
-                 "while [ ! -e '" +
-                     go.string() +
-                     "' ]; do sleep 0.05; done\n"
-                     "last=''; for a in \"$@\"; do last=\"$a\"; done\n"
-                     "name=$(basename \"$last\"); cp '" +
-                     answer + "' \"$out/${name%.*}.pptx\"");
+  const testsupport::StandInOffice office(folder / "fake-office", answer, go);
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
   std::vector<std::string> arguments = {"--out", out(), deck("Gamma", 1), deck("Delta", 2),
                                         legacyStandIn(folder / "middle.ppt")};
   const std::vector<std::string> later = {"Epsilon", "Zeta", "Eta", "Theta", "Iota", "Kappa"};
   for (const auto& name : later) arguments.push_back(deck(name, 1));
-  const StartedJoin started = startJoin(arguments, path, {}, {"TMPDIR=" + temporary.string()});
+  const StartedJoin started = startJoin(arguments, office.searchPath(), {}, {"TMPDIR=" + temporary.string()});
   ASSERT_GT(started.pid, 0);
   // Under way: the third file is being converted, and waits.
   const bool underWay = testsupport::eventually(
@@ -730,7 +674,7 @@ TEST_F(CommandLineJoin, SigintStopsAfterTheCurrentFileWithTheFilesSoFar) {
   EXPECT_EQ(slideDecks(output(), decks), (std::vector<std::string>{"Gamma", "Delta", "Delta", "Answer"}));
   EXPECT_TRUE(testsupport::checkPackage(output()).empty());
   EXPECT_EQ(outNames(), std::set<std::string>{"joined.ppt"});
-  EXPECT_TRUE(noneAlive(notedOffices(folder, 1))) << "LibreOffice outlived the join";
+  EXPECT_TRUE(noneAlive(notedOffices(office, 1))) << "LibreOffice outlived the join";
   EXPECT_TRUE(fs::is_empty(temporary)) << "left in the temporary folder:" << treeNames(temporary);
 }
 
@@ -843,35 +787,29 @@ TEST_F(CommandLineJoin, AJoinKilledMidwayLeavesTheFolderFreeAndTheOldOutputFound
   const std::string old = readAll(output());
   deck("Mine", 1, "out/.previous.joined.ppt");
   const std::string mine = readAll(usersPrevious());
-  const std::string path = fakeOffice(folder, kHangs);
+  const auto standIn = fakeOffice(folder, kHangs);
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
   const std::string legacy = legacyStandIn(folder / "first.ppt");
   std::thread join([&] {
-    runJoin({"--out", out(), legacy, deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+    runJoin({"--out", out(), legacy, deck("Gamma", 1)}, standIn.searchPath(),
+            {"TMPDIR=" + temporary.string()});
   });
-  for (int i = 0; i < 500 && !fs::exists(folder / "office-pids"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  pid_t office = 0;
-  for (int i = 0; i < 100 && office == 0; ++i) {
-    std::ifstream pids(folder / "office-pids");
-    if (!(pids >> office)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  const std::vector<pid_t> offices = notedOffices(standIn, 1);
+  const pid_t office = offices.empty() ? 0 : offices.front();
   ASSERT_GT(office, 0) << "LibreOffice was not started";
   // The join is the fake's parent process (read while the fake lives).
-  std::ifstream stat("/proc/" + std::to_string(office) + "/stat");
-  std::string pidText, name, state;
-  pid_t parent = 0;
-  stat >> pidText >> name >> state >> parent;
+  const pid_t parent = testsupport::parentOf(office);
   ASSERT_GT(parent, 1);
   ::kill(parent, SIGKILL);
   join.join();
   // The stand-in of LibreOffice the killed join started ends with the test.
   struct EndOffice {
-    pid_t pid;
-    ~EndOffice() { ::kill(pid, SIGKILL); }
-  } endOffice{office};
+    const testsupport::StandInOffice& office;
+    ~EndOffice() {
+      for (pid_t pid : office.processes()) ::kill(pid, SIGKILL);
+    }
+  } endOffice{standIn};
   ASSERT_FALSE(fs::exists(output())) << "the old output was not set aside";
 
   // The next join makes nothing: the old output is back as it was.
@@ -893,17 +831,16 @@ TEST_F(CommandLineJoin, AJoinKilledMidwayLeavesTheFolderFreeAndTheOldOutputFound
 // private folder it had no chance to remove (a copy of the slides) goes at
 // the next run.
 TEST_F(CommandLineJoin, KilledDuringThe97ConversionLeavesNoLibreOfficeAndTheNextRunNoFolder) {
-  const std::string path =
-      fakeOffice(folder, "sleep 600 &\necho $! >> '" + (folder / "office-pids").string() + "'\nwait");
+  const auto office = fakeOffice(folder, kHangs);
   const fs::path temporary = folder / "tmp";
   fs::create_directories(temporary);
   std::thread join([&] {
-    runJoin({"--ppt97", "--out", out(), deck("Alpha", 1), deck("Beta", 2)}, path,
+    runJoin({"--ppt97", "--out", out(), deck("Alpha", 1), deck("Beta", 2)}, office.searchPath(),
             {"TMPDIR=" + temporary.string()});
   });
   // The fake itself and the process it started.
-  const std::vector<pid_t> offices = notedOffices(folder, 2);
-  const pid_t parent = offices.empty() ? 0 : parentOf(offices.front());
+  const std::vector<pid_t> offices = notedOffices(office, 2);
+  const pid_t parent = offices.empty() ? 0 : testsupport::parentOf(offices.front());
   if (parent > 1) kill(parent, SIGKILL);
   join.join();
   ASSERT_EQ(offices.size(), 2u) << "LibreOffice was not started";
@@ -911,7 +848,8 @@ TEST_F(CommandLineJoin, KilledDuringThe97ConversionLeavesNoLibreOfficeAndTheNext
   EXPECT_TRUE(noneAlive(offices)) << "LibreOffice outlived the killed join";
   EXPECT_FALSE(fs::is_empty(temporary)) << "a killed join removes nothing itself";
 
-  const JoinRun next = runJoin({"--out", out(), deck("Gamma", 1)}, path, {"TMPDIR=" + temporary.string()});
+  const JoinRun next =
+      runJoin({"--out", out(), deck("Gamma", 1)}, office.searchPath(), {"TMPDIR=" + temporary.string()});
   EXPECT_EQ(next.status, 0) << next.errors;
   EXPECT_TRUE(fs::is_empty(temporary))
       << "left in the temporary folder: " << fs::directory_iterator(temporary)->path();

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/support/StandInOffice.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 namespace deckweld::testsupport {
@@ -110,23 +111,7 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
 }
 
 std::string waitingOffice(const fs::path& folder, const fs::path& go, const std::string& answer) {
-  const fs::path bin = folder / "fake-office";
-  fs::create_directories(bin);
-  std::ofstream(bin / "soffice")
-      << "#!/bin/sh\n"
-         "out=''; previous=''; last=''\n"
-         "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; last=\"$a\"; "
-         "done\n"
-         // Started without a file to convert: the instance itself, which stays.
-         "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"; "
-         "exec sleep 600; fi\n"
-         "while [ ! -e '"
-      << go.string()
-      << "' ]; do sleep 0.05; done\n"
-         "name=$(basename \"$last\"); cp '"
-      << answer << "' \"$out/${name%.*}.pptx\"\n";
-  fs::permissions(bin / "soffice", fs::perms::owner_all);
-  return bin.string() + ":/usr/bin:/bin";
+  return StandInOffice(folder / "fake-office", answer, go).searchPath();
 }
 
 std::string legacyFileHead() {

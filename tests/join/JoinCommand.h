@@ -68,9 +68,9 @@ JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& pa
 JoinRun runJoin(const std::vector<std::string>& arguments, const std::string& path,
                 const std::vector<std::string>& extraEnvironment);
 
-// A stand-in of LibreOffice in folder/fake-office that takes its time: each
-// file it is asked to convert becomes a copy of `answer`, once the file `go`
-// exists. Returns the PATH to run deckweld-join with.
+// The stand-in LibreOffice (StandInOffice) in folder/fake-office, taking its
+// time: each file it is asked to convert becomes a copy of `answer`, once the
+// file `go` exists. Returns the PATH to run deckweld-join with.
 std::string waitingOffice(const std::filesystem::path& folder, const std::filesystem::path& go,
                           const std::string& answer);
 // The head of a 97-2003 file, which the join hands to LibreOffice.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/join/JoinCommand.h"
+#include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -336,7 +337,7 @@ TEST_F(OutputName, NamesTheOutputInTheMessages) {
 
 TEST_F(OutputName, EndingInPptTakesThe97FormatWithPpt97) {
   const char* searchPath = std::getenv("PATH");
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0 || searchPath == nullptr)
+  if (!testsupport::haveLibreOffice() || searchPath == nullptr)
     GTEST_SKIP() << "LibreOffice is not installed";
   const JoinRun run = join({"--ppt97", "--name", "week.ppt", deck("A", 2) + "@2,1"}, searchPath);
   EXPECT_EQ(run.status, 0) << run.errors;

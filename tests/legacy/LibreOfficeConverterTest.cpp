@@ -28,6 +28,7 @@
 #include "engine/legacy/ProgramLookup.h"
 #include "platform/Failure.h"
 #include "tests/support/ProcessWatch.h"
+#include "tests/support/StandInOffice.h"
 #include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using deckbuilder::DeckBuilder;
 using testsupport::eventually;
+using testsupport::processesNaming;
 using testsupport::processGone;
 using Clock = std::chrono::steady_clock;
 
@@ -50,25 +52,6 @@ std::string readAll(const std::string& path) {
 void writeAll(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
-}
-
-// A file of /proc whole, or empty when it cannot be read: the process it
-// describes may end at any moment.
-std::string readProc(const std::string& path) {
-  std::string text;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  ::close(fd);
-  return text;
 }
 
 bool isOle2(const std::string& path) {
@@ -118,44 +101,11 @@ std::vector<std::string> slideTexts(const std::string& packagePath) {
   return slides;
 }
 
-// Processes whose command line names text (our private folder, say).
-std::vector<int> processesNaming(const std::string& text) {
-  std::vector<int> found;
-  std::error_code ec;
-  for (fs::directory_iterator entries("/proc", ec); !ec && entries != fs::directory_iterator();
-       entries.increment(ec)) {
-    const std::string name = entries->path().filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-    std::string commandLine = readProc(entries->path().string() + "/cmdline");
-    std::replace(commandLine.begin(), commandLine.end(), '\0', ' ');
-    const std::string stat = readProc(entries->path().string() + "/stat");
-    const auto close = stat.rfind(')');
-    const bool zombie = close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-    if (!zombie && commandLine.find(text) != std::string::npos) found.push_back(std::stoi(name));
-  }
-  return found;
-}
-
 // The request pipes (named sockets) the given processes listen on.
-std::vector<std::string> pipesOf(const std::vector<int>& pids) {
-  std::set<std::string> inodes;
-  for (int pid : pids) {
-    std::error_code ec;
-    for (fs::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", ec);
-         !ec && fds != fs::directory_iterator(); fds.increment(ec)) {
-      std::error_code linkError;
-      const std::string target = fs::read_symlink(fds->path(), linkError).string();
-      if (!linkError && target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
-    }
-  }
+std::vector<std::string> pipesOf(const std::vector<pid_t>& pids) {
   std::vector<std::string> pipes;
-  std::istringstream table(readProc("/proc/net/unix"));
-  std::string line;
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string field[8];
-    for (auto& value : field) fields >> value;
-    if (inodes.count(field[6]) && field[7].find("OSL_PIPE") != std::string::npos) pipes.push_back(field[7]);
+  for (const std::string& name : testsupport::socketNamesOf(pids)) {
+    if (name.find("OSL_PIPE") != std::string::npos) pipes.push_back(name);
   }
   return pipes;
 }
@@ -522,10 +472,10 @@ class HungLibreOffice : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HungLibreOffice, IsEndedAtTheTimeLimitWithEverythingItStarted) {
   TempFolder folder{"legacy-test"};
-  const std::string fake = folder.file("soffice");
-  const std::string pidFile = folder.file("sleeper.pid");
-  writeAll(fake, "#!/bin/sh\necho fake office waiting\nsleep 600 &\necho $! > '" + pidFile + "'\nwait\n");
-  fs::permissions(fake, fs::perms::owner_all);
+  testsupport::StandInOffice office(folder.file("office"), "");
+  // The shared instance hangs at its start, a conversion of its own at once.
+  office.setBehaviour(testsupport::OfficeBehaviour::Hangs, true);
+  const std::string fake = office.program();
   const std::string pptx = folder.file("deck.pptx");
   threeSlideDeck().save(pptx);
   const std::string target = folder.file("joined.ppt");
@@ -544,9 +494,9 @@ TEST_P(HungLibreOffice, IsEndedAtTheTimeLimitWithEverythingItStarted) {
   }
   EXPECT_LT(Clock::now() - started, std::chrono::seconds(60)) << "the sleeper would have taken 600 s";
   EXPECT_FALSE(fs::exists(target));
-  const std::string pid = readAll(pidFile);
-  ASSERT_FALSE(pid.empty());
-  EXPECT_TRUE(eventually([&] { return processGone(std::stoi(pid)); })) << "the sleeper it started still runs";
+  const pid_t sleeper = office.sleeper();
+  ASSERT_GT(sleeper, 0);
+  EXPECT_TRUE(eventually([&] { return processGone(sleeper); })) << "the sleeper it started still runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HungLibreOffice, ::testing::Values(true, false),

@@ -21,6 +21,7 @@
 #include "engine/legacy/ProgramLookup.h"
 #include "platform/Failure.h"
 #include "tests/support/ProcessWatch.h"
+#include "tests/support/StandInOffice.h"
 #include "tests/support/TempFolder.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
@@ -49,78 +50,19 @@ bool startsWith(const std::string& path, const std::string& magic) {
   return readAll(path).rfind(magic, 0) == 0;
 }
 
-int lineCount(const std::string& path, const std::string& line) {
-  std::istringstream lines(readAll(path));
-  int count = 0;
-  for (std::string text; std::getline(lines, text);) count += text == line;
-  return count;
-}
-
-// The peak resident memory of this process so far, in kB.
-long peakMemoryKb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
-// A LibreOffice stand-in. Started without --outdir it is the shared instance:
-// it takes the lock of its placeholder and stays. Asked for a conversion, it
-// does what the file "behaviour" says at that moment:
-//   good       writes the output (a deck, or a 97-2003 header)
-//   unreadable prints an error and writes nothing
-//   garbage    writes something that is not a package
-//   dies       ends the shared instance and writes nothing
-//   huge       writes a sparse 6 GB output that starts like a package
-//   hang       starts a process of its own and waits
-// Every start and conversion is noted in "calls".
-class FakeOffice {
+// The stand-in, answering with a deck of one slide.
+class FakeOffice : public testsupport::StandInOffice {
  public:
-  explicit FakeOffice(const TempFolder& folder) : folder_(folder) {
-    deckbuilder::DeckBuilder deck("Answer");
-    deck.addSlide(deckbuilder::SlideSpec().withTitle("Answer"));
-    deck.save(folder.file("answer.pptx"));
-    writeAll(folder.file("answer.ppt"), kOle2Magic + std::string(504, '\0'));
-    setBehaviour("good");
-    const std::string script =
-        "#!/bin/sh\n"
-        "dir='" +
-        folder.root() +
-        "'\n"
-        "out=''; to=''; previous=''; last=''\n"
-        "for a in \"$@\"; do\n"
-        "  [ \"$previous\" = --outdir ] && out=\"$a\"\n"
-        "  [ \"$previous\" = --convert-to ] && to=\"${a%%:*}\"\n"
-        "  previous=\"$a\"; last=\"$a\"\n"
-        "done\n"
-        "if [ -z \"$out\" ]; then\n"
-        "  echo start >> \"$dir/calls\"\n"
-        "  echo $$ > \"$dir/instance.pid\"\n"
-        "  touch \"$(dirname \"$last\")/.~lock.$(basename \"$last\")#\"\n"
-        "  exec sleep 600\n"
-        "fi\n"
-        "echo convert >> \"$dir/calls\"\n"
-        "name=$(basename \"$last\"); target=\"$out/${name%.*}.$to\"\n"
-        "case \"$(cat \"$dir/behaviour\")\" in\n"
-        "  good) cp \"$dir/answer.$to\" \"$target\" ;;\n"
-        "  unreadable) echo 'Error: source file could not be loaded' >&2; exit 1 ;;\n"
-        "  garbage) echo 'no slides here' > \"$target\" ;;\n"
-        "  dies) kill -9 \"$(cat \"$dir/instance.pid\")\"; exit 1 ;;\n"
-        "  huge) cp \"$dir/answer.$to\" \"$target\"; truncate -s 6G \"$target\" ;;\n"
-        "  hang) sleep 600 & echo $! > \"$dir/sleeper.pid\"; wait ;;\n"
-        "esac\n";
-    writeAll(program(), script);
-    fs::permissions(program(), fs::perms::owner_all);
-  }
-
-  std::string program() const { return folder_.file("soffice"); }
-  void setBehaviour(const std::string& behaviour) const { writeAll(folder_.file("behaviour"), behaviour); }
-  int starts() const { return lineCount(folder_.file("calls"), "start"); }
-  int conversions() const { return lineCount(folder_.file("calls"), "convert"); }
+  explicit FakeOffice(const TempFolder& folder)
+      : StandInOffice(folder.file("office"), answerDeck(folder.file("answer.pptx"))) {}
 
  private:
-  const TempFolder& folder_;
+  static std::string answerDeck(const std::string& path) {
+    deckbuilder::DeckBuilder deck("Answer");
+    deck.addSlide(deckbuilder::SlideSpec().withTitle("Answer"));
+    deck.save(path);
+    return path;
+  }
 };
 
 // An input for the fake: what it holds does not matter to it.
@@ -136,7 +78,7 @@ bool isPackage(const std::string& path) { return startsWith(path, "PK\x03\x04");
 
 struct UnreadableCase {
   const char* name;
-  const char* behaviour;
+  testsupport::OfficeBehaviour behaviour;
   bool sharedInstance;
   const char* saying;
   int starts;  // LibreOffice starts in the whole join
@@ -162,7 +104,7 @@ TEST_P(FileLibreOfficeCannotRead, FailsAloneAndTheNextFilesAreConverted) {
     EXPECT_NE(failure.description().find(GetParam().saying), std::string::npos) << failure.description();
   }
 
-  office.setBehaviour("good");
+  office.setBehaviour(testsupport::OfficeBehaviour::Answers);
   EXPECT_TRUE(isPackage(converter.toOpenXml(legacyInput(folder, "second.ppt"))));
   EXPECT_TRUE(isPackage(converter.toOpenXml(legacyInput(folder, "third.pps"))));
   const std::string pptx = folder.file("answer.pptx");
@@ -177,12 +119,17 @@ TEST_P(FileLibreOfficeCannotRead, FailsAloneAndTheNextFilesAreConverted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileLibreOfficeCannotRead,
-    ::testing::Values(UnreadableCase{"WritesNothing", "unreadable", true, "could not be loaded", 1},
-                      UnreadableCase{"WritesNothingAlone", "unreadable", false, "could not be loaded", 0},
-                      UnreadableCase{"WritesNoPackage", "garbage", true, "not an Open XML package", 1},
-                      UnreadableCase{"WritesNoPackageAlone", "garbage", false, "not an Open XML package", 0},
+    ::testing::Values(UnreadableCase{"WritesNothing", testsupport::OfficeBehaviour::Fails, true,
+                                     "could not be loaded", 1},
+                      UnreadableCase{"WritesNothingAlone", testsupport::OfficeBehaviour::Fails, false,
+                                     "could not be loaded", 0},
+                      UnreadableCase{"WritesNoPackage", testsupport::OfficeBehaviour::WritesGarbage, true,
+                                     "not an Open XML package", 1},
+                      UnreadableCase{"WritesNoPackageAlone", testsupport::OfficeBehaviour::WritesGarbage,
+                                     false, "not an Open XML package", 0},
                       // The shared instance died with the file: the next file starts it anew.
-                      UnreadableCase{"EndsTheSharedInstance", "dies", true, "failed converting", 2}),
+                      UnreadableCase{"EndsTheSharedInstance", testsupport::OfficeBehaviour::Dies, true,
+                                     "failed converting", 2}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // --- a LibreOffice that hangs or cannot be started is not asked again ----------
@@ -205,7 +152,7 @@ TEST_P(LibreOfficeGivenUp, IsWaitedForOnceAndLaterConversionsFailAtOnce) {
     writeAll(program, GetParam().script);
     fs::permissions(program, fs::perms::owner_all);
   }
-  office.setBehaviour("hang");
+  office.setBehaviour(testsupport::OfficeBehaviour::Hangs);
   LibreOfficeConverter converter({.program = program,
                                   .timeLimit = std::chrono::milliseconds(1500),
                                   .sharedInstance = GetParam().sharedInstance});
@@ -218,15 +165,14 @@ TEST_P(LibreOfficeGivenUp, IsWaitedForOnceAndLaterConversionsFailAtOnce) {
     EXPECT_EQ(failure.number(), ErrorNumber::AutomationUnspecified) << failure.description();
     EXPECT_NE(failure.description().find(first), std::string::npos) << failure.description();
   }
-  if (fs::exists(folder.file("sleeper.pid"))) {
-    const int sleeper = std::stoi(readAll(folder.file("sleeper.pid")));
+  if (const pid_t sleeper = office.sleeper()) {
     EXPECT_TRUE(eventually([&] { return processGone(sleeper); })) << "what LibreOffice started still runs";
   }
   const int starts = office.starts();
   const int conversions = office.conversions();
 
   // Later files, in both directions, are not handed to LibreOffice at all.
-  office.setBehaviour("good");
+  office.setBehaviour(testsupport::OfficeBehaviour::Answers);
   const std::string second = legacyInput(folder, "second.ppt");
   const std::string target = folder.file("joined.ppt");
   const std::vector<std::function<void()>> later = {
@@ -281,8 +227,8 @@ TEST_P(HugeOutput, IsRefusedForThatFileWithoutBeingRead) {
   FakeOffice office(folder);
   LibreOfficeConverter converter({.program = office.program()});
   converter.beginJoin();
-  office.setBehaviour("huge");
-  const long peakBefore = peakMemoryKb();
+  office.setBehaviour(testsupport::OfficeBehaviour::WritesHuge);
+  const long peakBefore = testsupport::memoryKilobytes("VmHWM");
   ASSERT_GT(peakBefore, 0);
   const std::string target = folder.file("joined.ppt");
   try {
@@ -298,11 +244,11 @@ TEST_P(HugeOutput, IsRefusedForThatFileWithoutBeingRead) {
   }
   // Reading the output would have cost its 6 GB; an eighth of it is room
   // enough for anything else.
-  EXPECT_LT(peakMemoryKb() - peakBefore, 768L * 1024);
+  EXPECT_LT(testsupport::memoryKilobytes("VmHWM") - peakBefore, 768L * 1024);
   EXPECT_FALSE(fs::exists(target));
 
   // That file alone failed.
-  office.setBehaviour("good");
+  office.setBehaviour(testsupport::OfficeBehaviour::Answers);
   EXPECT_TRUE(isPackage(converter.toOpenXml(legacyInput(folder, "small.ppt"))));
   converter.toLegacy(folder.file("answer.pptx"), target);
   EXPECT_TRUE(startsWith(target, kOle2Magic));

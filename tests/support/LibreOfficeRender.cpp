@@ -1,18 +1,13 @@
 #include "tests/support/LibreOfficeRender.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <system_error>
 
 #include "engine/legacy/ProgramLookup.h"
 #include "tests/support/PackageCheck.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
 
 namespace deckweld::testsupport {
 
@@ -30,21 +25,10 @@ bool convertWithLibreOffice(const std::vector<std::string>& files, const std::st
       "--convert-to", format,
       "--outdir",     outDir.string()};
   arguments.insert(arguments.end(), files.begin(), files.end());
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string log = (outDir / "libreoffice.log").string();
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const bool started = posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::error_code ec;
+  fs::remove(log, ec);
+  return runProgram(arguments, log) == 0;
 }
 
 int pdfPageCount(const fs::path& pdf) {
@@ -91,22 +75,6 @@ std::map<std::string, int> pdfPagesOf(const std::vector<std::string>& files, con
 
 namespace {
 
-bool runQuietly(std::vector<std::string> arguments) {
-  std::vector<char*> argv;
-  for (auto& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Reads a binary PPM (P6, maximum 255) as pdftoppm writes it.
 Raster readPpm(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -133,9 +101,9 @@ Raster renderPdfPage(const fs::path& pdf, int page, int width, int height, const
   const fs::path stem = workDir / (pdf.stem().string() + "-" + std::to_string(page) + "-" +
                                    std::to_string(width) + "x" + std::to_string(height));
   const std::string number = std::to_string(page);
-  if (!runQuietly({"pdftoppm", "-f", number, "-l", number, "-singlefile", "-scale-to-x",
-                   std::to_string(width), "-scale-to-y", std::to_string(height), pdf.string(),
-                   stem.string()})) {
+  if (0 !=
+      runProgram({"pdftoppm", "-f", number, "-l", number, "-singlefile", "-scale-to-x", std::to_string(width),
+                  "-scale-to-y", std::to_string(height), pdf.string(), stem.string()})) {
     return {};
   }
   return readPpm(stem.string() + ".ppm");

@@ -36,6 +36,7 @@
 #include "platform/qt/QtSettingsStore.h"
 #include "tests/support/LibreOfficeRender.h"
 #include "tests/support/PackageCheck.h"
+#include "tests/support/StandInOffice.h"
 #include "tools/deckbuilder/DeckBuilder.h"
 
 using namespace deckweld;
@@ -270,22 +271,6 @@ void JoinInWindowTest::ppt97ItemSaysLibreOfficeIsNeededWithoutIt() {
   settings.write("Quenlow", "Deckweld", "Ppt97Output", "0");
 }
 
-// A LibreOffice stand-in that stays running as the shared instance (it takes
-// the lock of its placeholder) and answers each conversion with a deck.
-std::string fakeOffice(const std::string& folder, const std::string& answer) {
-  const std::string script = folder + "/bin/soffice";
-  std::filesystem::create_directories(folder + "/bin");
-  std::ofstream(script) << "#!/bin/sh\n"
-                        << "out=''; previous=''; last=''\n"
-                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; previous=\"$a\"; "
-                           "last=\"$a\"; done\n"
-                        << "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename "
-                           "\"$last\")#\"; exec sleep 600; fi\n"
-                        << "name=$(basename \"$last\"); cp '" << answer << "' \"$out/${name%.*}.pptx\"\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  return script;
-}
-
 void JoinInWindowTest::closingTheWindowDuringAJoinLeavesNoPrivateFolder() {
   QTemporaryDir work;
   const std::string folder = work.path().toStdString();
@@ -293,8 +278,8 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesNoPrivateFolder() {
   saveDeck(folder + "/b.pptx", "Beta", 1);
   std::ofstream(folder + "/a.ppt", std::ios::binary) << kOle2Magic << std::string(504, '\0');
 
-  const auto converter = std::make_shared<engine::LibreOfficeConverter>(
-      engine::LibreOfficeOptions{.program = fakeOffice(folder, folder + "/answer.pptx")});
+  const auto converter = std::make_shared<engine::LibreOfficeConverter>(engine::LibreOfficeOptions{
+      .program = testsupport::StandInOffice(folder + "/bin", folder + "/answer.pptx").program()});
   test::EngineWindow<test::FakeDialogs> window(converter);
   auto& dialogs = window.dialogs;
   auto& form = window.form;
@@ -634,27 +619,6 @@ void JoinInWindowTest::closingTheWindowDuringAJoinLeavesTheLastCompleteSave() {
            QStringList{QStringLiteral("joined.ppt")});
 }
 
-// A LibreOffice stand-in whose conversions wait until the file `go` exists;
-// it answers a conversion into Open XML with a deck, one into 97-2003 with a
-// file of that format's signature.
-std::string waitingOffice(const std::string& folder, const std::string& answer, const std::string& go) {
-  const std::string script = folder + "/bin/soffice";
-  std::filesystem::create_directories(folder + "/bin");
-  std::ofstream(script) << "#!/bin/sh\n"
-                        << "out=''; previous=''; last=''; legacy=''\n"
-                        << "for a in \"$@\"; do [ \"$previous\" = --outdir ] && out=\"$a\"; "
-                           "case \"$a\" in ppt:*) legacy=1;; esac; previous=\"$a\"; last=\"$a\"; done\n"
-                        << "if [ -z \"$out\" ]; then touch \"$(dirname \"$last\")/.~lock.$(basename "
-                           "\"$last\")#\"; exec sleep 600; fi\n"
-                        << "while [ ! -e '" << go << "' ]; do sleep 0.05; done\n"
-                        << "name=$(basename \"$last\")\n"
-                        << "if [ -n \"$legacy\" ]; then { printf '\\320\\317\\021\\340\\241\\261\\032\\341'; "
-                           "head -c 4096 /dev/zero; } > \"$out/${name%.*}.ppt\"; exit 0; fi\n"
-                        << "cp '" << answer << "' \"$out/${name%.*}.pptx\"\n";
-  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  return script;
-}
-
 void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts_data() {
   QTest::addColumn<QString>("converted");  // the file named on the bar
   QTest::addColumn<bool>("ppt97");         // the 97-2003 output chosen
@@ -680,8 +644,8 @@ void JoinInWindowTest::theBarSaysConvertingAndMovesWhileLibreOfficeConverts() {
   settings.write("Quenlow", "Deckweld", "Ppt97Output", ppt97 ? "1" : "0");
   Form1 form({dialogs, settings, files, shell, registry});
   const auto converter = std::make_shared<ConversionProgress>(
-      std::make_shared<engine::LibreOfficeConverter>(
-          engine::LibreOfficeOptions{.program = waitingOffice(folder, folder + "/answer.pptx", go)}),
+      std::make_shared<engine::LibreOfficeConverter>(engine::LibreOfficeOptions{
+          .program = testsupport::StandInOffice(folder + "/bin", folder + "/answer.pptx", go).program()}),
       form.platform().progress, form.platform().events);
   const auto server = engine::registerPresentationEngine(registry, converter);
   PowerPointJoinSteps steps(form.platform(), legacyOfficeOver(converter));

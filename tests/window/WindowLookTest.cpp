@@ -3,6 +3,8 @@
 // their buttons, message boxes show their whole title and open above the
 // window, tab order follows reading order, Enter presses the focused button.
 #include <QAccessible>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -80,8 +82,16 @@ void WindowLookTest::everyCaptionFitsItsButton() {
                             .arg(button->font().pointSizeF())
                             .arg(button->font().family())));
     QVERIFY(captionRoom(*button) <= button->width());
-    QCOMPARE(button->font().family(), captionFontFamily());
     QVERIFY(button->font().pointSizeF() >= 6.0);
+    // The face drawn is the one the window was drawn up for, or the one with
+    // its metrics, whenever this machine has either.
+    const QFontInfo drawn(button->font());
+    QVERIFY(drawn.bold());
+    const QStringList planned = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+    const QStringList installed = QFontDatabase::families();
+    if (installed.contains(planned[0]) || installed.contains(planned[1])) {
+      QVERIFY2(planned.contains(drawn.family()), qPrintable(drawn.family()));
+    }
   }
 }
 

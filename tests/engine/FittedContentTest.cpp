@@ -588,6 +588,16 @@ const std::vector<ContentCase>& contentCases() {
   return cases;
 }
 
+// A deck of one plain slide of the given size, saved at path: the deck the
+// fitted slides join behind.
+std::string oneSlideDeck(const SlideSize& size, const std::string& path) {
+  DeckBuilder deck("Target");
+  deck.setSlideSize(size);
+  deck.addSlide(SlideSpec());
+  deck.save(path);
+  return path;
+}
+
 const std::vector<PagePair>& pagePairs() {
   // Factors 0.75, 0.75, 0.69 and 2; 4:3 into the wider 16:9 page keeps its
   // size and moves only, which the slide size tests cover.
@@ -604,11 +614,7 @@ class FittedContentTest : public EngineTest,
 TEST_P(FittedContentTest, SizesLandScaledByTheSlidesFactor) {
   const PagePair& pages = pagePairs()[std::get<0>(GetParam())];
   const ContentCase& content = contentCases()[std::get<1>(GetParam())];
-  DeckBuilder targetDeck("Target");
-  targetDeck.setSlideSize(pages.target);
-  targetDeck.addSlide(SlideSpec());
-  const std::string targetPath = temp_.file("target.pptx");
-  targetDeck.save(targetPath);
+  const std::string targetPath = oneSlideDeck(pages.target, temp_.file("target.pptx"));
 
   DeckBuilder sourceDeck("Source");
   sourceDeck.setSlideSize(pages.source);
@@ -644,11 +650,7 @@ class FittedGuidesTest : public EngineTest, public ::testing::WithParamInterface
 // target's own master keeps none of them.
 TEST_P(FittedGuidesTest, MasterGuidesMoveWithTheFittedDesign) {
   const PagePair& pages = pagePairs()[GetParam()];
-  DeckBuilder targetDeck("Target");
-  targetDeck.setSlideSize(pages.target);
-  targetDeck.addSlide(SlideSpec());
-  const std::string targetPath = temp_.file("target.pptx");
-  targetDeck.save(targetPath);
+  const std::string targetPath = oneSlideDeck(pages.target, temp_.file("target.pptx"));
 
   DeckBuilder sourceDeck("Source");
   sourceDeck.setSlideSize(pages.source);
@@ -755,11 +757,7 @@ class FittedContentRenderTest : public EngineTest, public ::testing::WithParamIn
 TEST_P(FittedContentRenderTest, AppendedSlidesRenderAsTheirSourcesInTheCentredRegion) {
   if (!testsupport::haveLibreOffice()) GTEST_SKIP() << "LibreOffice is not installed";
   const PagePair& pages = pagePairs()[GetParam()];
-  DeckBuilder targetDeck("Target");
-  targetDeck.setSlideSize(pages.target);
-  targetDeck.addSlide(SlideSpec());
-  const std::string targetPath = temp_.file("target.pptx");
-  targetDeck.save(targetPath);
+  const std::string targetPath = oneSlideDeck(pages.target, temp_.file("target.pptx"));
 
   DeckBuilder sourceDeck("Source");
   sourceDeck.setSlideSize(pages.source);

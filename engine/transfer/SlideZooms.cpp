@@ -47,8 +47,11 @@ void repointSlideZooms(PresentationDocument& target, const std::vector<PendingZo
     const long id = copy ? target.slideIdOf(*copy) : 0;
     if (id != 0) byHolder[zoom.holder][zoom.sourceId] = std::to_string(id);
   }
-  for (const auto& [name, ids] : byHolder) {
-    Part* holder = target.package().find(name);
+  for (const auto& entry : byHolder) {
+    // Named, not bound: a lambda may not capture a structured binding in
+    // every compiler the fuzzing build uses.
+    const std::unordered_map<std::string, std::string>& ids = entry.second;
+    Part* holder = target.package().find(entry.first);
     if (!holder) continue;
     forEachZoom(*holder, [&](pugi::xml_node zoom) {
       if (auto found = ids.find(zoom.attribute("sldId").value()); found != ids.end())

@@ -112,18 +112,18 @@ class EndToEndJoin : public testing::Test {
         const std::string inMaster = in.related(inLayout, "slideMaster");
         const std::string outMaster = out.related(outLayout, "slideMaster");
         std::string difference;
-        // A deck of another size comes with its layout and master fitted to
-        // the output's size (the engine tests check how).
+        // A deck of another size comes with its layout, master and theme
+        // fitted to the output's size (the engine tests check how).
         if (sizeOf(in) == sizeOf(out)) {
           EXPECT_TRUE(testsupport::sameXml(in.content(inLayout), out.content(outLayout), &difference))
               << "layout: " << difference;
           EXPECT_TRUE(testsupport::sameXml(withoutLayoutIds(in.content(inMaster)),
                                            withoutLayoutIds(out.content(outMaster)), &difference))
               << "master: " << difference;
+          EXPECT_TRUE(testsupport::sameXml(in.content(in.related(inMaster, "theme")),
+                                           out.content(out.related(outMaster, "theme")), &difference))
+              << "theme: " << difference;
         }
-        EXPECT_TRUE(testsupport::sameXml(in.content(in.related(inMaster, "theme")),
-                                         out.content(out.related(outMaster, "theme")), &difference))
-            << "theme: " << difference;
 
         const auto before = readBackground(*source->slides()->item(static_cast<int>(i) + 1));
         const auto after = readBackground(*joined->slides()->item(static_cast<int>(k) + 1));

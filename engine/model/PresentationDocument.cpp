@@ -750,7 +750,7 @@ int styleOrder(std::string_view style) {
   return 4;
 }
 
-pugi::xml_node embeddedFontEntry(const pugi::xml_node& presentation, const std::string& typeface) {
+pugi::xml_node fontEntryIn(const pugi::xml_node& presentation, const std::string& typeface) {
   for (pugi::xml_node font :
        childrenNamed(childInNamespace(presentation, ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
     if (typeface == childInNamespace(font, ns::kPresentation, "font").attribute("typeface").value())
@@ -761,9 +761,13 @@ pugi::xml_node embeddedFontEntry(const pugi::xml_node& presentation, const std::
 
 }  // namespace
 
+pugi::xml_node PresentationDocument::embeddedFontEntry(const std::string& typeface) const {
+  return fontEntryIn(presentationElement(), typeface);
+}
+
 std::vector<std::string> PresentationDocument::embeddedStyles(const std::string& typeface) const {
   std::vector<std::string> styles;
-  for (pugi::xml_node style = embeddedFontEntry(presentationElement(), typeface).first_child(); style;
+  for (pugi::xml_node style = fontEntryIn(presentationElement(), typeface).first_child(); style;
        style = style.next_sibling()) {
     if (style.type() == pugi::node_element && styleOrder(localName(style)) < 4)
       styles.emplace_back(localName(style));
@@ -774,7 +778,7 @@ std::vector<std::string> PresentationDocument::embeddedStyles(const std::string&
 void PresentationDocument::addEmbeddedFaces(
     const pugi::xml_node& sourceEntry, const std::vector<std::pair<std::string, std::string>>& styleParts) {
   const pugi::xml_node sourceFont = childInNamespace(sourceEntry, ns::kPresentation, "font");
-  pugi::xml_node entry = embeddedFontEntry(presentationElement(), sourceFont.attribute("typeface").value());
+  pugi::xml_node entry = fontEntryIn(presentationElement(), sourceFont.attribute("typeface").value());
   if (!entry) {
     pugi::xml_node list = ensureList("embeddedFontLst");
     entry = list.append_child(qualified(prefix_, "embeddedFont").c_str());

@@ -107,6 +107,8 @@ class PresentationDocument {
   // entry copied from the source's p:embeddedFont `sourceEntry`; a style
   // it has already keeps its face.
   std::vector<std::string> embeddedStyles(const std::string& typeface) const;
+  // The p:embeddedFont entry of typeface; empty when it is not listed.
+  pugi::xml_node embeddedFontEntry(const std::string& typeface) const;
   void addEmbeddedFaces(const pugi::xml_node& sourceEntry,
                         const std::vector<std::pair<std::string, std::string>>& styleParts);
   // A change made whole or not at all (a paste, a design assignment): while

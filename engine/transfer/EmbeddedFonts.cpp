@@ -83,15 +83,6 @@ void addSlideText(PresentationDocument& document, Part& slide, TextByFace& text)
   withXml(slide, [&](const pugi::xml_node& root) { addTextByFace(root, theme, text); });
 }
 
-pugi::xml_node entryOf(const pugi::xml_node& presentation, const std::string& typeface) {
-  for (pugi::xml_node entry :
-       childrenNamed(childInNamespace(presentation, ns::kPresentation, "embeddedFontLst"), "embeddedFont")) {
-    if (typeface == childInNamespace(entry, ns::kPresentation, "font").attribute("typeface").value())
-      return entry;
-  }
-  return {};
-}
-
 // The font part of face `style` of `entry` in `document`.
 Part* facePart(PresentationDocument& document, const pugi::xml_node& entry, std::string_view style) {
   const pugi::xml_node face = childInNamespace(entry, ns::kPresentation, style);
@@ -152,7 +143,7 @@ void carryEmbeddedFonts(PresentationDocument& target, PresentationDocument& sour
     const std::string typeface =
         childInNamespace(entry, ns::kPresentation, "font").attribute("typeface").value();
     if (used.count(typeface) == 0) continue;
-    const pugi::xml_node targetEntry = entryOf(target.presentationElement(), typeface);
+    const pugi::xml_node targetEntry = target.embeddedFontEntry(typeface);
     std::vector<std::pair<std::string, std::string>> added;
     for (const std::string_view style : kStyles) {
       if (!childInNamespace(entry, ns::kPresentation, style)) continue;

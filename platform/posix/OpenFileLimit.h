@@ -1,6 +1,6 @@
 // The number of files the process may hold open. A join keeps the output,
 // its folder, the input being read and LibreOffice's pipes open at once, and a
-// desktop session often starts programs with a soft limit far below the hard
+// desktop often starts programs with a soft limit far below the hard
 // one: the soft limit is raised to the hard limit, which any process may do.
 #pragma once
 
